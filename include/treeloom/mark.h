@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Mark: a position in the input, as the reader counts it.
+#ifndef TREELOOM_MARK_H_
+#define TREELOOM_MARK_H_
+
+#include <cstdint>
+
+namespace YAML {
+
+/// A position in the decoded input. `pos` is the offset in bytes of the
+/// decoded UTF-8 text, `line` and `column` are counted from 0 (the column in
+/// bytes since the last line feed). The null mark (-1, -1, -1) means "no
+/// position"; a mark is null only when all three fields are -1.
+struct Mark {
+  Mark() = default;
+  Mark(std::int32_t pos_, std::int32_t line_, std::int32_t column_)
+      : pos(pos_), line(line_), column(column_) {}
+
+  /// The mark that stands for no position at all.
+  static Mark NullMark() { return Mark(-1, -1, -1); }
+  /// True exactly when every field is -1.
+  bool IsNull() const { return pos == -1 && line == -1 && column == -1; }
+
+  std::int32_t pos = 0;
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+};
+
+inline bool operator==(const Mark& a, const Mark& b) {
+  return a.pos == b.pos && a.line == b.line && a.column == b.column;
+}
+inline bool operator!=(const Mark& a, const Mark& b) { return !(a == b); }
+
+}  // namespace YAML
+
+#endif  // TREELOOM_MARK_H_

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Every message text the library produces, in one place. Throw sites name a
+// constant from here and never spell a text themselves.
+#ifndef TREELOOM_ERROR_MESSAGES_H_
+#define TREELOOM_ERROR_MESSAGES_H_
+
+namespace YAML {
+namespace ErrorMsg {
+
+// Reader.
+constexpr char BadHex[] = "bad character found while scanning hex number";
+constexpr char InvalidUnicode[] = "invalid unicode: ";
+constexpr char InvalidEscape[] = "unknown escape character: ";
+constexpr char UnknownToken[] = "unknown token";
+constexpr char InvalidIndentType[] =
+    "treeloom: internal error, invalid indent type";
+constexpr char FlowEnd[] = "illegal flow end";
+constexpr char BlockEntry[] = "illegal block entry";
+constexpr char MapKey[] = "illegal map key";
+constexpr char MapValue[] = "illegal map value";
+constexpr char AliasNotFound[] = "alias not found after *";
+constexpr char AnchorNotFound[] = "anchor not found after &";
+constexpr char CharInAlias[] = "illegal character found while scanning alias";
+constexpr char CharInAnchor[] = "illegal character found while scanning anchor";
+constexpr char EofInScalar[] = "illegal EOF in scalar";
+constexpr char TabInIndentation[] = "illegal tab when looking for indentation";
+constexpr char DocInScalar[] = "illegal document indicator in scalar";
+constexpr char EndOfVerbatimTag[] = "end of verbatim tag not found";
+constexpr char CharInTag[] = "illegal character found while scanning tag handle";
+constexpr char TagWithNoSuffix[] = "tag handle with no suffix";
+constexpr char ZeroIndentInBlock[] =
+    "cannot set zero indentation for a block scalar";
+constexpr char CharInBlock[] = "unexpected character in block scalar";
+
+// Parser.
+constexpr char YamlDirectiveArgs[] =
+    "YAML directives must have exactly one argument";
+constexpr char RepeatedYamlDirective[] = "repeated YAML directive";
+constexpr char YamlVersion[] = "bad YAML version: ";
+constexpr char YamlMajorVersion[] = "YAML major version too large";
+constexpr char TagDirectiveArgs[] =
+    "TAG directives must have exactly two arguments";
+constexpr char RepeatedTagDirective[] = "repeated TAG directive";
+constexpr char BadTagType[] = "treeloom: internal error, bad tag type";
+constexpr char UnknownAnchor[] = "the referenced anchor is not defined";
+constexpr char EndOfSeq[] = "end of sequence not found";
+constexpr char EndOfSeqFlow[] = "end of sequence flow not found";
+constexpr char EndOfMap[] = "end of map not found";
+constexpr char EndOfMapFlow[] = "end of map flow not found";
+constexpr char MultipleTags[] = "cannot assign multiple tags to the same node";
+constexpr char MultipleAnchors[] =
+    "cannot assign multiple anchors to the same node";
+
+// Node model and loading.
+constexpr char InvalidNode[] =
+    "invalid node; this may result from using a map iterator as a sequence "
+    "iterator, or vice-versa";
+constexpr char BadPushback[] = "appending to a non-sequence";
+constexpr char BadSubscript[] = "operator[] call on a scalar";
+constexpr char BadFile[] = "bad file";
+
+// Streaming writer (recorded, never thrown).
+constexpr char UnexpectedBeginDoc[] = "Unexpected begin document";
+constexpr char InvalidAlias[] = "invalid alias";
+constexpr char InvalidAnchor[] = "invalid anchor";
+constexpr char InvalidTag[] = "invalid tag";
+constexpr char UnexpectedEndSeq[] = "unexpected end sequence token";
+constexpr char UnexpectedEndMap[] = "unexpected end map token";
+constexpr char UnmatchedGroupTag[] = "unmatched group tag";
+
+}  // namespace ErrorMsg
+}  // namespace YAML
+
+#endif  // TREELOOM_ERROR_MESSAGES_H_

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+// The general scalar reader.
+#include "reader/scan_scalar.h"
+
+#include <algorithm>
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "error_messages.h"
+#include "reader/exp.h"
+
+namespace YAML {
+
+namespace {
+
+const RegEx& EmptyEnd() {
+  static const RegEx e = RegEx().Precompiled();
+  return e;
+}
+
+// The index of the last character of `text` that is not `ch`, adjusted so
+// that it never falls inside or before the expansion of the last escape.
+std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd) {
+  std::size_t p = text.find_last_not_of(ch);
+  if (escapeEnd != std::string::npos &&
+      (p == std::string::npos || p < escapeEnd))
+    p = escapeEnd;
+  return p;
+}
+
+}  // namespace
+
+ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
+  ScalarRunStops stops{};
+  const RegEx& lineBreak = Exp::LineBreak();
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    stops[byte] = endPattern.ClassifyFirstByte(byte) != -1 ||
+                  lineBreak.ClassifyFirstByte(byte) != -1 ||
+                  byte == static_cast<unsigned char>(Stream::EndOfInput) ||
+                  (escapeChar != 0 &&
+                   byte == static_cast<unsigned char>(escapeChar));
+  }
+  return stops;
+}
+
+std::string ScanScalar(Stream& in, ScanScalarParams& params) {
+  const RegEx& lineBreak = Exp::LineBreak();
+  const RegEx& documentMarker = Exp::DocumentMarker();
+  const RegEx& whiteSpace = Exp::WhiteSpace();
+  const RegEx& escapedLineBreak = Exp::EscapedLineBreak();
+
+  std::string result;
+  bool contentSeen = false;
+  bool pastFirstBreak = params.foldMode == FlowFold;
+  bool emptyLine = false;
+  bool moreIndented = false;
+  int pendingBreaks = 0;
+  bool pendingBreaksMoreIndented = false;
+  std::size_t escapeEnd = std::string::npos;
+  params.endedAtLineStart = false;
+  if (!params.endPattern) params.endPattern = &EmptyEnd();
+  const RegEx& endPattern = *params.endPattern;
+  const ScalarRunStops* runStops = params.runStops;
+
+  while (in) {
+    // Phase 1: the rest of the line.
+    std::size_t contentEnd = result.size();
+    bool escapedBreak = false;
+    for (;;) {
+      // Copy a run of ordinary bytes at once: none of them can end the
+      // scalar, break the line or start an escape, and none is at column 0,
+      // so each would only be appended by the steps below.
+      if (runStops && in.column() != 0) {
+        const char* p = in._Front();
+        const std::size_t avail = in._Buffered();
+        std::size_t n = 0;
+        std::size_t lastContent = 0;
+        while (n < avail && !(*runStops)[static_cast<unsigned char>(p[n])]) {
+          if (p[n] != ' ' && p[n] != '\t') lastContent = n + 1;
+          ++n;
+        }
+        if (n > 0) {
+          const std::size_t before = result.size();
+          result.append(p, n);
+          if (lastContent > 0) contentEnd = before + lastContent;
+          contentSeen = true;
+          pastFirstBreak = true;
+          in._SkipInLine(n);
+        }
+      }
+
+      if (endPattern.IsMatch(in) || lineBreak.IsMatch(in) || !in) break;
+
+      if (in.column() == 0 && documentMarker.IsMatch(in)) {
+        if (params.onDocumentMarker == Stop) break;
+        if (params.onDocumentMarker == Fail)
+          throw ParserException(in.CurrentMark(), ErrorMsg::DocInScalar);
+      }
+
+      contentSeen = true;
+      pastFirstBreak = true;
+
+      if (params.escapeChar == '\\' && escapedLineBreak.IsMatch(in)) {
+        in.get();
+        contentEnd = result.size();
+        escapeEnd = result.size();
+        escapedBreak = true;
+        break;
+      }
+
+      if (params.escapeChar != 0 && in.peek() == params.escapeChar) {
+        result += Exp::Escape(in);
+        contentEnd = result.size();
+        escapeEnd = result.size();
+        continue;
+      }
+
+      const char ch = in.get();
+      result += ch;
+      if (ch != ' ' && ch != '\t') contentEnd = result.size();
+    }
+
+    // Why did the line stop?
+    if (!in) {
+      if (params.consumeEnd)
+        throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
+      break;
+    }
+    if (params.onDocumentMarker == Stop && in.column() == 0 &&
+        documentMarker.IsMatch(in))
+      break;
+    {
+      const int n = endPattern.MatchLength(in);
+      if (n >= 0) {
+        if (params.consumeEnd) in.eat(n);
+        break;
+      }
+    }
+    if (params.foldMode == FlowFold) result.erase(contentEnd);
+
+    // Phase 2: the line break.
+    in.eat(lineBreak.MatchLength(in));
+
+    // Phase 3: the start of the next line.
+    while (in.peek() == ' ' &&
+           (in.column() < params.indent ||
+            (params.autoIndent && !contentSeen)) &&
+           !endPattern.IsMatch(in))
+      in.eat(1);
+
+    if (params.autoIndent && !contentSeen)
+      params.indent = std::max(params.indent, in.column());
+
+    while (whiteSpace.IsMatch(in)) {
+      if (in.peek() == '\t' && in.column() < params.indent &&
+          params.onTabIndent == Fail)
+        throw ParserException(in.CurrentMark(), ErrorMsg::TabInIndentation);
+      if (!params.skipLeadingBlanks) break;
+      if (endPattern.IsMatch(in)) break;
+      in.eat(1);
+    }
+
+    const bool nextEmpty = lineBreak.IsMatch(in);
+    const bool nextMoreIndented = whiteSpace.IsMatch(in);
+    if (params.foldMode == BlockFold && pendingBreaks == 0 && nextEmpty)
+      pendingBreaksMoreIndented = moreIndented;
+
+    if (pastFirstBreak) {
+      switch (params.foldMode) {
+        case NoFold:
+          result += '\n';
+          break;
+        case BlockFold:
+          if (!emptyLine && !nextEmpty && !moreIndented && !nextMoreIndented &&
+              in.column() >= params.indent)
+            result += ' ';
+          else if (nextEmpty)
+            ++pendingBreaks;
+          else
+            result += '\n';
+          if (!nextEmpty && pendingBreaks > 0) {
+            result.append(static_cast<std::size_t>(pendingBreaks - 1), '\n');
+            if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen)
+              result += '\n';
+            pendingBreaks = 0;
+          }
+          break;
+        case FlowFold:
+          if (nextEmpty)
+            result += '\n';
+          else if (!emptyLine && !escapedBreak)
+            result += ' ';
+          break;
+      }
+    }
+
+    emptyLine = nextEmpty;
+    moreIndented = nextMoreIndented;
+    pastFirstBreak = true;
+
+    if (!emptyLine && in.column() < params.indent) {
+      params.endedAtLineStart = true;
+      break;
+    }
+  }
+
+  // Post-processing: trailing blanks, then chomping.
+  if (params.trimTrailingBlanks) {
+    const std::size_t p = LastKept(result, ' ', escapeEnd);
+    if (p != std::string::npos && p < result.size()) result.erase(p + 1);
+  }
+
+  switch (params.chompMode) {
+    case ChompStrip: {
+      const std::size_t p = LastKept(result, '\n', escapeEnd);
+      if (p == std::string::npos)
+        result.clear();
+      else if (p + 1 < result.size())
+        result.erase(p + 1);
+      break;
+    }
+    case ChompClip: {
+      const std::size_t p = LastKept(result, '\n', escapeEnd);
+      if (p == std::string::npos)
+        result.clear();
+      else if (p + 2 < result.size())
+        result.erase(p + 2);
+      break;
+    }
+    case ChompKeep:
+      break;
+  }
+  return result;
+}
+
+}  // namespace YAML

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// The scanner's scalar token scanners: each prepares the parameters of
+// ScanScalar for its kind of scalar and queues the token.
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "error_messages.h"
+#include "reader/exp.h"
+#include "reader/scan_scalar.h"
+#include "reader/scanner.h"
+
+namespace YAML {
+
+namespace {
+
+const RegEx& SingleQuoteEnd() {
+  static const RegEx e =
+      (RegEx('\'') && !Exp::EscapedSingleQuote()).Precompiled();
+  return e;
+}
+
+const RegEx& DoubleQuoteEnd() {
+  static const RegEx e = RegEx('"').Precompiled();
+  return e;
+}
+
+const ScalarRunStops& PlainBlockStops() {
+  static const ScalarRunStops t = MakeScalarRunStops(Exp::PlainScanEnd(), 0);
+  return t;
+}
+const ScalarRunStops& PlainFlowStops() {
+  static const ScalarRunStops t =
+      MakeScalarRunStops(Exp::FlowPlainScanEnd(), 0);
+  return t;
+}
+const ScalarRunStops& SingleQuotedStops() {
+  static const ScalarRunStops t = MakeScalarRunStops(SingleQuoteEnd(), '\'');
+  return t;
+}
+const ScalarRunStops& DoubleQuotedStops() {
+  static const ScalarRunStops t = MakeScalarRunStops(DoubleQuoteEnd(), '\\');
+  return t;
+}
+const ScalarRunStops& BlockStops() {
+  static const ScalarRunStops t = MakeScalarRunStops(RegEx(), 0);
+  return t;
+}
+
+}  // namespace
+
+void Scanner::ScanPlainScalar() {
+  ScanScalarParams params;
+  const bool inFlow = IsInFlow();
+  params.endPattern = inFlow ? &Exp::FlowPlainScanEnd() : &Exp::PlainScanEnd();
+  params.runStops = inFlow ? &PlainFlowStops() : &PlainBlockStops();
+  params.consumeEnd = false;
+  params.indent = inFlow ? 0 : GetTopIndent() + 1;
+  params.foldMode = FlowFold;
+  params.skipLeadingBlanks = true;
+  params.trimTrailingBlanks = true;
+  params.chompMode = ChompStrip;
+  params.onDocumentMarker = Stop;
+  params.onTabIndent = Fail;
+
+  InsertPotentialSimpleKey();
+  const Mark mark = input.CurrentMark();
+  std::string scalar = ScanScalar(input, params);
+
+  // A new key may begin only where the scalar ended at the start of a less
+  // indented line.
+  simpleKeyAllowed = params.endedAtLineStart;
+  jsonStyleValueAllowed = false;
+
+  tokens.emplace_back(Token::SCALAR, mark, std::move(scalar));
+}
+
+void Scanner::ScanQuotedScalar() {
+  const bool single = input.peek() == '\'';
+
+  ScanScalarParams params;
+  params.endPattern = single ? &SingleQuoteEnd() : &DoubleQuoteEnd();
+  params.runStops = single ? &SingleQuotedStops() : &DoubleQuotedStops();
+  params.consumeEnd = true;
+  params.escapeChar = single ? '\'' : '\\';
+  params.indent = 0;
+  params.foldMode = FlowFold;
+  params.skipLeadingBlanks = true;
+  params.trimTrailingBlanks = false;
+  params.chompMode = ChompClip;
+  params.onDocumentMarker = Fail;
+  params.onTabIndent = Ignore;
+
+  InsertPotentialSimpleKey();
+  const Mark mark = input.CurrentMark();
+  input.get();  // the opening quote
+  std::string scalar = ScanScalar(input, params);
+
+  simpleKeyAllowed = false;
+  jsonStyleValueAllowed = true;
+
+  tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+}
+
+void Scanner::ScanBlockScalar() {
+  ScanScalarParams params;
+  params.indent = 1;
+  params.autoIndent = true;
+  params.runStops = &BlockStops();
+
+  const Mark mark = input.CurrentMark();
+  params.foldMode = input.get() == '>' ? BlockFold : NoFold;
+  params.chompMode = ChompClip;
+
+  const int n = Exp::BlockHeaderIndicators().MatchLength(input);
+  for (int i = 0; i < n; ++i) {
+    const char ch = input.get();
+    if (ch == '+') {
+      params.chompMode = ChompKeep;
+    } else if (ch == '-') {
+      params.chompMode = ChompStrip;
+    } else if (ch == '0') {
+      throw ParserException(input.CurrentMark(), ErrorMsg::ZeroIndentInBlock);
+    } else {
+      params.indent = ch - '0';
+      params.autoIndent = false;
+    }
+  }
+
+  while (Exp::WhiteSpace().IsMatch(input)) input.eat(1);
+  if (Exp::CommentStart().IsMatch(input)) {
+    while (input && !Exp::LineBreak().IsMatch(input)) input.eat(1);
+  }
+  if (input && !Exp::LineBreak().IsMatch(input))
+    throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
+
+  if (GetTopIndent() >= 0) params.indent += GetTopIndent();
+  params.skipLeadingBlanks = false;
+  params.trimTrailingBlanks = false;
+  params.onTabIndent = Fail;
+
+  std::string scalar = ScanScalar(input, params);
+
+  simpleKeyAllowed = true;
+  jsonStyleValueAllowed = false;
+
+  tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+}
+
+}  // namespace YAML

@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+// The scanner core: the token queue, dispatch, blanks and comments,
+// indentation and simple keys.
+#include "reader/scanner.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "error_messages.h"
+#include "reader/exp.h"
+
+namespace YAML {
+
+Scanner::Scanner(std::istream& in) : input(in) {}
+
+Scanner::~Scanner() = default;
+
+bool Scanner::empty() {
+  EnsureTokensInQueue();
+  return tokens.empty();
+}
+
+void Scanner::pop() {
+  EnsureTokensInQueue();
+  if (!tokens.empty()) tokens.pop_front();
+}
+
+Token& Scanner::peek() {
+  EnsureTokensInQueue();
+  return tokens.front();
+}
+
+Mark Scanner::mark() const { return input.CurrentMark(); }
+
+void Scanner::ThrowParserException(const std::string& message) const {
+  const Mark where = tokens.empty() ? Mark::NullMark() : tokens.front().mark;
+  throw ParserException(where, message);
+}
+
+void Scanner::EnsureTokensInQueue() {
+  for (;;) {
+    if (!tokens.empty()) {
+      const Token& token = tokens.front();
+      if (token.status == TOKEN_READY) return;
+      if (token.status == TOKEN_DROPPED) {
+        tokens.pop_front();
+        continue;
+      }
+      // A pending token waits until its simple key is decided.
+    }
+    if (streamEnded) return;
+    ScanNextToken();
+  }
+}
+
+void Scanner::ScanNextToken() {
+  if (streamEnded) return;
+  if (!streamStarted) return StartStream();
+
+  ScanToNextToken();
+  PopIndentToHere();
+
+  if (!input) return EndStream();
+
+  if (input.column() == 0) {
+    if (input.peek() == '%') return ScanDirective();
+    if (Exp::DocumentStartMarker().IsMatch(input)) return ScanDocStart();
+    if (Exp::DocumentEndMarker().IsMatch(input)) return ScanDocEnd();
+  }
+
+  const char ch = input.peek();
+  if (ch == '[' || ch == '{') return ScanFlowStart();
+  if (ch == ']' || ch == '}') return ScanFlowEnd();
+  if (ch == ',') return ScanFlowEntry();
+
+  if (Exp::BlockEntryIndicator().IsMatch(input)) return ScanBlockEntry();
+  if ((IsInBlock() ? Exp::KeyIndicator() : Exp::FlowKeyIndicator())
+          .IsMatch(input))
+    return ScanKey();
+  if (GetValueRegex().IsMatch(input)) return ScanValue();
+
+  if (ch == '*' || ch == '&') return ScanAnchorOrAlias();
+  if (ch == '!') return ScanTag();
+  if (IsInBlock() && (ch == '|' || ch == '>')) return ScanBlockScalar();
+  if (ch == '\'' || ch == '"') return ScanQuotedScalar();
+
+  if ((IsInBlock() ? Exp::PlainStart() : Exp::FlowPlainStart()).IsMatch(input))
+    return ScanPlainScalar();
+
+  throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
+}
+
+void Scanner::ScanToNextToken() {
+  const RegEx& lineBreak = Exp::LineBreak();
+  for (;;) {
+    while (input && IsWhitespaceToBeEaten(input.peek())) {
+      if (IsInBlock() && input.peek() == '\t') simpleKeyAllowed = false;
+      input.eat(1);
+    }
+
+    if (input.peek() == '#') {
+      // A comment runs to the line break; copy-free skip of whole runs.
+      for (;;) {
+        const char* p = input._Front();
+        const std::size_t avail = input._Buffered();
+        std::size_t n = 0;
+        while (n < avail && p[n] != '\n' && p[n] != '\r' &&
+               p[n] != Stream::EndOfInput)
+          ++n;
+        if (n > 0) {
+          input._SkipInLine(n);
+          continue;
+        }
+        if (!input || lineBreak.IsMatch(input)) break;
+        input.eat(1);
+      }
+    }
+
+    const int n = lineBreak.MatchLength(input);
+    if (n < 0) break;
+    input.eat(n);
+    InvalidateSimpleKey();
+    if (IsInBlock()) simpleKeyAllowed = true;
+  }
+}
+
+void Scanner::StartStream() {
+  streamStarted = true;
+  simpleKeyAllowed = true;
+  IndentMarker* bottom = NewIndentMarker(-1, IndentMarker::INDENT_NONE);
+  indents.push_back(bottom);
+}
+
+void Scanner::EndStream() {
+  if (input.column() > 0) input.ZeroColumn();
+  PopAllIndents();
+  PopAllSimpleKeys();
+  simpleKeyAllowed = false;
+  streamEnded = true;
+}
+
+Token& Scanner::PushToken(Token::TYPE type) {
+  tokens.emplace_back(type, input.CurrentMark());
+  return tokens.back();
+}
+
+const RegEx& Scanner::GetValueRegex() const {
+  if (IsInBlock()) return Exp::ValueIndicator();
+  return jsonStyleValueAllowed ? Exp::JsonValueIndicator()
+                               : Exp::FlowValueIndicator();
+}
+
+// Indentation.
+
+Token::TYPE Scanner::GetStartTokenFor(IndentMarker::INDENT_TYPE type) {
+  switch (type) {
+    case IndentMarker::INDENT_SEQ:
+      return Token::BLOCK_SEQ_START;
+    case IndentMarker::INDENT_MAP:
+      return Token::BLOCK_MAP_START;
+    case IndentMarker::INDENT_NONE:
+      break;
+  }
+  throw std::runtime_error(ErrorMsg::InvalidIndentType);
+}
+
+Scanner::IndentMarker* Scanner::NewIndentMarker(
+    int column, IndentMarker::INDENT_TYPE type) {
+  if (!freeIndents.empty()) {
+    IndentMarker* marker = freeIndents.back();
+    freeIndents.pop_back();
+    *marker = IndentMarker(column, type);
+    return marker;
+  }
+  indentStore.push_back(std::make_unique<IndentMarker>(column, type));
+  return indentStore.back().get();
+}
+
+void Scanner::RetireIndentMarker(IndentMarker* marker) {
+  retiredIndents.push_back(marker);
+  if (simpleKeys.empty()) {
+    freeIndents.insert(freeIndents.end(), retiredIndents.begin(),
+                       retiredIndents.end());
+    retiredIndents.clear();
+  }
+}
+
+Scanner::IndentMarker* Scanner::PushIndentTo(int column,
+                                             IndentMarker::INDENT_TYPE type) {
+  if (IsInFlow() || indents.empty()) return nullptr;
+
+  const IndentMarker& top = *indents.back();
+  if (column < top.column) return nullptr;
+  if (column == top.column &&
+      !(type == IndentMarker::INDENT_SEQ &&
+        top.type == IndentMarker::INDENT_MAP))
+    return nullptr;
+
+  const Token::TYPE startType = GetStartTokenFor(type);
+  IndentMarker* marker = NewIndentMarker(column, type);
+  marker->status = INDENT_CONFIRMED;
+  marker->startToken = &PushToken(startType);
+  indents.push_back(marker);
+  return marker;
+}
+
+void Scanner::PopIndentToHere() {
+  if (IsInFlow()) return;
+
+  while (!indents.empty()) {
+    const IndentMarker& top = *indents.back();
+    const int column = input.column();
+    if (top.column < column) break;
+    if (top.column == column &&
+        !(top.type == IndentMarker::INDENT_SEQ &&
+          !Exp::BlockEntryIndicator().IsMatch(input)))
+      break;
+    PopIndent();
+  }
+
+  while (!indents.empty() && indents.back()->status == INDENT_REJECTED)
+    PopIndent();
+}
+
+void Scanner::PopAllIndents() {
+  if (IsInFlow()) return;
+  while (!indents.empty() &&
+         indents.back()->type != IndentMarker::INDENT_NONE)
+    PopIndent();
+}
+
+void Scanner::PopIndent() {
+  IndentMarker* marker = indents.back();
+  indents.pop_back();
+  const IndentStatus status = marker->status;
+  const IndentMarker::INDENT_TYPE type = marker->type;
+
+  if (status != INDENT_CONFIRMED) {
+    InvalidateSimpleKey();
+  } else if (type == IndentMarker::INDENT_SEQ) {
+    PushToken(Token::BLOCK_SEQ_END);
+  } else if (type == IndentMarker::INDENT_MAP) {
+    PushToken(Token::BLOCK_MAP_END);
+  }
+  RetireIndentMarker(marker);
+}
+
+int Scanner::GetTopIndent() const {
+  return indents.empty() ? 0 : indents.back()->column;
+}
+
+// Simple keys.
+
+void Scanner::SimpleKey::Validate() {
+  if (indentMarker) indentMarker->status = INDENT_CONFIRMED;
+  if (mapStartToken) mapStartToken->status = TOKEN_READY;
+  if (keyToken) keyToken->status = TOKEN_READY;
+}
+
+void Scanner::SimpleKey::Invalidate() {
+  if (indentMarker) indentMarker->status = INDENT_REJECTED;
+  if (mapStartToken) mapStartToken->status = TOKEN_DROPPED;
+  if (keyToken) keyToken->status = TOKEN_DROPPED;
+}
+
+bool Scanner::ExistsActiveSimpleKey() const {
+  return !simpleKeys.empty() && simpleKeys.back().flowLevel == FlowDepth();
+}
+
+bool Scanner::CanInsertPotentialSimpleKey() const {
+  return simpleKeyAllowed && !ExistsActiveSimpleKey();
+}
+
+void Scanner::InsertPotentialSimpleKey() {
+  if (!CanInsertPotentialSimpleKey()) return;
+
+  SimpleKey key(input.CurrentMark(), FlowDepth());
+  if (IsInBlock()) {
+    key.indentMarker = PushIndentTo(input.column(), IndentMarker::INDENT_MAP);
+    if (key.indentMarker) {
+      key.indentMarker->status = INDENT_PENDING;
+      key.mapStartToken = key.indentMarker->startToken;
+      key.mapStartToken->status = TOKEN_PENDING;
+    }
+  }
+  key.keyToken = &PushToken(Token::KEY);
+  key.keyToken->status = TOKEN_PENDING;
+  simpleKeys.push_back(key);
+}
+
+void Scanner::InvalidateSimpleKey() {
+  if (simpleKeys.empty()) return;
+  SimpleKey& key = simpleKeys.back();
+  if (key.flowLevel != FlowDepth()) return;
+  key.Invalidate();
+  simpleKeys.pop_back();
+}
+
+bool Scanner::VerifySimpleKey() {
+  if (simpleKeys.empty()) return false;
+  SimpleKey key = simpleKeys.back();
+  if (key.flowLevel != FlowDepth()) return false;
+  simpleKeys.pop_back();
+
+  constexpr std::int32_t SimpleKeyMaxDistance = 1024;
+  const Mark here = input.CurrentMark();
+  const bool valid = here.line == key.mark.line &&
+                     here.pos - key.mark.pos <= SimpleKeyMaxDistance;
+  if (valid)
+    key.Validate();
+  else
+    key.Invalidate();
+  return valid;
+}
+
+void Scanner::PopAllSimpleKeys() { simpleKeys.clear(); }
+
+}  // namespace YAML

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// Scanner: splits the character stream into YAML tokens, lazily, one token
+// at a time as the parser asks. It tracks indentation (emitting the block
+// collection start and end tokens the text implies), flow depth, and the
+// possible simple keys whose KEY token is held back until a ':' confirms it
+// or the line ends. The caller's input stream must outlive the scanner.
+#ifndef TREELOOM_READER_SCANNER_H_
+#define TREELOOM_READER_SCANNER_H_
+
+#include <cstddef>
+#include <deque>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+#include "reader/regex.h"
+#include "reader/stream.h"
+#include "reader/token.h"
+
+namespace YAML {
+
+class TREELOOM_API Scanner {
+ public:
+  explicit Scanner(std::istream& input);
+  ~Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  /// True when no token is left (scanning as far as needed to know).
+  bool empty();
+  /// Removes the front token, if any.
+  void pop();
+  /// The front token; REQUIRES: !empty().
+  Token& peek();
+  /// The stream's current position.
+  Mark mark() const;
+
+  /// Throws ParserException with `message` at the front token's mark, or at
+  /// the null mark when no token is queued. Scans nothing.
+  [[noreturn]] void ThrowParserException(const std::string& message) const;
+
+ private:
+  enum FLOW_MARKER { FLOW_MAP_MARKER, FLOW_SEQ_MARKER };
+  enum IndentStatus { INDENT_CONFIRMED, INDENT_REJECTED, INDENT_PENDING };
+
+  struct IndentMarker {
+    enum INDENT_TYPE { INDENT_MAP, INDENT_SEQ, INDENT_NONE };
+    IndentMarker(int column_, INDENT_TYPE type_)
+        : column(column_), type(type_) {}
+    int column;
+    INDENT_TYPE type;
+    IndentStatus status = INDENT_CONFIRMED;
+    Token* startToken = nullptr;
+  };
+
+  struct SimpleKey {
+    SimpleKey(const Mark& mark_, std::size_t flowLevel_)
+        : mark(mark_), flowLevel(flowLevel_) {}
+    void Validate();
+    void Invalidate();
+
+    Mark mark;
+    std::size_t flowLevel;
+    IndentMarker* indentMarker = nullptr;
+    Token* mapStartToken = nullptr;
+    Token* keyToken = nullptr;
+  };
+
+  // The scanning loop.
+  void EnsureTokensInQueue();
+  void ScanNextToken();
+  void ScanToNextToken();
+  void StartStream();
+  void EndStream();
+  Token& PushToken(Token::TYPE type);
+
+  bool IsInFlow() const { return !flows.empty(); }
+  bool IsInBlock() const { return flows.empty(); }
+  std::size_t FlowDepth() const { return flows.size(); }
+
+  // Indentation.
+  IndentMarker* PushIndentTo(int column, IndentMarker::INDENT_TYPE type);
+  void PopIndentToHere();
+  void PopAllIndents();
+  void PopIndent();
+  int GetTopIndent() const;
+  static Token::TYPE GetStartTokenFor(IndentMarker::INDENT_TYPE type);
+  IndentMarker* NewIndentMarker(int column, IndentMarker::INDENT_TYPE type);
+  void RetireIndentMarker(IndentMarker* marker);
+
+  // Simple keys.
+  bool CanInsertPotentialSimpleKey() const;
+  bool ExistsActiveSimpleKey() const;
+  void InsertPotentialSimpleKey();
+  void InvalidateSimpleKey();
+  bool VerifySimpleKey();
+  void PopAllSimpleKeys();
+
+  const RegEx& GetValueRegex() const;
+  static bool IsWhitespaceToBeEaten(char ch) { return ch == ' ' || ch == '\t'; }
+
+  // Token scanners.
+  void ScanDirective();
+  void ScanDocStart();
+  void ScanDocEnd();
+  void ScanFlowStart();
+  void ScanFlowEnd();
+  void ScanFlowEntry();
+  void ScanBlockEntry();
+  void ScanKey();
+  void ScanValue();
+  void ScanAnchorOrAlias();
+  void ScanTag();
+  void ScanPlainScalar();
+  void ScanQuotedScalar();
+  void ScanBlockScalar();
+
+  Stream input;
+  // A deque keeps every token at a fixed address while tokens are appended
+  // at the back and taken from the front; simple keys point into it.
+  std::deque<Token> tokens;
+  bool streamStarted = false;
+  bool streamEnded = false;
+  bool simpleKeyAllowed = false;
+  bool jsonStyleValueAllowed = false;
+  std::vector<SimpleKey> simpleKeys;
+  std::vector<IndentMarker*> indents;
+  // Owns every indentation marker. A popped marker may still be named by a
+  // pending simple key, so it is only reused once no simple key is left.
+  std::vector<std::unique_ptr<IndentMarker>> indentStore;
+  std::vector<IndentMarker*> retiredIndents;
+  std::vector<IndentMarker*> freeIndents;
+  std::vector<FLOW_MARKER> flows;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_READER_SCANNER_H_

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Stream: decodes a caller's input stream (UTF-8, UTF-16 or UTF-32 of either
+// byte order, detected from the first bytes) into one sequence of UTF-8
+// bytes with a look-ahead queue and the Mark of the current character. The
+// caller's stream is borrowed and must outlive the Stream; it may be read up
+// to 2048 bytes beyond the last character consumed.
+#ifndef TREELOOM_READER_STREAM_H_
+#define TREELOOM_READER_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+
+namespace YAML {
+
+enum InputEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+class TREELOOM_API Stream {
+ public:
+  /// The byte that `peek` and `get` return once the input is exhausted.
+  static constexpr char EndOfInput = '\x04';
+  static constexpr std::size_t PrefetchSize = 2048;
+
+  explicit Stream(std::istream& input);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  Stream(Stream&&) = delete;
+  Stream& operator=(Stream&&) = delete;
+
+  /// True while characters remain.
+  explicit operator bool() const {
+    return input_.good() || (head_ < tail_ && data_[head_] != EndOfInput);
+  }
+  bool operator!() const { return !static_cast<bool>(*this); }
+
+  /// The current byte, or EndOfInput when the queue is empty.
+  char peek() const { return head_ < tail_ ? data_[head_] : EndOfInput; }
+
+  /// Returns the current byte and consumes it, keeping the mark.
+  char get() {
+    const char ch = peek();
+    AdvanceCurrent();
+    ++mark_.column;
+    if (ch == '\n') {
+      mark_.column = 0;
+      ++mark_.line;
+    }
+    return ch;
+  }
+  /// The next n bytes, consumed.
+  std::string get(int n);
+  /// Consumes n bytes; nothing for n <= 0.
+  void eat(int n);
+
+  Mark CurrentMark() const { return mark_; }
+  std::int32_t pos() const { return mark_.pos; }
+  std::int32_t line() const { return mark_.line; }
+  std::int32_t column() const { return mark_.column; }
+  void ZeroColumn() { mark_.column = 0; }
+
+  /// True when byte i of the look-ahead exists, decoding up to it if needed.
+  /// Past the end of the input the look-ahead is padded with EndOfInput.
+  bool EnsureLookAhead(std::size_t i) const {
+    return tail_ - head_ > i || _ReadAheadTo(i);
+  }
+  /// Byte i of the look-ahead; EnsureLookAhead(i) must have been true.
+  char LookAt(std::size_t i) const { return data_[head_ + i]; }
+
+  InputEncoding encoding() const { return encoding_; }
+
+  // Bulk access for the scanner's inner loops. `_Front` points at the
+  // current byte, `_Buffered` says how many bytes are decoded from there on.
+  const char* _Front() const { return data_ + head_; }
+  std::size_t _Buffered() const { return tail_ - head_; }
+  /// Consumes n buffered bytes that the caller has checked hold no line
+  /// feed; the same as n calls of get(), without the per-byte work.
+  void _SkipInLine(std::size_t n) {
+    head_ += n;
+    mark_.pos += static_cast<std::int32_t>(n);
+    mark_.column += static_cast<std::int32_t>(n);
+    if (head_ == tail_) _ReadAheadTo(0);
+  }
+
+  bool _ReadAheadTo(std::size_t i) const;
+
+ private:
+  void AdvanceCurrent() {
+    if (head_ < tail_) {
+      ++head_;
+      ++mark_.pos;
+    }
+    if (head_ == tail_) _ReadAheadTo(0);
+  }
+
+  void DetectEncoding();
+  void StreamInUtf8() const;
+  void StreamInUtf16() const;
+  void StreamInUtf32() const;
+  unsigned char GetNextByte() const;
+  bool FillPrefetch() const;
+
+  // The queue is a sliding window data_[head_, tail_) in one growable
+  // buffer: constant-time indexing and front removal, and a whole block of
+  // decoded input appended with one copy.
+  char* Reserve(std::size_t n) const;
+  void Append(char ch) const {
+    *Reserve(1) = ch;
+    ++tail_;
+  }
+  void QueueCodePoint(std::uint32_t cp) const;
+
+  std::istream& input_;
+  Mark mark_;
+  InputEncoding encoding_ = Utf8;
+
+  mutable std::unique_ptr<char[]> buffer_;
+  mutable char* data_ = nullptr;
+  mutable std::size_t capacity_ = 0;
+  mutable std::size_t head_ = 0;
+  mutable std::size_t tail_ = 0;
+
+  std::unique_ptr<unsigned char[]> prefetch_;
+  mutable std::size_t prefetchSize_ = 0;
+  mutable std::size_t prefetchUsed_ = 0;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_READER_STREAM_H_

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Token: the scanner's unit of output, handed to the parser.
+#ifndef TREELOOM_READER_TOKEN_H_
+#define TREELOOM_READER_TOKEN_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+
+namespace YAML {
+
+enum TokenStatus {
+  TOKEN_READY,    ///< may be handed out
+  TOKEN_DROPPED,  ///< removed unseen when it reaches the front
+  TOKEN_PENDING,  ///< waits for a simple-key decision
+};
+
+/// The names of the token types, indexed by type. QUOTED_OR_BLOCK_SCALAR has
+/// no entry; use TokenName() to name any type.
+TREELOOM_API extern const char* const TokenNames[20];
+
+struct Token {
+  enum TYPE {
+    DIRECTIVE,
+    DOC_START,
+    DOC_END,
+    BLOCK_SEQ_START,
+    BLOCK_MAP_START,
+    BLOCK_SEQ_END,
+    BLOCK_MAP_END,
+    BLOCK_ENTRY,
+    FLOW_SEQ_START,
+    FLOW_MAP_START,
+    FLOW_SEQ_END,
+    FLOW_MAP_END,
+    FLOW_MAP_COMPACT,
+    FLOW_ENTRY,
+    KEY,
+    VALUE,
+    ANCHOR,
+    ALIAS,
+    TAG,
+    SCALAR,                  ///< a plain scalar
+    QUOTED_OR_BLOCK_SCALAR,  ///< single- or double-quoted, literal or folded
+  };
+
+  Token(TYPE type_, const Mark& mark_) : type(type_), mark(mark_) {}
+  Token(TYPE type_, const Mark& mark_, std::string value_)
+      : type(type_), mark(mark_), value(std::move(value_)) {}
+
+  TokenStatus status = TOKEN_READY;
+  TYPE type;
+  Mark mark;
+  std::string value;
+  std::vector<std::string> params;
+  std::int32_t data = 0;
+};
+
+/// The printed name of a token type. A QUOTED_OR_BLOCK_SCALAR, which has no
+/// entry in TokenNames, is named "QUOTED_OR_BLOCK_SCALAR".
+TREELOOM_API const char* TokenName(Token::TYPE type);
+
+/// One line per token: the type's name, ": ", the value, then a blank and
+/// each parameter, then a line feed.
+TREELOOM_API std::ostream& operator<<(std::ostream& out, const Token& token);
+
+}  // namespace YAML
+
+#endif  // TREELOOM_READER_TOKEN_H_
