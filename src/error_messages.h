@@ -50,6 +50,7 @@ constexpr char EndOfMapFlow[] = "end of map flow not found";
 constexpr char MultipleTags[] = "cannot assign multiple tags to the same node";
 constexpr char MultipleAnchors[] =
     "cannot assign multiple anchors to the same node";
+constexpr char NestingTooDeep[] = "collections nested too deeply";
 
 // Node model and loading.
 constexpr char InvalidNode[] =

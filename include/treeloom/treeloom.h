@@ -3,9 +3,15 @@
 #ifndef TREELOOM_TREELOOM_H_
 #define TREELOOM_TREELOOM_H_
 
+#include "treeloom/anchor.h"
+#include "treeloom/directives.h"
+#include "treeloom/emitter_style.h"
+#include "treeloom/event_handler.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/export.h"
+#include "treeloom/graph_builder.h"
 #include "treeloom/mark.h"
 #include "treeloom/null.h"
+#include "treeloom/parser.h"
 
 #endif  // TREELOOM_TREELOOM_H_

@@ -58,6 +58,7 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
   int pendingBreaks = 0;
   bool pendingBreaksMoreIndented = false;
   std::size_t escapeEnd = std::string::npos;
+  bool endConsumed = false;
   params.endedAtLineStart = false;
   if (!params.endPattern) params.endPattern = &EmptyEnd();
   const RegEx& endPattern = *params.endPattern;
@@ -134,6 +135,7 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
       const int n = endPattern.MatchLength(in);
       if (n >= 0) {
         if (params.consumeEnd) in.eat(n);
+        endConsumed = true;
         break;
       }
     }
@@ -172,8 +174,14 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
           result += '\n';
           break;
         case BlockFold:
+          // A line at the indentation continues the paragraph, unless the
+          // scalar ends there (the end of input, or a document marker where
+          // one stops the scalar): the last line break is then kept for
+          // chomping to decide.
           if (!emptyLine && !nextEmpty && !moreIndented && !nextMoreIndented &&
-              in.column() >= params.indent)
+              in.column() >= params.indent && in &&
+              !(params.onDocumentMarker == Stop && in.column() == 0 &&
+                documentMarker.IsMatch(in)))
             result += ' ';
           else if (nextEmpty)
             ++pendingBreaks;
@@ -204,6 +212,12 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
       break;
     }
   }
+
+  // The input can also run out at the start of a line, after a line break;
+  // a scalar that needs its closing quote is as unfinished there as at the
+  // end of a line.
+  if (!in && params.consumeEnd && !endConsumed)
+    throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
 
   // Post-processing: trailing blanks, then chomping.
   if (params.trimTrailingBlanks) {

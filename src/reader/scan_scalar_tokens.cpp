@@ -133,7 +133,15 @@ void Scanner::ScanBlockScalar() {
   if (input && !Exp::LineBreak().IsMatch(input))
     throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
 
-  if (GetTopIndent() >= 0) params.indent += GetTopIndent();
+  const int topIndent = GetTopIndent();
+  if (topIndent >= 0) {
+    params.indent += topIndent;
+  } else if (params.autoIndent) {
+    // At the top level, content may start in column 0 ("--- |" followed
+    // by unindented lines); a document marker there ends the scalar.
+    params.indent = 0;
+    params.onDocumentMarker = Stop;
+  }
   params.skipLeadingBlanks = false;
   params.trimTrailingBlanks = false;
   params.onTabIndent = Fail;

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// The stream parser: directives, then one document at a time.
+#include "treeloom/parser.h"
+
+#include <istream>
+#include <locale>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "error_messages.h"
+#include "parser/single_doc_parser.h"
+#include "reader/scanner.h"
+#include "reader/token.h"
+
+namespace YAML {
+
+EventHandler::~EventHandler() = default;
+
+Parser::Parser() = default;
+
+Parser::Parser(std::istream& in) { Load(in); }
+
+Parser::~Parser() = default;
+
+void Parser::Load(std::istream& in) {
+  scanner = std::make_unique<Scanner>(in);
+  directives = std::make_unique<Directives>();
+}
+
+Parser::operator bool() const { return scanner && !scanner->empty(); }
+
+bool Parser::HandleNextDocument(EventHandler& handler) {
+  if (!scanner) return false;
+
+  ParseDirectives();
+  if (scanner->empty()) return false;
+
+  SingleDocParser document(*scanner, *directives, MaxNestingDepth);
+  document.HandleDocument(handler);
+  return true;
+}
+
+void Parser::ParseDirectives() {
+  bool readDirective = false;
+  while (!scanner->empty()) {
+    const Token& token = scanner->peek();
+    if (token.type != Token::DIRECTIVE) break;
+
+    // Each block of directives starts from the defaults; a document with
+    // no directives keeps those of the last document that had some.
+    if (!readDirective) directives = std::make_unique<Directives>();
+    readDirective = true;
+
+    HandleDirective(token);
+    scanner->pop();
+  }
+}
+
+void Parser::HandleDirective(const Token& token) {
+  if (token.value == "YAML")
+    HandleYamlDirective(token);
+  else if (token.value == "TAG")
+    HandleTagDirective(token);
+}
+
+void Parser::HandleYamlDirective(const Token& token) {
+  if (token.params.size() != 1)
+    throw ParserException(token.mark, ErrorMsg::YamlDirectiveArgs);
+  if (!directives->version.isDefault)
+    throw ParserException(token.mark, ErrorMsg::RepeatedYamlDirective);
+
+  // The classic locale: a version reads the same whatever the program's
+  // global locale says about digits and grouping.
+  std::istringstream text(token.params[0]);
+  text.imbue(std::locale::classic());
+  int major = 0;
+  int minor = 0;
+  text >> major;
+  text.get();
+  text >> minor;
+  if (!text || text.peek() != std::istringstream::traits_type::eof())
+    throw ParserException(token.mark, ErrorMsg::YamlVersion + token.params[0]);
+
+  if (major > 1)
+    throw ParserException(token.mark, ErrorMsg::YamlMajorVersion);
+
+  directives->version.major = major;
+  directives->version.minor = minor;
+  directives->version.isDefault = false;
+}
+
+void Parser::HandleTagDirective(const Token& token) {
+  if (token.params.size() != 2)
+    throw ParserException(token.mark, ErrorMsg::TagDirectiveArgs);
+
+  const std::string& handle = token.params[0];
+  const std::string& prefix = token.params[1];
+  if (directives->tags.count(handle) != 0)
+    throw ParserException(token.mark, ErrorMsg::RepeatedTagDirective);
+
+  directives->tags[handle] = prefix;
+}
+
+void Parser::PrintTokens(std::ostream& out) {
+  if (!scanner) return;
+  while (!scanner->empty()) {
+    out << scanner->peek();
+    scanner->pop();
+  }
+}
+
+}  // namespace YAML

@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: MIT
+// The recursive-descent parser of one document.
+#include "parser/single_doc_parser.h"
+
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "treeloom/null.h"
+#include "error_messages.h"
+#include "parser/tag.h"
+#include "reader/scanner.h"
+
+namespace YAML {
+
+SingleDocParser::SingleDocParser(Scanner& scanner_,
+                                 const Directives& directives_,
+                                 std::size_t maxDepth_)
+    : scanner(scanner_), directives(directives_), maxDepth(maxDepth_) {}
+
+void SingleDocParser::HandleDocument(EventHandler& handler) {
+  handler.OnDocumentStart(scanner.peek().mark);
+  if (scanner.peek().type == Token::DOC_START) scanner.pop();
+
+  HandleNode(handler);
+  handler.OnDocumentEnd();
+
+  while (!scanner.empty() && scanner.peek().type == Token::DOC_END)
+    scanner.pop();
+}
+
+void SingleDocParser::PushCollection(CollectionType::value type,
+                                     const Mark& mark) {
+  // Every level of nesting is one collection on this stack and a few frames
+  // of recursion, so bounding the stack bounds the recursion.
+  if (collections.size() >= maxDepth)
+    throw ParserException(mark, ErrorMsg::NestingTooDeep);
+  collections.push_back(type);
+}
+
+void SingleDocParser::HandleNode(EventHandler& handler) {
+  if (scanner.empty()) {
+    handler.OnNull(scanner.mark(), NoAnchor);
+    return;
+  }
+
+  // Every event of this node carries the mark of its first token, the
+  // first property if it has any.
+  const Mark mark = scanner.peek().mark;
+
+  if (scanner.peek().type == Token::VALUE) {
+    // A value indicator where a node is expected opens a map whose first
+    // key is null.
+    handler.OnMapStart(mark, "?", NoAnchor, EmitterStyle::Default);
+    HandleMap(handler);
+    handler.OnMapEnd();
+    return;
+  }
+
+  if (scanner.peek().type == Token::ALIAS) {
+    handler.OnAlias(mark, LookupAnchor(mark, scanner.peek().value));
+    scanner.pop();
+    return;
+  }
+
+  std::string tag;
+  AnchorId anchor = NoAnchor;
+  ParseProperties(tag, anchor);
+
+  // Properties that end the input stand for an empty node, as before any
+  // other token that cannot begin one.
+  if (scanner.empty()) {
+    if (tag.empty())
+      handler.OnNull(mark, anchor);
+    else
+      handler.OnScalar(mark, tag, anchor, std::string());
+    return;
+  }
+
+  const Token& token = scanner.peek();
+  if (token.type == Token::SCALAR && IsNullString(token.value)) {
+    handler.OnNull(mark, anchor);
+    scanner.pop();
+    return;
+  }
+
+  if (tag.empty())
+    tag = token.type == Token::QUOTED_OR_BLOCK_SCALAR ? "!" : "?";
+
+  switch (token.type) {
+    case Token::BLOCK_SEQ_START:
+      handler.OnSequenceStart(mark, tag, anchor, EmitterStyle::Block);
+      HandleSequence(handler);
+      handler.OnSequenceEnd();
+      return;
+    case Token::FLOW_SEQ_START:
+      handler.OnSequenceStart(mark, tag, anchor, EmitterStyle::Flow);
+      HandleSequence(handler);
+      handler.OnSequenceEnd();
+      return;
+    case Token::BLOCK_MAP_START:
+      handler.OnMapStart(mark, tag, anchor, EmitterStyle::Block);
+      HandleMap(handler);
+      handler.OnMapEnd();
+      return;
+    case Token::FLOW_MAP_START:
+      handler.OnMapStart(mark, tag, anchor, EmitterStyle::Flow);
+      HandleMap(handler);
+      handler.OnMapEnd();
+      return;
+    case Token::KEY:
+      // A key inside a flow sequence opens a single-pair map.
+      if (!collections.empty() &&
+          collections.back() == CollectionType::FlowSeq) {
+        handler.OnMapStart(mark, tag, anchor, EmitterStyle::Flow);
+        HandleMap(handler);
+        handler.OnMapEnd();
+        return;
+      }
+      break;
+    case Token::SCALAR:
+    case Token::QUOTED_OR_BLOCK_SCALAR:
+      handler.OnScalar(mark, tag, anchor, token.value);
+      scanner.pop();
+      return;
+    default:
+      break;
+  }
+
+  if (tag == "?")
+    handler.OnNull(mark, anchor);
+  else
+    handler.OnScalar(mark, tag, anchor, std::string());
+}
+
+void SingleDocParser::HandleSequence(EventHandler& handler) {
+  switch (scanner.peek().type) {
+    case Token::BLOCK_SEQ_START:
+      HandleBlockSequence(handler);
+      break;
+    case Token::FLOW_SEQ_START:
+      HandleFlowSequence(handler);
+      break;
+    default:
+      break;
+  }
+}
+
+void SingleDocParser::HandleBlockSequence(EventHandler& handler) {
+  PushCollection(CollectionType::BlockSeq, scanner.peek().mark);
+  scanner.pop();
+
+  while (!scanner.empty()) {
+    const Token& entry = scanner.peek();
+    if (entry.type != Token::BLOCK_ENTRY && entry.type != Token::BLOCK_SEQ_END)
+      throw ParserException(entry.mark, ErrorMsg::EndOfSeq);
+
+    const bool end = entry.type == Token::BLOCK_SEQ_END;
+    scanner.pop();
+    if (end) {
+      PopCollection();
+      return;
+    }
+
+    if (!scanner.empty()) {
+      const Token& next = scanner.peek();
+      if (next.type == Token::BLOCK_ENTRY ||
+          next.type == Token::BLOCK_SEQ_END) {
+        handler.OnNull(next.mark, NoAnchor);
+        continue;
+      }
+    }
+    HandleNode(handler);
+  }
+
+  throw ParserException(scanner.mark(), ErrorMsg::EndOfSeq);
+}
+
+void SingleDocParser::HandleFlowSequence(EventHandler& handler) {
+  PushCollection(CollectionType::FlowSeq, scanner.peek().mark);
+  scanner.pop();
+
+  for (;;) {
+    if (scanner.empty())
+      throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
+
+    if (scanner.peek().type == Token::FLOW_SEQ_END) {
+      scanner.pop();
+      PopCollection();
+      return;
+    }
+
+    HandleNode(handler);
+
+    if (scanner.empty())
+      throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
+
+    const Token& token = scanner.peek();
+    if (token.type == Token::FLOW_ENTRY)
+      scanner.pop();
+    else if (token.type != Token::FLOW_SEQ_END)
+      throw ParserException(token.mark, ErrorMsg::EndOfSeqFlow);
+  }
+}
+
+void SingleDocParser::HandleMap(EventHandler& handler) {
+  switch (scanner.peek().type) {
+    case Token::BLOCK_MAP_START:
+      HandleBlockMap(handler);
+      break;
+    case Token::FLOW_MAP_START:
+      HandleFlowMap(handler);
+      break;
+    case Token::KEY:
+      HandleCompactMap(handler);
+      break;
+    case Token::VALUE:
+      HandleCompactMapWithNoKey(handler);
+      break;
+    default:
+      break;
+  }
+}
+
+void SingleDocParser::HandleBlockMap(EventHandler& handler) {
+  PushCollection(CollectionType::BlockMap, scanner.peek().mark);
+  scanner.pop();
+
+  while (!scanner.empty()) {
+    const Token& token = scanner.peek();
+    const Token::TYPE type = token.type;
+    const Mark mark = token.mark;
+
+    if (type == Token::BLOCK_MAP_END) {
+      scanner.pop();
+      PopCollection();
+      return;
+    }
+
+    if (type == Token::KEY) {
+      scanner.pop();
+      HandleNode(handler);
+    } else if (type == Token::VALUE) {
+      handler.OnNull(mark, NoAnchor);
+    } else {
+      throw ParserException(mark, ErrorMsg::EndOfMap);
+    }
+
+    if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
+      scanner.pop();
+      HandleNode(handler);
+    } else {
+      handler.OnNull(mark, NoAnchor);
+    }
+  }
+
+  throw ParserException(scanner.mark(), ErrorMsg::EndOfMap);
+}
+
+void SingleDocParser::HandleFlowMap(EventHandler& handler) {
+  PushCollection(CollectionType::FlowMap, scanner.peek().mark);
+  scanner.pop();
+
+  while (!scanner.empty()) {
+    const Mark mark = scanner.peek().mark;
+    const Token::TYPE type = scanner.peek().type;
+
+    if (type == Token::KEY) {
+      scanner.pop();
+      HandleNode(handler);
+    } else if (type == Token::FLOW_MAP_END) {
+      scanner.pop();
+      PopCollection();
+      return;
+    } else {
+      handler.OnNull(mark, NoAnchor);
+    }
+
+    if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
+      scanner.pop();
+      HandleNode(handler);
+    } else {
+      handler.OnNull(mark, NoAnchor);
+    }
+
+    if (scanner.empty())
+      throw ParserException(scanner.mark(), ErrorMsg::EndOfMapFlow);
+
+    const Token& token = scanner.peek();
+    if (token.type == Token::FLOW_ENTRY)
+      scanner.pop();
+    else if (token.type != Token::FLOW_MAP_END)
+      throw ParserException(token.mark, ErrorMsg::EndOfMapFlow);
+  }
+
+  throw ParserException(scanner.mark(), ErrorMsg::EndOfMapFlow);
+}
+
+void SingleDocParser::HandleCompactMap(EventHandler& handler) {
+  const Mark mark = scanner.peek().mark;
+  PushCollection(CollectionType::CompactMap, mark);
+  scanner.pop();
+
+  HandleNode(handler);
+
+  if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
+    scanner.pop();
+    HandleNode(handler);
+  } else {
+    handler.OnNull(mark, NoAnchor);
+  }
+
+  PopCollection();
+}
+
+void SingleDocParser::HandleCompactMapWithNoKey(EventHandler& handler) {
+  const Mark mark = scanner.peek().mark;
+  PushCollection(CollectionType::CompactMap, mark);
+
+  handler.OnNull(mark, NoAnchor);
+  scanner.pop();
+
+  HandleNode(handler);
+  PopCollection();
+}
+
+void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor) {
+  tag.clear();
+  anchor = NoAnchor;
+
+  while (!scanner.empty()) {
+    switch (scanner.peek().type) {
+      case Token::ANCHOR:
+        ParseAnchor(anchor);
+        break;
+      case Token::TAG:
+        ParseTag(tag);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void SingleDocParser::ParseTag(std::string& tag) {
+  const Token& token = scanner.peek();
+  if (!tag.empty()) throw ParserException(token.mark, ErrorMsg::MultipleTags);
+
+  tag = Tag(token).Translate(directives);
+  scanner.pop();
+}
+
+void SingleDocParser::ParseAnchor(AnchorId& anchor) {
+  const Token& token = scanner.peek();
+  if (anchor != NoAnchor)
+    throw ParserException(token.mark, ErrorMsg::MultipleAnchors);
+
+  anchor = RegisterAnchor(token.value);
+  scanner.pop();
+}
+
+AnchorId SingleDocParser::RegisterAnchor(const std::string& name) {
+  if (name.empty()) return NoAnchor;
+  anchors[name] = ++lastAnchor;
+  return lastAnchor;
+}
+
+AnchorId SingleDocParser::LookupAnchor(const Mark& mark,
+                                       const std::string& name) const {
+  const auto it = anchors.find(name);
+  if (it == anchors.end())
+    throw ParserException(mark, ErrorMsg::UnknownAnchor);
+  return it->second;
+}
+
+}  // namespace YAML

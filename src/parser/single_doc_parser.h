@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// SingleDocParser: turns the tokens of one document into events. Built by
+// the Parser for each document and destroyed after it, so anchor numbers
+// start afresh in every document.
+#ifndef TREELOOM_PARSER_SINGLE_DOC_PARSER_H_
+#define TREELOOM_PARSER_SINGLE_DOC_PARSER_H_
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "treeloom/anchor.h"
+#include "treeloom/directives.h"
+#include "treeloom/event_handler.h"
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+
+namespace YAML {
+
+class Scanner;
+
+struct CollectionType {
+  enum value {
+    NoCollection,
+    BlockMap,
+    BlockSeq,
+    FlowMap,
+    FlowSeq,
+    CompactMap,  ///< a single-pair map opened by a key or value indicator
+  };
+};
+
+class TREELOOM_API SingleDocParser {
+ public:
+  /// Both references must outlive the parser. `maxDepth` bounds the number
+  /// of collections open at once.
+  SingleDocParser(Scanner& scanner_, const Directives& directives_,
+                  std::size_t maxDepth_);
+  SingleDocParser(const SingleDocParser&) = delete;
+  SingleDocParser& operator=(const SingleDocParser&) = delete;
+
+  /// Parses one document into `handler`. REQUIRES: a token is left.
+  void HandleDocument(EventHandler& handler);
+
+ private:
+  void HandleNode(EventHandler& handler);
+  void HandleSequence(EventHandler& handler);
+  void HandleBlockSequence(EventHandler& handler);
+  void HandleFlowSequence(EventHandler& handler);
+  void HandleMap(EventHandler& handler);
+  void HandleBlockMap(EventHandler& handler);
+  void HandleFlowMap(EventHandler& handler);
+  void HandleCompactMap(EventHandler& handler);
+  void HandleCompactMapWithNoKey(EventHandler& handler);
+
+  void ParseProperties(std::string& tag, AnchorId& anchor);
+  void ParseTag(std::string& tag);
+  void ParseAnchor(AnchorId& anchor);
+  AnchorId RegisterAnchor(const std::string& name);
+  AnchorId LookupAnchor(const Mark& mark, const std::string& name) const;
+
+  void PushCollection(CollectionType::value type, const Mark& mark);
+  void PopCollection() { collections.pop_back(); }
+
+  Scanner& scanner;
+  const Directives& directives;
+  std::vector<CollectionType::value> collections;
+  std::map<std::string, AnchorId> anchors;
+  AnchorId lastAnchor = NoAnchor;
+  std::size_t maxDepth;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_PARSER_SINGLE_DOC_PARSER_H_

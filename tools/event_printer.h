@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// EventPrinter: writes parse events one per line in the notation of the
+// YAML test suite (+STR, +DOC, +MAP, =VAL :text, =ALI *1, ...). Shared by
+// the treeloom program and the tests, so both print events the same way.
+#ifndef TREELOOM_TOOLS_EVENT_PRINTER_H_
+#define TREELOOM_TOOLS_EVENT_PRINTER_H_
+
+#include <ostream>
+#include <string>
+
+#include "treeloom/event_handler.h"
+
+namespace treeloom_tools {
+
+/// Prints each event as one line. Anchors print as their numbers (&1, *1);
+/// tags other than "?" and "!" print as <tag>; a scalar whose tag is "?"
+/// (plain) prints with ':', any other with '"', since events do not tell
+/// quoted from block scalars; a null prints as "=VAL :". +STR and -STR are
+/// the caller's to print.
+class EventPrinter : public YAML::EventHandler {
+ public:
+  explicit EventPrinter(std::ostream& out_) : out(out_) {}
+
+  void OnDocumentStart(const YAML::Mark& mark) override;
+  void OnDocumentEnd() override;
+  void OnNull(const YAML::Mark& mark, YAML::AnchorId anchor) override;
+  void OnAlias(const YAML::Mark& mark, YAML::AnchorId anchor) override;
+  void OnScalar(const YAML::Mark& mark, const std::string& tag,
+                YAML::AnchorId anchor, const std::string& value) override;
+  void OnSequenceStart(const YAML::Mark& mark, const std::string& tag,
+                       YAML::AnchorId anchor,
+                       YAML::EmitterStyle::value style) override;
+  void OnSequenceEnd() override;
+  void OnMapStart(const YAML::Mark& mark, const std::string& tag,
+                  YAML::AnchorId anchor,
+                  YAML::EmitterStyle::value style) override;
+  void OnMapEnd() override;
+
+ private:
+  void Properties(const std::string& tag, YAML::AnchorId anchor);
+
+  std::ostream& out;
+};
+
+/// Scalar text escaped as the suite's event files escape it.
+std::string EscapeEventText(const std::string& text);
+
+}  // namespace treeloom_tools
+
+#endif  // TREELOOM_TOOLS_EVENT_PRINTER_H_
