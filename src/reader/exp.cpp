@@ -55,8 +55,12 @@ TREELOOM_NAMED_EXP(BlockEntryIndicator,
 TREELOOM_NAMED_EXP(KeyIndicator, RegEx('?') + WhiteSpaceOrBreak())
 TREELOOM_NAMED_EXP(FlowKeyIndicator, RegEx('?') + WhiteSpaceOrBreak())
 TREELOOM_NAMED_EXP(ValueIndicator, RegEx(':') + (WhiteSpaceOrBreak() || RegEx()))
+// A ':' before ']' or at the end of input is a value indicator too: a plain
+// scalar cannot start there (it would end before its first character), so
+// without these the scanner would make no progress on "[a:]" or "[a:".
 TREELOOM_NAMED_EXP(FlowValueIndicator,
-                   RegEx(':') + (WhiteSpaceOrBreak() || RegEx(",}", OP_OR)))
+                   RegEx(':') + (WhiteSpaceOrBreak() || RegEx() ||
+                                 RegEx(",]}", OP_OR)))
 TREELOOM_NAMED_EXP(JsonValueIndicator, RegEx(':'))
 TREELOOM_NAMED_EXP(PlainStart,
                    !(WhiteSpaceOrBreak() ||

@@ -81,12 +81,18 @@ RegEx operator+(const RegEx& ex1, const RegEx& ex2) {
 }
 
 int RegEx::MatchString(const char* data, std::size_t size) const {
-  // The table is built from the stream's view of bytes; on a string it is
-  // exact for any byte inside the text except 0x04, which only a stream
+  // The tables are built from the stream's view of bytes; on a string they
+  // are exact for bytes inside the text other than 0x04, which only a stream
   // treats as the end of input.
-  if (table_ && size > 0 && data[0] != Stream::EndOfInput) {
-    const signed char r = (*table_)[static_cast<unsigned char>(data[0])];
+  if (tables_ && size > 0 && data[0] != Stream::EndOfInput) {
+    const auto b0 = static_cast<unsigned char>(data[0]);
+    signed char r = tables_->first[b0];
     if (r != Undecided) return r;
+    const unsigned char row = tables_->secondRow[b0];
+    if (row != NoRow && size > 1 && data[1] != Stream::EndOfInput) {
+      r = tables_->second[row][static_cast<unsigned char>(data[1])];
+      if (r != Undecided) return r;
+    }
   }
   return Match(StringCursor{data, size, 0});
 }
@@ -146,32 +152,38 @@ int RegEx::MatchUnchecked(const Cursor& cursor) const {
   return -1;
 }
 
-// What the first byte alone says about a match at a stream position. Past
-// the first byte nothing is known, so a sequence that needs a second byte is
-// undecided; so is every pattern built on one.
-signed char RegEx::ClassifyFirstByte(unsigned char b) const {
+// The match evaluated over a known prefix of the input, with the stream's
+// reading of bytes (0x04 is the end of input). Whatever would need a byte
+// beyond the prefix is undecided, and so is every pattern built on it.
+int RegEx::ClassifyAt(const unsigned char* bytes, std::size_t n,
+                      std::size_t offset) const {
   switch (op_) {
     case OP_EMPTY:
-      return b == static_cast<unsigned char>(Stream::EndOfInput) ? 0 : -1;
+      if (offset >= n) return Undecided;
+      return bytes[offset] == static_cast<unsigned char>(Stream::EndOfInput)
+                 ? 0
+                 : -1;
     case OP_CHAR:
-      return b == static_cast<unsigned char>(a_) ? 1 : -1;
+      if (offset >= n) return Undecided;
+      return bytes[offset] == static_cast<unsigned char>(a_) ? 1 : -1;
     case OP_RANGE:
-      return static_cast<unsigned char>(a_) <= b &&
-                     b <= static_cast<unsigned char>(z_)
+      if (offset >= n) return Undecided;
+      return static_cast<unsigned char>(a_) <= bytes[offset] &&
+                     bytes[offset] <= static_cast<unsigned char>(z_)
                  ? 1
                  : -1;
     case OP_OR:
       for (const RegEx& param : params_) {
-        const signed char r = param.ClassifyFirstByte(b);
+        const int r = param.ClassifyAt(bytes, n, offset);
         if (r != -1) return r;
       }
       return -1;
     case OP_AND: {
       if (params_.empty()) return -1;
       bool undecided = false;
-      signed char first = -1;
+      int first = -1;
       for (std::size_t i = 0; i < params_.size(); ++i) {
-        const signed char r = params_[i].ClassifyFirstByte(b);
+        const int r = params_[i].ClassifyAt(bytes, n, offset);
         if (r == -1) return -1;
         if (r == Undecided) undecided = true;
         if (i == 0) first = r;
@@ -180,31 +192,100 @@ signed char RegEx::ClassifyFirstByte(unsigned char b) const {
     }
     case OP_NOT: {
       if (params_.empty()) return -1;
-      const signed char r = params_[0].ClassifyFirstByte(b);
+      const int r = params_[0].ClassifyAt(bytes, n, offset);
       if (r == Undecided) return Undecided;
       return r >= 0 ? -1 : 1;
     }
     case OP_SEQUENCE: {
-      int total = 0;
+      std::size_t total = 0;
       for (const RegEx& param : params_) {
-        if (total > 0) return Undecided;
-        const signed char r = param.ClassifyFirstByte(b);
+        const int r = param.ClassifyAt(bytes, n, offset + total);
         if (r < 0) return r;
-        total += r;
+        total += static_cast<std::size_t>(r);
       }
-      return static_cast<signed char>(total);
+      return static_cast<int>(total);
     }
   }
   return -1;
 }
 
+signed char RegEx::ClassifyPrefix(const unsigned char* bytes,
+                                  std::size_t n) const {
+  const int r = ClassifyAt(bytes, n, 0);
+  // Lengths beyond what a signed char holds are left to the tree walk.
+  return r > 127 ? Undecided : static_cast<signed char>(r);
+}
+
+// Marks the bytes at which some operand's answer may change: every byte
+// value between two marks is treated alike by the whole pattern.
+void RegEx::MarkByteClasses(std::array<bool, 257>& starts) const {
+  switch (op_) {
+    case OP_EMPTY:
+      starts[static_cast<unsigned char>(Stream::EndOfInput)] = true;
+      starts[static_cast<unsigned char>(Stream::EndOfInput) + 1] = true;
+      break;
+    case OP_CHAR:
+      starts[static_cast<unsigned char>(a_)] = true;
+      starts[static_cast<std::size_t>(static_cast<unsigned char>(a_)) + 1] = true;
+      break;
+    case OP_RANGE:
+      starts[static_cast<unsigned char>(a_)] = true;
+      starts[static_cast<std::size_t>(static_cast<unsigned char>(z_)) + 1] = true;
+      break;
+    default:
+      for (const RegEx& param : params_) param.MarkByteClasses(starts);
+      break;
+  }
+}
+
+signed char RegEx::ClassifyTwoBytes(unsigned char b0, unsigned char b1) const {
+  if (tables_) {
+    const signed char r = tables_->first[b0];
+    if (r != Undecided) return r;
+    const unsigned char row = tables_->secondRow[b0];
+    if (row == NoRow) return Undecided;
+    return tables_->second[row][b1];
+  }
+  const unsigned char prefix[2] = {b0, b1};
+  return ClassifyPrefix(prefix, 2);
+}
+
 RegEx RegEx::Precompiled() const {
+  // Bytes of one class give one answer, so each class is evaluated once:
+  // building the tables stays cheap even for the larger patterns.
+  std::array<bool, 257> starts{};
+  starts[0] = true;
+  MarkByteClasses(starts);
+
   RegEx ret(*this);
-  auto table = std::make_shared<Table>();
-  for (int b = 0; b < 256; ++b)
-    (*table)[static_cast<std::size_t>(b)] =
-        ClassifyFirstByte(static_cast<unsigned char>(b));
-  ret.table_ = std::move(table);
+  auto tables = std::make_shared<Tables>();
+  tables->secondRow.fill(NoRow);
+  unsigned char prefix[2] = {0, 0};
+  signed char r = Undecided;
+  for (int b0 = 0; b0 < 256; ++b0) {
+    prefix[0] = static_cast<unsigned char>(b0);
+    if (starts[static_cast<std::size_t>(b0)]) r = ClassifyPrefix(prefix, 1);
+    tables->first[static_cast<std::size_t>(b0)] = r;
+  }
+  for (int b0 = 0; b0 < 256; ++b0) {
+    if (tables->first[static_cast<std::size_t>(b0)] != Undecided) continue;
+    prefix[0] = static_cast<unsigned char>(b0);
+    std::array<signed char, 256> row;
+    bool useful = false;
+    signed char r2 = Undecided;
+    for (int b1 = 0; b1 < 256; ++b1) {
+      prefix[1] = static_cast<unsigned char>(b1);
+      if (starts[static_cast<std::size_t>(b1)]) r2 = ClassifyPrefix(prefix, 2);
+      row[static_cast<std::size_t>(b1)] = r2;
+      useful = useful || r2 != Undecided;
+    }
+    if (useful && tables->second.size() < NoRow) {
+      tables->secondRow[static_cast<std::size_t>(b0)] =
+          static_cast<unsigned char>(tables->second.size());
+      tables->second.push_back(row);
+    }
+  }
+  ret.tables_ = std::move(tables);
   return ret;
 }
 

@@ -29,11 +29,12 @@ enum REGEX_OP {
 /// A pattern over bytes. A match gives the number of bytes covered at the
 /// current position, or -1.
 ///
-/// Matching walks the operand tree. A pattern may also carry a table,
-/// computed once by `Precompiled()`, that gives the answer for every first
-/// byte for which that byte alone decides it; the named patterns of Exp
-/// carry one, so the scanner's hot tests are mostly one table lookup. The
-/// tree walk stays the reference and serves whatever the table leaves open.
+/// Matching walks the operand tree. A pattern may also carry tables,
+/// computed once by `Precompiled()`, that give the answer for every first
+/// byte, and for every second byte where the first leaves it open; the named
+/// patterns of Exp carry them, so the scanner's hot tests are mostly one or
+/// two lookups. The tree walk stays the reference and serves whatever the
+/// tables leave open, and patterns that callers build keep using it alone.
 class TREELOOM_API RegEx {
  public:
   RegEx();
@@ -48,11 +49,17 @@ class TREELOOM_API RegEx {
   }
   /// Checked match against the look-ahead of a stream; consumes nothing.
   int MatchLength(const Stream& in) const {
-    if (table_) {
+    if (tables_) {
       if (in._Buffered() == 0) in.EnsureLookAhead(0);
-      const signed char r =
-          (*table_)[static_cast<unsigned char>(in.LookAt(0))];
+      const auto b0 = static_cast<unsigned char>(in.LookAt(0));
+      signed char r = tables_->first[b0];
       if (r != Undecided) return r;
+      const unsigned char row = tables_->secondRow[b0];
+      if (row != NoRow) {
+        if (in._Buffered() < 2) in.EnsureLookAhead(1);
+        r = tables_->second[row][static_cast<unsigned char>(in.LookAt(1))];
+        if (r != Undecided) return r;
+      }
     }
     return MatchStream(in);
   }
@@ -60,12 +67,20 @@ class TREELOOM_API RegEx {
   bool IsMatch(const Stream& in) const { return MatchLength(in) >= 0; }
   bool IsMatch(char ch) const { return MatchLength(std::string(1, ch)) >= 0; }
 
-  /// A copy of this pattern that also carries its first-byte table.
+  /// A copy of this pattern that also carries its look-up tables.
   RegEx Precompiled() const;
 
-  /// The first-byte answer for b, or `Undecided`; for tests and tools.
+  /// What a match at a stream position is, knowing only its first `n`
+  /// bytes: the length, -1, or `Undecided` when more bytes would be needed.
+  /// Past the end of the input a stream reads as EndOfInput bytes.
   static constexpr signed char Undecided = -2;
-  signed char ClassifyFirstByte(unsigned char b) const;
+  signed char ClassifyPrefix(const unsigned char* bytes, std::size_t n) const;
+  signed char ClassifyFirstByte(unsigned char b) const {
+    return ClassifyPrefix(&b, 1);
+  }
+  /// ClassifyPrefix of the two bytes b0, b1, from the tables when the
+  /// pattern has them.
+  signed char ClassifyTwoBytes(unsigned char b0, unsigned char b1) const;
 
   REGEX_OP op() const { return op_; }
 
@@ -75,7 +90,14 @@ class TREELOOM_API RegEx {
   friend TREELOOM_API RegEx operator+(const RegEx& ex1, const RegEx& ex2);
 
  private:
-  using Table = std::array<signed char, 256>;
+  // The answer for each first byte, and for first bytes that leave it open,
+  // a row of answers by second byte.
+  static constexpr unsigned char NoRow = 0xFF;
+  struct Tables {
+    std::array<signed char, 256> first;
+    std::array<unsigned char, 256> secondRow;
+    std::vector<std::array<signed char, 256>> second;
+  };
 
   int MatchString(const char* data, std::size_t size) const;
   int MatchStream(const Stream& in) const;
@@ -89,7 +111,11 @@ class TREELOOM_API RegEx {
   char a_ = 0;
   char z_ = 0;
   std::vector<RegEx> params_;
-  std::shared_ptr<const Table> table_;
+  int ClassifyAt(const unsigned char* bytes, std::size_t n,
+                 std::size_t offset) const;
+  void MarkByteClasses(std::array<bool, 257>& starts) const;
+
+  std::shared_ptr<const Tables> tables_;
 };
 
 TREELOOM_API RegEx operator!(const RegEx& ex);

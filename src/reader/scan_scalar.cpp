@@ -13,6 +13,14 @@ namespace YAML {
 
 namespace {
 
+// The patterns every scalar tests, looked up once rather than per call.
+struct ScalarPatterns {
+  const RegEx& lineBreak = Exp::LineBreak();
+  const RegEx& documentMarker = Exp::DocumentMarker();
+  const RegEx& whiteSpace = Exp::WhiteSpace();
+  const RegEx& escapedLineBreak = Exp::EscapedLineBreak();
+};
+
 const RegEx& EmptyEnd() {
   static const RegEx e = RegEx().Precompiled();
   return e;
@@ -21,7 +29,9 @@ const RegEx& EmptyEnd() {
 // The index of the last character of `text` that is not `ch`, adjusted so
 // that it never falls inside or before the expansion of the last escape.
 std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd) {
-  std::size_t p = text.find_last_not_of(ch);
+  std::size_t p = text.size();
+  while (p > 0 && text[p - 1] == ch) --p;
+  p = p == 0 ? std::string::npos : p - 1;
   if (escapeEnd != std::string::npos &&
       (p == std::string::npos || p < escapeEnd))
     p = escapeEnd;
@@ -31,24 +41,44 @@ std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd) {
 }  // namespace
 
 ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
-  ScalarRunStops stops{};
+  ScalarRunStops stops;
   const RegEx& lineBreak = Exp::LineBreak();
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<unsigned char>(b);
-    stops[byte] = endPattern.ClassifyFirstByte(byte) != -1 ||
-                  lineBreak.ClassifyFirstByte(byte) != -1 ||
-                  byte == static_cast<unsigned char>(Stream::EndOfInput) ||
-                  (escapeChar != 0 &&
-                   byte == static_cast<unsigned char>(escapeChar));
+  for (int b0 = 0; b0 < 256; ++b0) {
+    const auto first = static_cast<unsigned char>(b0);
+    if (first == static_cast<unsigned char>(Stream::EndOfInput) ||
+        (escapeChar != 0 && first == static_cast<unsigned char>(escapeChar))) {
+      stops.first[first] = ScalarRunStops::Stop;
+      continue;
+    }
+    const signed char end1 = endPattern.ClassifyFirstByte(first);
+    const signed char break1 = lineBreak.ClassifyFirstByte(first);
+    if (end1 == -1 && break1 == -1) {
+      stops.first[first] = ScalarRunStops::Ordinary;
+      continue;
+    }
+    if (end1 >= 0 || break1 >= 0) {
+      stops.first[first] = ScalarRunStops::Stop;
+      continue;
+    }
+    std::array<bool, 256> row;
+    for (int b1 = 0; b1 < 256; ++b1) {
+      const auto second = static_cast<unsigned char>(b1);
+      row[second] = endPattern.ClassifyTwoBytes(first, second) != -1 ||
+                    lineBreak.ClassifyTwoBytes(first, second) != -1;
+    }
+    stops.first[first] = ScalarRunStops::SeeNext;
+    stops.row[first] = static_cast<unsigned char>(stops.stopsBefore.size());
+    stops.stopsBefore.push_back(row);
   }
   return stops;
 }
 
 std::string ScanScalar(Stream& in, ScanScalarParams& params) {
-  const RegEx& lineBreak = Exp::LineBreak();
-  const RegEx& documentMarker = Exp::DocumentMarker();
-  const RegEx& whiteSpace = Exp::WhiteSpace();
-  const RegEx& escapedLineBreak = Exp::EscapedLineBreak();
+  static const ScalarPatterns patterns;
+  const RegEx& lineBreak = patterns.lineBreak;
+  const RegEx& documentMarker = patterns.documentMarker;
+  const RegEx& whiteSpace = patterns.whiteSpace;
+  const RegEx& escapedLineBreak = patterns.escapedLineBreak;
 
   std::string result;
   bool contentSeen = false;
@@ -76,12 +106,22 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
         const char* p = in._Front();
         const std::size_t avail = in._Buffered();
         std::size_t n = 0;
-        std::size_t lastContent = 0;
-        while (n < avail && !(*runStops)[static_cast<unsigned char>(p[n])]) {
-          if (p[n] != ' ' && p[n] != '\t') lastContent = n + 1;
+        while (n < avail) {
+          const auto b = static_cast<unsigned char>(p[n]);
+          const unsigned char kind = runStops->first[b];
+          if (kind != ScalarRunStops::Ordinary) {
+            if (kind == ScalarRunStops::Stop || n + 1 >= avail) break;
+            if (runStops->stopsBefore[runStops->row[b]]
+                                     [static_cast<unsigned char>(p[n + 1])])
+              break;
+          }
           ++n;
         }
         if (n > 0) {
+          std::size_t lastContent = n;
+          while (lastContent > 0 &&
+                 (p[lastContent - 1] == ' ' || p[lastContent - 1] == '\t'))
+            --lastContent;
           const std::size_t before = result.size();
           result.append(p, n);
           if (lastContent > 0) contentEnd = before + lastContent;
@@ -139,7 +179,8 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
         break;
       }
     }
-    if (params.foldMode == FlowFold) result.erase(contentEnd);
+    if (params.foldMode == FlowFold && contentEnd < result.size())
+      result.erase(contentEnd);
 
     // Phase 2: the line break.
     in.eat(lineBreak.MatchLength(in));
@@ -165,6 +206,13 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
 
     const bool nextEmpty = lineBreak.IsMatch(in);
     const bool nextMoreIndented = whiteSpace.IsMatch(in);
+    // The scalar ends before the next line: the end of input, a less
+    // indented line, or a document marker where one stops the scalar.
+    const bool endsHere =
+        !nextEmpty &&
+        (!in || in.column() < params.indent ||
+         (params.onDocumentMarker == Stop && in.column() == 0 &&
+          documentMarker.IsMatch(in)));
     if (params.foldMode == BlockFold && pendingBreaks == 0 && nextEmpty)
       pendingBreaksMoreIndented = moreIndented;
 
@@ -174,14 +222,10 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
           result += '\n';
           break;
         case BlockFold:
-          // A line at the indentation continues the paragraph, unless the
-          // scalar ends there (the end of input, or a document marker where
-          // one stops the scalar): the last line break is then kept for
-          // chomping to decide.
+          // Line breaks between lines of text fold; those at the end of the
+          // scalar do not, so that chomping sees every one of them.
           if (!emptyLine && !nextEmpty && !moreIndented && !nextMoreIndented &&
-              in.column() >= params.indent && in &&
-              !(params.onDocumentMarker == Stop && in.column() == 0 &&
-                documentMarker.IsMatch(in)))
+              !endsHere)
             result += ' ';
           else if (nextEmpty)
             ++pendingBreaks;
@@ -189,7 +233,8 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
             result += '\n';
           if (!nextEmpty && pendingBreaks > 0) {
             result.append(static_cast<std::size_t>(pendingBreaks - 1), '\n');
-            if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen)
+            if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen ||
+                endsHere)
               result += '\n';
             pendingBreaks = 0;
           }
@@ -222,7 +267,7 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
   // Post-processing: trailing blanks, then chomping.
   if (params.trimTrailingBlanks) {
     const std::size_t p = LastKept(result, ' ', escapeEnd);
-    if (p != std::string::npos && p < result.size()) result.erase(p + 1);
+    if (p != std::string::npos && p + 1 < result.size()) result.erase(p + 1);
   }
 
   switch (params.chompMode) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "treeloom/export.h"
 #include "reader/regex.h"
@@ -18,12 +19,22 @@ enum FoldMode { NoFold, BlockFold, FlowFold };
 enum ChompMode { ChompStrip = -1, ChompClip, ChompKeep };
 enum ScanAction { Ignore, Stop, Fail };
 
-/// Bytes that end a run of ordinary scalar content: one flag per byte value,
-/// set where the end pattern, a line break, the escape character or the end
-/// of input might begin. Built once per kind of scalar.
-using ScalarRunStops = std::array<bool, 256>;
+/// Which bytes may end a run of ordinary scalar content: where the end
+/// pattern or a line break might begin, the escape character, or the end of
+/// input. Bytes that only might stop it, depending on the byte after them
+/// (a ':' or a blank before a '#' in a plain scalar), get a row by second
+/// byte. Built once per kind of scalar.
+struct ScalarRunStops {
+  static constexpr unsigned char Ordinary = 0;
+  static constexpr unsigned char Stop = 1;
+  static constexpr unsigned char SeeNext = 2;
 
-/// Builds the run-stop table for an end pattern and an escape character.
+  std::array<unsigned char, 256> first{};
+  std::array<unsigned char, 256> row{};
+  std::vector<std::array<bool, 256>> stopsBefore;  ///< by row, then byte
+};
+
+/// Builds the run-stop tables for an end pattern and an escape character.
 TREELOOM_API ScalarRunStops MakeScalarRunStops(const RegEx& endPattern,
                                                char escapeChar);
 

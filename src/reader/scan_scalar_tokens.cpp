@@ -46,13 +46,22 @@ const ScalarRunStops& BlockStops() {
   return t;
 }
 
+// What the plain scalar scanner needs, looked up once.
+struct PlainScalarKinds {
+  const RegEx& blockEnd = Exp::PlainScanEnd();
+  const RegEx& flowEnd = Exp::FlowPlainScanEnd();
+  const ScalarRunStops& blockStops = PlainBlockStops();
+  const ScalarRunStops& flowStops = PlainFlowStops();
+};
+
 }  // namespace
 
 void Scanner::ScanPlainScalar() {
+  static const PlainScalarKinds kinds;
   ScanScalarParams params;
   const bool inFlow = IsInFlow();
-  params.endPattern = inFlow ? &Exp::FlowPlainScanEnd() : &Exp::PlainScanEnd();
-  params.runStops = inFlow ? &PlainFlowStops() : &PlainBlockStops();
+  params.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
+  params.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
   params.consumeEnd = false;
   params.indent = inFlow ? 0 : GetTopIndent() + 1;
   params.foldMode = FlowFold;
@@ -86,7 +95,9 @@ void Scanner::ScanQuotedScalar() {
   params.foldMode = FlowFold;
   params.skipLeadingBlanks = true;
   params.trimTrailingBlanks = false;
-  params.chompMode = ChompClip;
+  // Every line feed a quoted scalar holds at its end comes from an empty
+  // line inside the quotes, and is content: nothing is chomped.
+  params.chompMode = ChompKeep;
   params.onDocumentMarker = Fail;
   params.onTabIndent = Ignore;
 

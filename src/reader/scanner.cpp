@@ -13,24 +13,28 @@
 
 namespace YAML {
 
-Scanner::Scanner(std::istream& in) : input(in) {}
+struct Scanner::Patterns {
+  const RegEx& lineBreak = Exp::LineBreak();
+  const RegEx& documentStartMarker = Exp::DocumentStartMarker();
+  const RegEx& documentEndMarker = Exp::DocumentEndMarker();
+  const RegEx& blockEntryIndicator = Exp::BlockEntryIndicator();
+  const RegEx& keyIndicator = Exp::KeyIndicator();
+  const RegEx& flowKeyIndicator = Exp::FlowKeyIndicator();
+  const RegEx& valueIndicator = Exp::ValueIndicator();
+  const RegEx& flowValueIndicator = Exp::FlowValueIndicator();
+  const RegEx& jsonValueIndicator = Exp::JsonValueIndicator();
+  const RegEx& plainStart = Exp::PlainStart();
+  const RegEx& flowPlainStart = Exp::FlowPlainStart();
+};
+
+const Scanner::Patterns& Scanner::SharedPatterns() {
+  static const Patterns patterns;
+  return patterns;
+}
+
+Scanner::Scanner(std::istream& in) : input(in), patterns(SharedPatterns()) {}
 
 Scanner::~Scanner() = default;
-
-bool Scanner::empty() {
-  EnsureTokensInQueue();
-  return tokens.empty();
-}
-
-void Scanner::pop() {
-  EnsureTokensInQueue();
-  if (!tokens.empty()) tokens.pop_front();
-}
-
-Token& Scanner::peek() {
-  EnsureTokensInQueue();
-  return tokens.front();
-}
 
 Mark Scanner::mark() const { return input.CurrentMark(); }
 
@@ -64,44 +68,79 @@ void Scanner::ScanNextToken() {
 
   if (!input) return EndStream();
 
+  // Each rule below needs a particular first character, so dispatching on
+  // it tests only the rules that can apply, in their order.
+  const char ch = input.peek();
   if (input.column() == 0) {
-    if (input.peek() == '%') return ScanDirective();
-    if (Exp::DocumentStartMarker().IsMatch(input)) return ScanDocStart();
-    if (Exp::DocumentEndMarker().IsMatch(input)) return ScanDocEnd();
+    if (ch == '%') return ScanDirective();
+    if (ch == '-' && patterns.documentStartMarker.IsMatch(input))
+      return ScanDocStart();
+    if (ch == '.' && patterns.documentEndMarker.IsMatch(input)) return ScanDocEnd();
   }
 
-  const char ch = input.peek();
-  if (ch == '[' || ch == '{') return ScanFlowStart();
-  if (ch == ']' || ch == '}') return ScanFlowEnd();
-  if (ch == ',') return ScanFlowEntry();
+  switch (ch) {
+    case '[':
+    case '{':
+      return ScanFlowStart();
+    case ']':
+    case '}':
+      return ScanFlowEnd();
+    case ',':
+      return ScanFlowEntry();
+    case '-':
+      if (patterns.blockEntryIndicator.IsMatch(input)) return ScanBlockEntry();
+      break;
+    case '?':
+      if ((IsInBlock() ? patterns.keyIndicator : patterns.flowKeyIndicator)
+              .IsMatch(input))
+        return ScanKey();
+      break;
+    case ':':
+      if (GetValueRegex().IsMatch(input)) return ScanValue();
+      break;
+    case '*':
+    case '&':
+      return ScanAnchorOrAlias();
+    case '!':
+      return ScanTag();
+    case '|':
+    case '>':
+      if (IsInBlock()) return ScanBlockScalar();
+      break;
+    case '\'':
+    case '"':
+      return ScanQuotedScalar();
+    default:
+      break;
+  }
 
-  if (Exp::BlockEntryIndicator().IsMatch(input)) return ScanBlockEntry();
-  if ((IsInBlock() ? Exp::KeyIndicator() : Exp::FlowKeyIndicator())
-          .IsMatch(input))
-    return ScanKey();
-  if (GetValueRegex().IsMatch(input)) return ScanValue();
-
-  if (ch == '*' || ch == '&') return ScanAnchorOrAlias();
-  if (ch == '!') return ScanTag();
-  if (IsInBlock() && (ch == '|' || ch == '>')) return ScanBlockScalar();
-  if (ch == '\'' || ch == '"') return ScanQuotedScalar();
-
-  if ((IsInBlock() ? Exp::PlainStart() : Exp::FlowPlainStart()).IsMatch(input))
+  if ((IsInBlock() ? patterns.plainStart : patterns.flowPlainStart).IsMatch(input))
     return ScanPlainScalar();
 
   throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
 }
 
 void Scanner::ScanToNextToken() {
-  const RegEx& lineBreak = Exp::LineBreak();
+  const RegEx& lineBreak = patterns.lineBreak;
   for (;;) {
-    while (input && IsWhitespaceToBeEaten(input.peek())) {
-      if (IsInBlock() && input.peek() == '\t') simpleKeyAllowed = false;
-      input.eat(1);
+    // Blanks, a whole buffered run at a time.
+    for (;;) {
+      const char* p = input._Front();
+      const std::size_t avail = input._Buffered();
+      std::size_t n = 0;
+      bool tab = false;
+      while (n < avail && (p[n] == ' ' || p[n] == '\t')) {
+        tab = tab || p[n] == '\t';
+        ++n;
+      }
+      if (n == 0) break;
+      // A tab in block context may not begin a simple key's indentation.
+      if (tab && IsInBlock()) simpleKeyAllowed = false;
+      input._SkipInLine(n);
     }
 
     if (input.peek() == '#') {
-      // A comment runs to the line break; copy-free skip of whole runs.
+      // A comment runs to the line break.
       for (;;) {
         const char* p = input._Front();
         const std::size_t avail = input._Buffered();
@@ -147,9 +186,9 @@ Token& Scanner::PushToken(Token::TYPE type) {
 }
 
 const RegEx& Scanner::GetValueRegex() const {
-  if (IsInBlock()) return Exp::ValueIndicator();
-  return jsonStyleValueAllowed ? Exp::JsonValueIndicator()
-                               : Exp::FlowValueIndicator();
+  if (IsInBlock()) return patterns.valueIndicator;
+  return jsonStyleValueAllowed ? patterns.jsonValueIndicator
+                               : patterns.flowValueIndicator;
 }
 
 // Indentation.
@@ -215,7 +254,7 @@ void Scanner::PopIndentToHere() {
     if (top.column < column) break;
     if (top.column == column &&
         !(top.type == IndentMarker::INDENT_SEQ &&
-          !Exp::BlockEntryIndicator().IsMatch(input)))
+          !patterns.blockEntryIndicator.IsMatch(input)))
       break;
     PopIndent();
   }

@@ -8,7 +8,6 @@
 #define TREELOOM_READER_SCANNER_H_
 
 #include <cstddef>
-#include <deque>
 #include <istream>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "reader/regex.h"
 #include "reader/stream.h"
 #include "reader/token.h"
+#include "reader/token_queue.h"
 
 namespace YAML {
 
@@ -30,11 +30,20 @@ class TREELOOM_API Scanner {
   Scanner& operator=(const Scanner&) = delete;
 
   /// True when no token is left (scanning as far as needed to know).
-  bool empty();
+  bool empty() {
+    if (!FrontIsReady()) EnsureTokensInQueue();
+    return tokens.empty();
+  }
   /// Removes the front token, if any.
-  void pop();
+  void pop() {
+    if (!FrontIsReady()) EnsureTokensInQueue();
+    if (!tokens.empty()) tokens.pop_front();
+  }
   /// The front token; REQUIRES: !empty().
-  Token& peek();
+  Token& peek() {
+    if (!FrontIsReady()) EnsureTokensInQueue();
+    return tokens.front();
+  }
   /// The stream's current position.
   Mark mark() const;
 
@@ -69,7 +78,14 @@ class TREELOOM_API Scanner {
     Token* keyToken = nullptr;
   };
 
+  // The named patterns the scanner tests, looked up once.
+  struct Patterns;
+  static const Patterns& SharedPatterns();
+
   // The scanning loop.
+  bool FrontIsReady() const {
+    return !tokens.empty() && tokens.front().status == TOKEN_READY;
+  }
   void EnsureTokensInQueue();
   void ScanNextToken();
   void ScanToNextToken();
@@ -119,9 +135,10 @@ class TREELOOM_API Scanner {
   void ScanBlockScalar();
 
   Stream input;
-  // A deque keeps every token at a fixed address while tokens are appended
-  // at the back and taken from the front; simple keys point into it.
-  std::deque<Token> tokens;
+  const Patterns& patterns;
+  // Keeps every token at a fixed address while tokens are appended at the
+  // back and taken from the front; simple keys point into it.
+  TokenQueue tokens;
   bool streamStarted = false;
   bool streamEnded = false;
   bool simpleKeyAllowed = false;

@@ -152,10 +152,6 @@ std::string Stream::get(int n) {
   return ret;
 }
 
-void Stream::eat(int n) {
-  for (int i = 0; i < n; ++i) get();
-}
-
 char* Stream::Reserve(std::size_t n) const {
   if (capacity_ - tail_ >= n) return data_ + tail_;
   const std::size_t live = tail_ - head_;

@@ -56,7 +56,9 @@ class TREELOOM_API Stream {
   /// The next n bytes, consumed.
   std::string get(int n);
   /// Consumes n bytes; nothing for n <= 0.
-  void eat(int n);
+  void eat(int n) {
+    for (int i = 0; i < n; ++i) get();
+  }
 
   Mark CurrentMark() const { return mark_; }
   std::int32_t pos() const { return mark_.pos; }

@@ -146,8 +146,8 @@ TEST(Exp, NamedPatternExamples) {
       {"flow value brace", Exp::FlowValueIndicator, ":}", 2, 2},
       {"flow value comma", Exp::FlowValueIndicator, ":,", 2, 2},
       {"flow value space", Exp::FlowValueIndicator, ": ", 2, 2},
-      {"flow value bracket", Exp::FlowValueIndicator, ":]", -1, -1},
-      {"flow value at end", Exp::FlowValueIndicator, ":", -1, -1},
+      {"flow value bracket", Exp::FlowValueIndicator, ":]", 2, 2},
+      {"flow value at end", Exp::FlowValueIndicator, ":", 1, 1},
       {"flow value then letter", Exp::FlowValueIndicator, ":a", -1, -1},
       {"json value", Exp::JsonValueIndicator, ":x", 1, 1},
       {"json value at end", Exp::JsonValueIndicator, ":", 1, 1},
@@ -271,7 +271,7 @@ std::map<std::string, RegEx> ReferencePatterns() {
   p["KeyIndicator"] = RegEx('?') + wsb;
   p["FlowKeyIndicator"] = RegEx('?') + wsb;
   p["ValueIndicator"] = RegEx(':') + (wsb || RegEx());
-  p["FlowValueIndicator"] = RegEx(':') + (wsb || Any(",}"));
+  p["FlowValueIndicator"] = RegEx(':') + (wsb || RegEx() || Any(",]}"));
   p["JsonValueIndicator"] = RegEx(':');
   const std::string indicators = ",[]{}#&*!|>%@`'\"";
   p["PlainStart"] =

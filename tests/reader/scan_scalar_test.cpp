@@ -159,7 +159,9 @@ TEST(ScanScalar, QuotedScalars) {
       {"escaped line feeds at the end are kept", "\"a\\n\\n\"",
        {Quoted("a\n\n", 0, 0)}},
       {"only an escaped line feed", "\"\\x0a\"", {Quoted("\n", 0, 0)}},
-      {"folded line feeds at the end are clipped to one", "\"a\n\n\n\"",
+      {"line feeds folded from empty lines at the end are kept",
+       "\"a\n\n\n\"", {Quoted("a\n\n", 0, 0)}},
+      {"an empty line before the closing quote", "'a\n\n'",
        {Quoted("a\n", 0, 0)}},
       {"numeric escapes", "\"\\x41\\u00e9\\U0001F600\"",
        {Quoted("A\xC3\xA9\xF0\x9F\x98\x80", 0, 0)}},
@@ -193,8 +195,14 @@ TEST(ScanScalar, BlockScalarChomping) {
       {"header and a line break", "|\n", {Quoted("", 0, 0)}},
       {"folded, clip", ">\n a\n b\n", {Quoted("a b\n", 0, 0)}},
       {"folded, strip", ">-\n a\n b\n", {Quoted("a b", 0, 0)}},
-      // Folding takes one of the trailing breaks before keeping the rest.
-      {"folded, keep", ">+\n a\n\n\n", {Quoted("a\n\n", 0, 0)}},
+      // Trailing line breaks are not folded: keep sees every one.
+      {"folded, keep", ">+\n a\n\n\n", {Quoted("a\n\n\n", 0, 0)}},
+      {"folded, keep one", ">+\n a\n", {Quoted("a\n", 0, 0)}},
+      {"folded, keep after a more indented line", ">+\n a\n  b\n\n",
+       {Quoted("a\n b\n\n", 0, 0)}},
+      {"folded, clip after empty lines", ">\n a\n\n\n", {Quoted("a\n", 0, 0)}},
+      {"folded, empty lines between paragraphs", ">\n a\n\n\n b\n",
+       {Quoted("a\n\nb\n", 0, 0)}},
   });
 }
 
@@ -303,19 +311,25 @@ TEST(ScanScalar, TabInIndentation) {
   });
 }
 
-// At the top level the block scalar's indentation starts from 1, as
-// everywhere else: content must be indented, and a tab in column 0 is a tab
-// in the indentation.
-TEST(ScanScalar, TopLevelBlockScalarNeedsIndentedContent) {
-  ExpectScanErrors({
-      {"literal line starting with a tab", "|\n\tx",
-       "illegal tab when looking for indentation", 1, 0},
-      {"folded line starting with a tab", ">\n\tx",
-       "illegal tab when looking for indentation", 1, 0},
-  });
+// At the top level a block scalar's content may start in column 0, as in
+// "--- |" followed by unindented lines; a document marker there ends it. A
+// digit in the header still sets the indentation itself.
+TEST(ScanScalar, TopLevelBlockScalarContentFromColumnZero) {
   ExpectTokens({
-      {"content in column 0 is not part of the scalar", "--- |\nx\n",
-       {"DOC_START @0:0", Quoted("", 0, 4), Plain("x", 1, 0)}},
+      {"literal after a document start", "--- |\nx\ny\n",
+       {"DOC_START @0:0", Quoted("x\ny\n", 0, 4)}},
+      {"folded after a document start", "--- >\nx\ny\n\nz\n",
+       {"DOC_START @0:0", Quoted("x y\nz\n", 0, 4)}},
+      {"folded, keep, ended by a document marker", "--- >+\nx\n\n---\n",
+       {"DOC_START @0:0", Quoted("x\n\n", 0, 4), "DOC_START @3:0"}},
+      {"a line starting with a tab is content", "|\n\tx",
+       {Quoted("\tx", 0, 0)}},
+      {"a document end marker ends it", "|\nx\n...\n",
+       {Quoted("x\n", 0, 0), "DOC_END @2:0"}},
+      {"detected from the first content line", "|\n  x\n  y\nz",
+       {Quoted("x\ny\n", 0, 0), Plain("z", 3, 0)}},
+      {"an explicit indentation still applies", "|2\n  x\nz",
+       {Quoted("x\n", 0, 0), Plain("z", 2, 0)}},
   });
 }
 
