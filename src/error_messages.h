@@ -51,6 +51,7 @@ constexpr char MultipleTags[] = "cannot assign multiple tags to the same node";
 constexpr char MultipleAnchors[] =
     "cannot assign multiple anchors to the same node";
 constexpr char NestingTooDeep[] = "collections nested too deeply";
+constexpr char NoDocumentStart[] = "illegal token at the start of a document";
 
 // Node model and loading.
 constexpr char InvalidNode[] =

@@ -18,6 +18,24 @@ SingleDocParser::SingleDocParser(Scanner& scanner_,
     : scanner(scanner_), directives(directives_), maxDepth(maxDepth_) {}
 
 void SingleDocParser::HandleDocument(EventHandler& handler) {
+  // A token that can neither begin a node nor mark a document would stay
+  // where it is, and every later document would begin at it again (a ','
+  // in block context is one): it is an error here, so that reading a
+  // stream document by document always moves on.
+  switch (scanner.peek().type) {
+    case Token::BLOCK_SEQ_END:
+    case Token::BLOCK_MAP_END:
+    case Token::BLOCK_ENTRY:
+    case Token::FLOW_SEQ_END:
+    case Token::FLOW_MAP_END:
+    case Token::FLOW_MAP_COMPACT:
+    case Token::FLOW_ENTRY:
+    case Token::KEY:
+      throw ParserException(scanner.peek().mark, ErrorMsg::NoDocumentStart);
+    default:
+      break;
+  }
+
   handler.OnDocumentStart(scanner.peek().mark);
   if (scanner.peek().type == Token::DOC_START) scanner.pop();
 

@@ -38,6 +38,76 @@ std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd) {
   return p;
 }
 
+// The common plain scalar in block context is one line long: it ends at
+// its value indicator (a key), or at the line break, the next line being
+// less indented (a value). Both are recognised here by looking ahead in the
+// decoded bytes, and only when the whole case is certain is anything
+// consumed, so the result, the position and the flags are exactly those of
+// the general loop below; anything else returns false untouched.
+bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
+                      const RegEx& documentMarker, std::string& result) {
+  const ScalarRunStops& stops = *params.runStops;
+  const RegEx& endPattern = *params.endPattern;
+  if (in.column() == 0 && documentMarker.IsMatch(in)) return false;
+
+  const char* p = in._Front();
+  const std::size_t avail = in._Buffered();
+  std::size_t n = 0;
+  while (n < avail) {
+    const auto b = static_cast<unsigned char>(p[n]);
+    const unsigned char kind = stops.first[b];
+    if (kind != ScalarRunStops::Ordinary) {
+      if (kind == ScalarRunStops::Stop || n + 1 >= avail) break;
+      if (stops.stopsBefore[stops.row[b]][static_cast<unsigned char>(p[n + 1])])
+        break;
+    }
+    ++n;
+  }
+  if (n == 0 || n + 1 >= avail) return false;
+
+  const auto b0 = static_cast<unsigned char>(p[n]);
+  const auto b1 = static_cast<unsigned char>(p[n + 1]);
+  const signed char end = endPattern.ClassifyTwoBytes(b0, b1);
+  if (end >= 0) {
+    // Ends at the end pattern: only trailing spaces are trimmed.
+    std::size_t keep = n;
+    while (keep > 0 && p[keep - 1] == ' ') --keep;
+    result.assign(p, keep);
+    in._SkipInLine(n);
+    params.endedAtLineStart = false;
+    return true;
+  }
+  if (end != -1 || b0 != '\n') return false;
+
+  // A line feed: the scalar ends if the next line, after the spaces of the
+  // required indentation, starts less indented with a character that
+  // neither continues nor empties the line.
+  std::size_t i = n + 1;
+  std::int32_t column = 0;
+  while (i < avail && p[i] == ' ' && column < params.indent) {
+    if (i + 1 >= avail ||
+        endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(p[i + 1])) != -1)
+      return false;
+    ++i;
+    ++column;
+  }
+  if (i >= avail || column >= params.indent) return false;
+  const char next = p[i];
+  if (next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
+      next == Stream::EndOfInput)
+    return false;
+
+  // The line's trailing blanks go, tabs as well as spaces.
+  std::size_t keep = n;
+  while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
+  result.assign(p, keep);
+  in._SkipInLine(n);
+  in.get();  // the line feed
+  if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
+  params.endedAtLineStart = true;
+  return true;
+}
+
 }  // namespace
 
 ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
@@ -93,6 +163,13 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
   if (!params.endPattern) params.endPattern = &EmptyEnd();
   const RegEx& endPattern = *params.endPattern;
   const ScalarRunStops* runStops = params.runStops;
+
+  if (runStops && params.foldMode == FlowFold && params.trimTrailingBlanks &&
+      params.chompMode == ChompStrip && !params.consumeEnd &&
+      params.escapeChar == 0 && !params.autoIndent &&
+      params.skipLeadingBlanks && params.onDocumentMarker == Stop &&
+      ScanOneLinePlain(in, params, documentMarker, result))
+    return result;
 
   while (in) {
     // Phase 1: the rest of the line.

@@ -191,10 +191,20 @@ bool Stream::_ReadAheadTo(std::size_t i) const {
 
 bool Stream::FillPrefetch() const {
   std::streambuf* buf = input_.rdbuf();
-  const std::streamsize got =
-      buf ? buf->sgetn(reinterpret_cast<char*>(prefetch_.get()),
-                       static_cast<std::streamsize>(PrefetchSize))
-          : 0;
+  std::streamsize got = 0;
+  if (buf) {
+    // A stream buffer may throw on a read error (a file stream opened on a
+    // directory does). The stream reports no errors of its own: a failed
+    // read marks the input bad and ends it, like a failed input at the
+    // start. The caller's exception mask still decides whether that throws.
+    try {
+      got = buf->sgetn(reinterpret_cast<char*>(prefetch_.get()),
+                       static_cast<std::streamsize>(PrefetchSize));
+    } catch (...) {
+      got = 0;
+      input_.setstate(std::ios_base::badbit);
+    }
+  }
   prefetchSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
   prefetchUsed_ = 0;
   if (prefetchSize_ == 0) {

@@ -420,6 +420,16 @@ const ErrorCase ErrorCases[] = {
      At(3, 0, 3)},
     {"TwoAnchorsAroundTag", "- &a !b &c x",
      "cannot assign multiple anchors to the same node", At(8, 0, 8)},
+    // A ',' outside any flow collection can begin no node: every document
+    // would start at it again, so it is an error where a document begins.
+    {"FlowEntryAfterFlowSequence", "[a]\n,",
+     "illegal token at the start of a document", At(4, 1, 0)},
+    {"FlowEntryAfterBlockSequence", "- a\n, b",
+     "illegal token at the start of a document", At(4, 1, 0)},
+    {"FlowEntryAlone", ",", "illegal token at the start of a document",
+     At(0, 0, 0)},
+    {"FlowEntryAfterDocumentStart", "--- ,\n",
+     "illegal token at the start of a document", At(4, 0, 4)},
 };
 
 TEST(SingleDocParser, Errors) {

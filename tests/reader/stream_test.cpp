@@ -459,6 +459,25 @@ TEST(Stream, FailedInputIsNeitherDetectedNorRead) {
   }
 }
 
+// A stream buffer whose reads fail by throwing, as a file stream opened on
+// a directory does.
+class ThrowingBuf : public std::streambuf {
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+  std::streamsize xsgetn(char*, std::streamsize) override {
+    throw std::ios_base::failure("read error");
+  }
+};
+
+TEST(Stream, ReadErrorEndsTheInputAndMarksItBad) {
+  ThrowingBuf buf;
+  std::istream in(&buf);
+  Stream stream(in);
+  EXPECT_FALSE(stream);
+  EXPECT_EQ(stream.peek(), Eoi);
+  EXPECT_TRUE(in.bad());
+}
+
 TEST(Stream, GetAndEatCountBytes) {
   struct Case {
     const char* name;
