@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The benchmark suites of treeloom_bench. Each registers its benchmarks with
+// Google Benchmark; main calls them in this order, which is the order of the
+// output.
+#ifndef TREELOOM_BENCH_SUITES_H_
+#define TREELOOM_BENCH_SUITES_H_
+
+namespace bench {
+
+/// Scan/<Input> for every input, and CopyIntoStringStream/BlockMap.
+void RegisterScanBenchmarks();
+
+/// Parse/<library>/<Input> for treeloom and for each peer library the
+/// build found, on every input the library can read.
+void RegisterParseBenchmarks();
+
+}  // namespace bench
+
+#endif  // TREELOOM_BENCH_SUITES_H_
