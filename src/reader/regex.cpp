@@ -238,14 +238,8 @@ void RegEx::MarkByteClasses(std::array<bool, 257>& starts) const {
   }
 }
 
-signed char RegEx::ClassifyTwoBytes(unsigned char b0, unsigned char b1) const {
-  if (tables_) {
-    const signed char r = tables_->first[b0];
-    if (r != Undecided) return r;
-    const unsigned char row = tables_->secondRow[b0];
-    if (row == NoRow) return Undecided;
-    return tables_->second[row][b1];
-  }
+signed char RegEx::ClassifyPrefixOfTwo(unsigned char b0,
+                                       unsigned char b1) const {
   const unsigned char prefix[2] = {b0, b1};
   return ClassifyPrefix(prefix, 2);
 }

@@ -80,7 +80,13 @@ class TREELOOM_API RegEx {
   }
   /// ClassifyPrefix of the two bytes b0, b1, from the tables when the
   /// pattern has them.
-  signed char ClassifyTwoBytes(unsigned char b0, unsigned char b1) const;
+  signed char ClassifyTwoBytes(unsigned char b0, unsigned char b1) const {
+    if (!tables_) return ClassifyPrefixOfTwo(b0, b1);
+    const signed char r = tables_->first[b0];
+    if (r != Undecided) return r;
+    const unsigned char row = tables_->secondRow[b0];
+    return row == NoRow ? Undecided : tables_->second[row][b1];
+  }
 
   REGEX_OP op() const { return op_; }
 
@@ -114,6 +120,7 @@ class TREELOOM_API RegEx {
   int ClassifyAt(const unsigned char* bytes, std::size_t n,
                  std::size_t offset) const;
   void MarkByteClasses(std::array<bool, 257>& starts) const;
+  signed char ClassifyPrefixOfTwo(unsigned char b0, unsigned char b1) const;
 
   std::shared_ptr<const Tables> tables_;
 };

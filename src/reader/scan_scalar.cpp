@@ -72,7 +72,7 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
     // Ends at the end pattern: only trailing spaces are trimmed.
     std::size_t keep = n;
     while (keep > 0 && p[keep - 1] == ' ') --keep;
-    result.assign(p, keep);
+    result.append(p, keep);
     in._SkipInLine(n);
     params.endedAtLineStart = false;
     return true;
@@ -100,7 +100,7 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
   // The line's trailing blanks go, tabs as well as spaces.
   std::size_t keep = n;
   while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
-  result.assign(p, keep);
+  result.append(p, keep);
   in._SkipInLine(n);
   in.get();  // the line feed
   if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
@@ -144,13 +144,19 @@ ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
 }
 
 std::string ScanScalar(Stream& in, ScanScalarParams& params) {
+  std::string result;
+  ScanScalarInto(in, params, result);
+  return result;
+}
+
+void ScanScalarInto(Stream& in, ScanScalarParams& params,
+                    std::string& result) {
   static const ScalarPatterns patterns;
   const RegEx& lineBreak = patterns.lineBreak;
   const RegEx& documentMarker = patterns.documentMarker;
   const RegEx& whiteSpace = patterns.whiteSpace;
   const RegEx& escapedLineBreak = patterns.escapedLineBreak;
 
-  std::string result;
   bool contentSeen = false;
   bool pastFirstBreak = params.foldMode == FlowFold;
   bool emptyLine = false;
@@ -169,7 +175,7 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
       params.escapeChar == 0 && !params.autoIndent &&
       params.skipLeadingBlanks && params.onDocumentMarker == Stop &&
       ScanOneLinePlain(in, params, documentMarker, result))
-    return result;
+    return;
 
   while (in) {
     // Phase 1: the rest of the line.
@@ -367,7 +373,6 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
     case ChompKeep:
       break;
   }
-  return result;
 }
 
 }  // namespace YAML

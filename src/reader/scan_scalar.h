@@ -66,6 +66,11 @@ struct ScanScalarParams {
 /// ParserException for the errors of scalar text.
 TREELOOM_API std::string ScanScalar(Stream& in, ScanScalarParams& params);
 
+/// As ScanScalar, appending the content to `out`, which must be empty; lets
+/// the scanner read straight into the token that will hold it.
+TREELOOM_API void ScanScalarInto(Stream& in, ScanScalarParams& params,
+                                 std::string& out);
+
 }  // namespace YAML
 
 #endif  // TREELOOM_READER_SCAN_SCALAR_H_

@@ -72,15 +72,20 @@ void Scanner::ScanPlainScalar() {
   params.onTabIndent = Fail;
 
   InsertPotentialSimpleKey();
-  const Mark mark = input.CurrentMark();
-  std::string scalar = ScanScalar(input, params);
+  // The token is queued first and the text read straight into it; nothing
+  // else is queued meanwhile, so it lands where it would have anyway.
+  Token& token = tokens.emplace_back(Token::SCALAR, input.CurrentMark());
+  try {
+    ScanScalarInto(input, params, token.value);
+  } catch (...) {
+    tokens.pop_back();
+    throw;
+  }
 
   // A new key may begin only where the scalar ended at the start of a less
   // indented line.
   simpleKeyAllowed = params.endedAtLineStart;
   jsonStyleValueAllowed = false;
-
-  tokens.emplace_back(Token::SCALAR, mark, std::move(scalar));
 }
 
 void Scanner::ScanQuotedScalar() {

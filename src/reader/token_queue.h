@@ -47,6 +47,19 @@ class TokenQueue {
   }
   void push_back(Token&& token) { emplace_back(std::move(token)); }
 
+  /// Removes the back token, which the caller appended last.
+  void pop_back() {
+    back().~Token();
+    --tail;
+    --count;
+    if (tail == 0) {
+      spare.push_back(std::move(chunks.back()));
+      chunks.pop_back();
+      tail = chunks.empty() ? 0 : ChunkTokens;
+      if (chunks.empty()) head = 0;
+    }
+  }
+
   void pop_front() {
     front().~Token();
     ++head;
