@@ -60,6 +60,7 @@ constexpr char InvalidNode[] =
 constexpr char BadPushback[] = "appending to a non-sequence";
 constexpr char BadSubscript[] = "operator[] call on a scalar";
 constexpr char BadFile[] = "bad file";
+constexpr char BadConversion[] = "bad conversion";
 
 // Streaming writer (recorded, never thrown).
 constexpr char UnexpectedBeginDoc[] = "Unexpected begin document";

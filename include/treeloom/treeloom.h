@@ -10,7 +10,13 @@
 #include "treeloom/exceptions.h"
 #include "treeloom/export.h"
 #include "treeloom/graph_builder.h"
+#include "treeloom/load.h"
 #include "treeloom/mark.h"
+#include "treeloom/node/convert.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_builder.h"
+#include "treeloom/node/node_events.h"
+#include "treeloom/node/type.h"
 #include "treeloom/null.h"
 #include "treeloom/parser.h"
 

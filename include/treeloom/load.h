@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The load functions: YAML text to node graphs.
+#ifndef TREELOOM_LOAD_H_
+#define TREELOOM_LOAD_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "treeloom/export.h"
+#include "treeloom/node/node.h"
+
+namespace YAML {
+
+/// The first document's root, or the default Node when the input holds no
+/// document. Throws ParserException for malformed input up to the end of
+/// the first document. The stream may be read beyond that document.
+TREELOOM_API Node Load(const std::string& input);
+/// As above, for the characters up to the terminating zero (`input` must
+/// not be null).
+TREELOOM_API Node Load(const char* input);
+TREELOOM_API Node Load(std::istream& input);
+/// Throws BadFile ("bad file") when the file cannot be opened.
+TREELOOM_API Node LoadFile(const std::string& filename);
+
+/// One root per document, each in a pool of its own.
+TREELOOM_API std::vector<Node> LoadAll(const std::string& input);
+TREELOOM_API std::vector<Node> LoadAll(const char* input);
+TREELOOM_API std::vector<Node> LoadAll(std::istream& input);
+TREELOOM_API std::vector<Node> LoadAllFromFile(const std::string& filename);
+
+}  // namespace YAML
+
+#endif  // TREELOOM_LOAD_H_

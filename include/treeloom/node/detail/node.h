@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// node_ref and node: the vertex of a node graph. A node reaches its payload
+// through a node_ref, which nodes may share (then they are the same node:
+// identity is the node_ref); a node also keeps the nodes that become
+// defined when it does.
+#ifndef TREELOOM_NODE_DETAIL_NODE_H_
+#define TREELOOM_NODE_DETAIL_NODE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "treeloom/export.h"
+#include "treeloom/node/detail/node_data.h"
+
+namespace YAML {
+namespace detail {
+
+/// A shared indirection to a node_data. Every operation forwards to it.
+/// node_refs and node_datas live in the pools of their nodes and are
+/// referred to by plain pointers: a pool outlives everything that points
+/// into it, since graphs merge their pools before they share nodes.
+class TREELOOM_API node_ref {
+ public:
+  explicit node_ref(node_data* data_) : data(data_) {}
+
+  /// Shares the payload of `other`.
+  void set_data(const node_ref& other) { data = other.data; }
+
+  bool defined() const { return data->defined(); }
+  const Mark& mark() const { return data->mark(); }
+  NodeType::value type() const { return data->type(); }
+  const std::string& scalar() const { return data->scalar(); }
+  const std::string& tag() const { return data->tag(); }
+  EmitterStyle::value style() const { return data->style(); }
+
+  void mark_defined() { data->mark_defined(); }
+  void set_mark(const Mark& mark) { data->set_mark(mark); }
+  void set_type(NodeType::value type) { data->set_type(type); }
+  void set_tag(const std::string& tag) { data->set_tag(tag); }
+  void set_null() { data->set_null(); }
+  void set_scalar(const std::string& scalar) { data->set_scalar(scalar); }
+  void set_style(EmitterStyle::value style) { data->set_style(style); }
+
+  std::size_t size() const { return data->size(); }
+  collection_iterator begin() const { return data->begin(); }
+  collection_iterator end() const { return data->end(); }
+
+  void push_back(node& n, const shared_memory_holder& mem) {
+    data->push_back(n, mem);
+  }
+  void insert(node& key, node& value, const shared_memory_holder& mem) {
+    data->insert(key, value, mem);
+  }
+  node* get(node& key, const shared_memory_holder& mem) const {
+    return static_cast<const node_data*>(data)->get(key, mem);
+  }
+  node& get(node& key, const shared_memory_holder& mem) {
+    return data->get(key, mem);
+  }
+  bool remove(node& key, const shared_memory_holder& mem) {
+    return data->remove(key, mem);
+  }
+
+  node_data* data;
+};
+
+class TREELOOM_API node {
+ public:
+  explicit node(node_ref* ref_) : ref(ref_) {}
+  node(const node&) = delete;
+  node& operator=(const node&) = delete;
+
+  /// Two nodes are the same node when they share their node_ref.
+  bool is(const node& other) const { return ref == other.ref; }
+  const node_ref* identity() const { return ref; }
+
+  bool defined() const { return ref->defined(); }
+  const Mark& mark() const { return ref->mark(); }
+  NodeType::value type() const { return ref->type(); }
+  const std::string& scalar() const { return ref->scalar(); }
+  const std::string& tag() const { return ref->tag(); }
+  EmitterStyle::value style() const { return ref->style(); }
+
+  /// Marks this node defined and, through them, every dependent.
+  void mark_defined();
+  /// `other` becomes defined when this node does (at once if it is).
+  void link_dependent(node& other);
+
+  /// Makes this node the same node as `other` (shares its node_ref).
+  void set_ref(const node& other) { ref = other.ref; }
+  /// Shares the payload of `other`, marking this node defined if it is.
+  void set_data(const node& other);
+
+  void set_mark(const Mark& mark) { ref->set_mark(mark); }
+  /// Any kind but NodeType::Undefined marks the node defined first;
+  /// NodeType::Undefined makes only the payload undefined and leaves the
+  /// dependents as they are.
+  void set_type(NodeType::value type);
+  void set_tag(const std::string& tag);
+  void set_null();
+  void set_scalar(const std::string& scalar);
+  void set_style(EmitterStyle::value style);
+
+  std::size_t size() const { return ref->size(); }
+  collection_iterator begin() const { return ref->begin(); }
+  collection_iterator end() const { return ref->end(); }
+  /// Entries and pairs as stored, defined or not.
+  const node_seq& sequence() const { return ref->data->sequence(); }
+  const node_map& map() const { return ref->data->map(); }
+
+  void push_back(node& n, const shared_memory_holder& mem);
+  void insert(node& key, node& value, const shared_memory_holder& mem);
+  node* get(node& key, const shared_memory_holder& mem) const {
+    return static_cast<const node_ref*>(ref)->get(key, mem);
+  }
+  /// The changing lookup; a value it creates is linked to this node like
+  /// an inserted one, so defining it defines the map.
+  node& get(node& key, const shared_memory_holder& mem);
+  bool remove(node& key, const shared_memory_holder& mem) {
+    return ref->remove(key, mem);
+  }
+
+ private:
+  node_ref* ref;
+  // Kept sorted by address and without duplicates: the order in which
+  // mark_defined reaches them.
+  std::vector<node*> dependents;
+};
+
+}  // namespace detail
+}  // namespace YAML
+
+#endif  // TREELOOM_NODE_DETAIL_NODE_H_

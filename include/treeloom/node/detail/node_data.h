@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// node_data: the payload of one node of a graph (kind, tag, style, mark,
+// scalar text, sequence entries and map pairs). Entries, keys and values are
+// plain pointers to nodes that their pool owns.
+#ifndef TREELOOM_NODE_DETAIL_NODE_DATA_H_
+#define TREELOOM_NODE_DETAIL_NODE_DATA_H_
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "treeloom/emitter_style.h"
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+#include "treeloom/node/type.h"
+
+namespace YAML {
+namespace detail {
+
+class node;
+class memory_holder;
+using shared_memory_holder = std::shared_ptr<memory_holder>;
+using node_seq = std::vector<node*>;
+using node_pair = std::pair<node*, node*>;
+using node_map = std::vector<node_pair>;
+
+/// A position in a sequence or a map. Map positions skip the pairs whose
+/// key or value is not defined.
+class TREELOOM_API collection_iterator {
+ public:
+  enum kind_type { none, sequence, map };
+
+  collection_iterator() = default;
+  collection_iterator(node_seq::const_iterator seq)
+      : kind_(sequence), seq_(seq) {}
+  collection_iterator(node_map::const_iterator pos,
+                      node_map::const_iterator end);
+
+  kind_type kind() const { return kind_; }
+  /// The entry of a sequence position.
+  node* entry() const { return *seq_; }
+  /// The pair of a map position.
+  const node_pair& pair() const { return *map_; }
+
+  collection_iterator& operator++();
+  bool operator==(const collection_iterator& other) const;
+  bool operator!=(const collection_iterator& other) const {
+    return !(*this == other);
+  }
+
+ private:
+  void skip_undefined();
+
+  kind_type kind_ = none;
+  node_seq::const_iterator seq_{};
+  node_map::const_iterator map_{};
+  node_map::const_iterator map_end_{};
+};
+
+class TREELOOM_API node_data {
+ public:
+  node_data();
+  node_data(const node_data&) = delete;
+  node_data& operator=(const node_data&) = delete;
+  ~node_data();
+
+  void mark_defined();
+  void set_mark(const Mark& mark) { mark_ = mark; }
+  void set_type(NodeType::value type);
+  void set_tag(const std::string& tag) { tag_ = tag; }
+  void set_style(EmitterStyle::value style) { style_ = style; }
+  void set_null();
+  void set_scalar(const std::string& scalar);
+
+  bool defined() const { return defined_; }
+  const Mark& mark() const { return mark_; }
+  /// The stored kind when defined, NodeType::Undefined otherwise.
+  NodeType::value type() const {
+    return defined_ ? type_ : NodeType::Undefined;
+  }
+  const std::string& scalar() const { return scalar_; }
+  const std::string& tag() const { return tag_; }
+  EmitterStyle::value style() const { return style_; }
+
+  /// The number of defined entries (for a sequence, the leading run of
+  /// them) or of pairs whose key and value are both defined.
+  std::size_t size() const;
+
+  collection_iterator begin() const;
+  collection_iterator end() const;
+
+  // Sequences.
+  void push_back(node& n, const shared_memory_holder& mem);
+  // Maps.
+  void insert(node& key, node& value, const shared_memory_holder& mem);
+  /// The value of the first pair whose key is `key` itself, or null.
+  node* get(node& key, const shared_memory_holder& mem) const;
+  /// As above, but turning the node into a map if needed and adding a pair
+  /// with a new undefined value when there is none. Throws BadSubscript on
+  /// a scalar.
+  node& get(node& key, const shared_memory_holder& mem);
+  bool remove(node& key, const shared_memory_holder& mem);
+
+  /// Turns a null or undefined node into an empty map and a sequence into a
+  /// map keyed "0", "1", ...
+  void convert_to_map(const shared_memory_holder& mem);
+  void convert_sequence_to_map(const shared_memory_holder& mem);
+  void insert_map_pair(node& key, node& value);
+
+  void reset_sequence();
+  void reset_map();
+
+  /// Sequence entries and map pairs as stored, defined or not.
+  const node_seq& sequence() const { return sequence_; }
+  const node_map& map() const { return map_; }
+
+  /// The scalar text of a handle that names no node.
+  static const std::string& empty_scalar();
+
+ private:
+  void compute_seq_size() const;
+  void compute_map_size() const;
+
+  bool defined_ = false;
+  EmitterStyle::value style_ = EmitterStyle::Default;
+  NodeType::value type_ = NodeType::Null;
+  Mark mark_ = Mark::NullMark();
+  std::string tag_;
+  std::string scalar_;
+
+  node_seq sequence_;
+  mutable std::size_t sequence_size_ = 0;
+
+  node_map map_;
+  mutable std::list<node_pair> pending_pairs_;
+};
+
+}  // namespace detail
+}  // namespace YAML
+
+#endif  // TREELOOM_NODE_DETAIL_NODE_DATA_H_

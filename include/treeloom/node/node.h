@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+// Node: the handle of a node graph. A Node names one node together with the
+// pool that owns it, so a graph lives as long as any Node into it. Copies of
+// a Node name the same node: changing the graph through one is seen through
+// all. Storing a node of one graph into another shares their pools.
+//
+// Reading:
+//   YAML::Node config = YAML::LoadFile("app.yaml");
+//   int port = config["server"]["port"].as<int>();          // throws if absent
+//   std::string host = config["server"]["host"].as<std::string>("localhost");
+//   for (const auto& entry : config["workers"]) ... entry["name"] ...
+//   for (const auto& pair : config["server"]) ... pair.first, pair.second ...
+//
+// The read-only operator[] (on a const Node) never changes the graph. A key
+// that is not there gives a handle for which IsDefined() and operator bool
+// are false; every other query of it (Type, Scalar, as, ...) throws
+// InvalidNode, and as<T>(fallback) returns the fallback. The changing
+// operator[] (on a non-const Node) adds a pair for a missing key whose value
+// stays undefined, and is neither counted nor iterated, until something is
+// assigned to it.
+//
+// Keys of a map match by content: a scalar key matches a scalar key of the
+// same text; any other key matches only the same node. Integer keys index a
+// sequence by position.
+#ifndef TREELOOM_NODE_NODE_H_
+#define TREELOOM_NODE_NODE_H_
+
+#include <cstddef>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "treeloom/emitter_style.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/export.h"
+#include "treeloom/mark.h"
+#include "treeloom/node/detail/node_data.h"
+#include "treeloom/node/type.h"
+
+namespace YAML {
+
+namespace detail {
+class node;
+class memory_holder;
+}  // namespace detail
+
+class Node;
+
+/// Conversion between Node and T. Specialise it for your own types with
+///   static Node encode(const T& value);
+///   static bool decode(const Node& node, T& value);  // false: no match
+/// treeloom/node/convert.h specialises it for the standard types.
+template <typename T, typename Enable = void>
+struct convert;
+
+class NodeIterator;
+class ConstNodeIterator;
+
+class TREELOOM_API Node {
+ public:
+  using iterator = NodeIterator;
+  using const_iterator = ConstNodeIterator;
+
+  /// A handle that names no node: its Type() is NodeType::Null, it is
+  /// defined, has no scalar text and no entries. Assigning to it or
+  /// appending to it creates a node.
+  Node();
+  /// A new node of the given kind (NodeType::Undefined gives an undefined
+  /// node).
+  explicit Node(NodeType::value type);
+  /// A new scalar node with the given text.
+  static Node ScalarNode(const std::string& text);
+  Node(const std::string& text);  // NOLINT: implicit, as values are
+  Node(const char* text);         // NOLINT
+  /// A new node holding the encoding of `value` (convert<T>::encode).
+  template <typename T, typename = decltype(convert<T>::encode(
+                            std::declval<const T&>()))>
+  Node(const T& value);  // NOLINT: implicit, as values are
+  Node(const Node& other);
+  Node(Node&& other) noexcept;
+  ~Node();
+
+  // --- Queries -------------------------------------------------------------
+
+  /// False for a missing key's handle and for a node that is not defined.
+  bool IsDefined() const;
+  bool IsNull() const { return Type() == NodeType::Null; }
+  bool IsScalar() const { return Type() == NodeType::Scalar; }
+  bool IsSequence() const { return Type() == NodeType::Sequence; }
+  bool IsMap() const { return Type() == NodeType::Map; }
+  explicit operator bool() const { return IsDefined(); }
+  bool operator!() const { return !IsDefined(); }
+
+  /// The kind; throws InvalidNode for a missing key's handle.
+  NodeType::value Type() const;
+  /// Where the node began in the text, or the null mark.
+  YAML::Mark Mark() const;
+  /// The scalar text (empty for other kinds).
+  const std::string& Scalar() const;
+  const std::string& Tag() const;
+  void SetTag(const std::string& tag);
+  EmitterStyle::value Style() const;
+  void SetStyle(EmitterStyle::value style);
+  /// Defined entries of a sequence or pairs of a map; 0 for other kinds.
+  std::size_t size() const;
+
+  /// The value as T; throws a RepresentationException subclass carrying the
+  /// node's mark when the node does not convert (BadConversion), or
+  /// InvalidNode for a missing key's handle.
+  template <typename T>
+  T as() const;
+  /// The value as T, or `fallback` when the node does not convert or is a
+  /// missing key's handle.
+  template <typename T, typename S>
+  T as(const S& fallback) const;
+
+  // --- Identity and assignment ----------------------------------------------
+
+  /// True when both handles name the same node.
+  bool is(const Node& other) const;
+  /// Replaces the content of the named node by the encoding of `value`.
+  template <typename T>
+  Node& operator=(const T& value);
+  /// Makes the named node the same node as `other`'s: afterwards changes
+  /// through either are seen through both. The pools are shared first.
+  Node& operator=(const Node& other);
+  Node& operator=(Node&& other) { return *this = static_cast<const Node&>(other); }
+  /// Makes this handle name what `other` names, changing no graph.
+  void reset(const Node& other = Node());
+
+  // --- Sequences ------------------------------------------------------------
+
+  /// Appends an entry; a null or undefined node becomes a sequence. Throws
+  /// BadPushback for a scalar or a map.
+  template <typename T>
+  void push_back(const T& value) {
+    push_back(Node(value));
+  }
+  void push_back(const Node& entry);
+
+  // --- Maps -----------------------------------------------------------------
+
+  /// See the file comment for lookups, missing keys and integer indexes.
+  template <typename Key>
+  const Node operator[](const Key& key) const {
+    return Get(Node(key));
+  }
+  template <typename Key>
+  Node operator[](const Key& key) {
+    return GetOrAdd(Node(key));
+  }
+  const Node operator[](const Node& key) const { return Get(key); }
+  Node operator[](const Node& key) { return GetOrAdd(key); }
+  const Node operator[](const char* key) const { return Get(Node(key)); }
+  Node operator[](const char* key) { return GetOrAdd(Node(key)); }
+
+  /// Removes the first pair whose key matches; false when there is none.
+  template <typename Key>
+  bool remove(const Key& key) {
+    return Remove(Node(key));
+  }
+  bool remove(const Node& key) { return Remove(key); }
+
+  /// Adds a pair without looking for an existing key, so a key may appear
+  /// twice. Throws BadSubscript for a scalar.
+  template <typename Key, typename Value>
+  void force_insert(const Key& key, const Value& value) {
+    ForceInsert(Node(key), Node(value));
+  }
+
+  // --- Iteration ------------------------------------------------------------
+
+  /// Sequences iterate their entries; maps their pairs (it->first,
+  /// it->second). Other kinds iterate nothing.
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+
+ private:
+  friend class NodeEvents;
+  friend class NodeBuilder;
+  friend struct NodeIteratorValue;
+  friend class NodeIterator;
+  friend class ConstNodeIterator;
+
+  struct Invalid {};
+  explicit Node(Invalid);
+  Node(detail::node& node, std::shared_ptr<detail::memory_holder> holder);
+
+  void ThrowIfInvalid() const;
+  void EnsureNode();
+  void AssignData(const Node& value);
+  Node Get(const Node& key) const;
+  Node GetOrAdd(const Node& key);
+  bool Remove(const Node& key);
+  void ForceInsert(const Node& key, const Node& value);
+  [[noreturn]] void ThrowBadConversion(const char* typeName) const;
+
+  bool valid;
+  std::shared_ptr<detail::memory_holder> holder;
+  detail::node* target;
+};
+
+/// Both handles name nodes of equal content? No: this is identity, as is().
+inline bool operator==(const Node& a, const Node& b) { return a.is(b); }
+inline bool operator!=(const Node& a, const Node& b) { return !a.is(b); }
+
+/// The element of an iteration: for a sequence the entry itself, for a map
+/// an object whose `first` and `second` are the key and the value. Using a
+/// sequence element as a pair, or a pair as a node, throws InvalidNode.
+struct NodeIteratorValue;
+struct TREELOOM_API NodeIteratorValue : public Node, std::pair<Node, Node> {
+  NodeIteratorValue();
+  explicit NodeIteratorValue(const Node& entry);
+  NodeIteratorValue(const Node& key, const Node& value);
+
+ private:
+  friend class NodeIterator;
+  // Rebinds the handles; assignment would change the graph instead.
+  void Bind(const Node& entry, const Node& key, const Node& value);
+};
+
+class TREELOOM_API NodeIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = NodeIteratorValue;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const NodeIteratorValue*;
+  using reference = const NodeIteratorValue&;
+
+  NodeIterator() = default;
+
+  reference operator*() const {
+    Load();
+    return value;
+  }
+  pointer operator->() const {
+    Load();
+    return &value;
+  }
+  NodeIterator& operator++();
+  NodeIterator operator++(int) {
+    NodeIterator before(*this);
+    ++*this;
+    return before;
+  }
+  bool operator==(const NodeIterator& other) const;
+  bool operator!=(const NodeIterator& other) const { return !(*this == other); }
+
+ private:
+  friend class Node;
+  friend class ConstNodeIterator;
+  NodeIterator(const detail::collection_iterator& pos,
+               std::shared_ptr<detail::memory_holder> holder);
+  void Load() const;
+
+  detail::collection_iterator position;
+  std::shared_ptr<detail::memory_holder> holder;
+  mutable NodeIteratorValue value;
+  mutable bool loaded = false;
+};
+
+class TREELOOM_API ConstNodeIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = const NodeIteratorValue;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const NodeIteratorValue*;
+  using reference = const NodeIteratorValue&;
+
+  ConstNodeIterator() = default;
+  ConstNodeIterator(const NodeIterator& it) : inner(it) {}  // NOLINT
+
+  reference operator*() const { return *inner; }
+  pointer operator->() const { return inner.operator->(); }
+  ConstNodeIterator& operator++() {
+    ++inner;
+    return *this;
+  }
+  ConstNodeIterator operator++(int) {
+    ConstNodeIterator before(*this);
+    ++inner;
+    return before;
+  }
+  bool operator==(const ConstNodeIterator& other) const {
+    return inner == other.inner;
+  }
+  bool operator!=(const ConstNodeIterator& other) const {
+    return !(inner == other.inner);
+  }
+
+ private:
+  NodeIterator inner;
+};
+
+// --- Templates ----------------------------------------------------------------
+
+template <typename T, typename>
+Node::Node(const T& value) : Node(convert<T>::encode(value)) {}
+
+template <typename T>
+T Node::as() const {
+  ThrowIfInvalid();
+  T result{};
+  if (!convert<T>::decode(*this, result)) ThrowBadConversion(nullptr);
+  return result;
+}
+
+template <typename T, typename S>
+T Node::as(const S& fallback) const {
+  if (!valid) return static_cast<T>(fallback);
+  T result{};
+  if (!convert<T>::decode(*this, result)) return static_cast<T>(fallback);
+  return result;
+}
+
+template <typename T>
+Node& Node::operator=(const T& value) {
+  AssignData(Node(value));
+  return *this;
+}
+
+/// The identity conversion.
+template <>
+struct convert<Node> {
+  static Node encode(const Node& node) { return node; }
+  static bool decode(const Node& node, Node& result) {
+    result.reset(node);
+    return true;
+  }
+};
+
+}  // namespace YAML
+
+#include "treeloom/node/convert.h"  // the standard conversions
+
+#endif  // TREELOOM_NODE_NODE_H_

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// The defined-state rules of nodes and the pools.
+#include "treeloom/node/detail/node.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "treeloom/node/detail/memory.h"
+
+namespace YAML {
+namespace detail {
+
+void node::mark_defined() {
+  if (defined()) return;
+  ref->mark_defined();
+  // Taken out first: marking a dependent may come back to this node.
+  std::vector<node*> waiting;
+  waiting.swap(dependents);
+  for (node* dependent : waiting) dependent->mark_defined();
+}
+
+void node::link_dependent(node& other) {
+  if (defined()) {
+    other.mark_defined();
+    return;
+  }
+  const auto pos =
+      std::lower_bound(dependents.begin(), dependents.end(), &other);
+  if (pos == dependents.end() || *pos != &other) dependents.insert(pos, &other);
+}
+
+void node::set_data(const node& other) {
+  ref->set_data(*other.ref);
+  if (other.defined()) mark_defined();
+}
+
+void node::set_type(NodeType::value type) {
+  if (type != NodeType::Undefined) mark_defined();
+  ref->set_type(type);
+}
+
+void node::set_tag(const std::string& tag) {
+  mark_defined();
+  ref->set_tag(tag);
+}
+
+void node::set_null() {
+  mark_defined();
+  ref->set_null();
+}
+
+void node::set_scalar(const std::string& scalar) {
+  mark_defined();
+  ref->set_scalar(scalar);
+}
+
+void node::set_style(EmitterStyle::value style) {
+  mark_defined();
+  ref->set_style(style);
+}
+
+void node::push_back(node& n, const shared_memory_holder& mem) {
+  ref->push_back(n, mem);
+  n.link_dependent(*this);
+}
+
+void node::insert(node& key, node& value, const shared_memory_holder& mem) {
+  ref->insert(key, value, mem);
+  key.link_dependent(*this);
+  value.link_dependent(*this);
+}
+
+node& node::get(node& key, const shared_memory_holder& mem) {
+  node& value = ref->get(key, mem);
+  key.link_dependent(*this);
+  value.link_dependent(*this);
+  return value;
+}
+
+// A block of nodes with their payloads, built in place one at a time and
+// never moved. Blocks grow in size as a pool grows, so a small graph takes
+// little room and a large one few allocations.
+class node_block {
+ public:
+  explicit node_block(std::size_t capacity_)
+      : capacity(capacity_), cells(allocator.allocate(capacity_)) {}
+  node_block(const node_block&) = delete;
+  node_block& operator=(const node_block&) = delete;
+  ~node_block() {
+    for (std::size_t i = used; i > 0; --i) cells[i - 1].~cell();
+    allocator.deallocate(cells, capacity);
+  }
+
+  bool full() const { return used == capacity; }
+  std::size_t size() const { return used; }
+  std::size_t max_size() const { return capacity; }
+
+  node& create() {
+    cell* c = new (cells + used) cell;
+    ++used;
+    return c->vertex;
+  }
+
+ private:
+  struct cell {
+    cell() : ref(&data), vertex(&ref) {}
+    node_data data;
+    node_ref ref;
+    node vertex;
+  };
+
+  std::allocator<cell> allocator;
+  std::size_t capacity;
+  std::size_t used = 0;
+  cell* cells;
+};
+
+memory::memory() = default;
+memory::~memory() = default;
+
+node& memory::create_node() {
+  if (!current || current->full()) {
+    constexpr std::size_t FirstBlock = 4;
+    constexpr std::size_t LargestBlock = 1024;
+    const std::size_t capacity =
+        current ? std::min(current->max_size() * 2, LargestBlock) : FirstBlock;
+    auto block = std::make_shared<node_block>(capacity);
+    current = block.get();
+    held.insert(current);
+    blocks.push_back(std::move(block));
+  }
+  return current->create();
+}
+
+void memory::merge(const memory& other) {
+  if (&other == this) return;
+  for (const auto& block : other.blocks)
+    if (held.insert(block.get()).second) blocks.push_back(block);
+}
+
+std::size_t memory::size() const {
+  std::size_t n = 0;
+  for (const auto& block : blocks) n += block->size();
+  return n;
+}
+
+void memory_holder::merge(memory_holder& other) {
+  if (pool == other.pool) return;
+  pool->merge(*other.pool);
+  other.pool = pool;
+}
+
+}  // namespace detail
+}  // namespace YAML

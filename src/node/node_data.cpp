@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+// The payload of a node and its collection rules.
+#include "treeloom/node/detail/node_data.h"
+
+#include <string>
+
+#include "treeloom/exceptions.h"
+#include "treeloom/node/detail/memory.h"
+#include "treeloom/node/detail/node.h"
+
+namespace YAML {
+namespace detail {
+
+namespace {
+bool BothDefined(const node_pair& pair) {
+  return pair.first->defined() && pair.second->defined();
+}
+}  // namespace
+
+collection_iterator::collection_iterator(node_map::const_iterator pos,
+                                         node_map::const_iterator end)
+    : kind_(map), map_(pos), map_end_(end) {
+  skip_undefined();
+}
+
+void collection_iterator::skip_undefined() {
+  while (map_ != map_end_ && !BothDefined(*map_)) ++map_;
+}
+
+collection_iterator& collection_iterator::operator++() {
+  if (kind_ == sequence) {
+    ++seq_;
+  } else if (kind_ == map) {
+    ++map_;
+    skip_undefined();
+  }
+  return *this;
+}
+
+bool collection_iterator::operator==(const collection_iterator& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case sequence:
+      return seq_ == other.seq_;
+    case map:
+      return map_ == other.map_;
+    case none:
+      break;
+  }
+  return true;
+}
+
+node_data::node_data() = default;
+node_data::~node_data() = default;
+
+const std::string& node_data::empty_scalar() {
+  static const std::string empty;
+  return empty;
+}
+
+void node_data::mark_defined() {
+  if (type_ == NodeType::Undefined) type_ = NodeType::Null;
+  defined_ = true;
+}
+
+void node_data::set_type(NodeType::value type) {
+  if (type == NodeType::Undefined) {
+    type_ = type;
+    defined_ = false;
+    return;
+  }
+  defined_ = true;
+  if (type == type_) return;
+  type_ = type;
+  switch (type_) {
+    case NodeType::Scalar:
+      scalar_.clear();
+      break;
+    case NodeType::Sequence:
+      reset_sequence();
+      break;
+    case NodeType::Map:
+      reset_map();
+      break;
+    case NodeType::Null:
+    case NodeType::Undefined:
+      break;
+  }
+}
+
+void node_data::set_null() {
+  defined_ = true;
+  type_ = NodeType::Null;
+}
+
+void node_data::set_scalar(const std::string& scalar) {
+  defined_ = true;
+  type_ = NodeType::Scalar;
+  scalar_ = scalar;
+}
+
+std::size_t node_data::size() const {
+  if (!defined_) return 0;
+  switch (type_) {
+    case NodeType::Sequence:
+      compute_seq_size();
+      return sequence_size_;
+    case NodeType::Map:
+      compute_map_size();
+      return map_.size() - pending_pairs_.size();
+    default:
+      return 0;
+  }
+}
+
+void node_data::compute_seq_size() const {
+  while (sequence_size_ < sequence_.size() &&
+         sequence_[sequence_size_]->defined())
+    ++sequence_size_;
+}
+
+void node_data::compute_map_size() const {
+  for (auto it = pending_pairs_.begin(); it != pending_pairs_.end();) {
+    if (BothDefined(*it))
+      it = pending_pairs_.erase(it);
+    else
+      ++it;
+  }
+}
+
+collection_iterator node_data::begin() const {
+  if (!defined_) return {};
+  switch (type_) {
+    case NodeType::Sequence:
+      return collection_iterator(sequence_.begin());
+    case NodeType::Map:
+      return collection_iterator(map_.begin(), map_.end());
+    default:
+      return {};
+  }
+}
+
+collection_iterator node_data::end() const {
+  if (!defined_) return {};
+  switch (type_) {
+    case NodeType::Sequence:
+      return collection_iterator(sequence_.end());
+    case NodeType::Map:
+      return collection_iterator(map_.end(), map_.end());
+    default:
+      return {};
+  }
+}
+
+void node_data::push_back(node& n, const shared_memory_holder&) {
+  if (type_ == NodeType::Undefined || type_ == NodeType::Null) {
+    type_ = NodeType::Sequence;
+    reset_sequence();
+  }
+  if (type_ != NodeType::Sequence) throw BadPushback();
+  sequence_.push_back(&n);
+}
+
+void node_data::insert(node& key, node& value,
+                       const shared_memory_holder& mem) {
+  switch (type_) {
+    case NodeType::Map:
+      break;
+    case NodeType::Undefined:
+    case NodeType::Null:
+    case NodeType::Sequence:
+      convert_to_map(mem);
+      break;
+    case NodeType::Scalar:
+      throw BadSubscript();
+  }
+  insert_map_pair(key, value);
+}
+
+node* node_data::get(node& key, const shared_memory_holder&) const {
+  if (type_ != NodeType::Map) return nullptr;
+  for (const node_pair& pair : map_)
+    if (pair.first->is(key)) return pair.second;
+  return nullptr;
+}
+
+node& node_data::get(node& key, const shared_memory_holder& mem) {
+  switch (type_) {
+    case NodeType::Map:
+      break;
+    case NodeType::Undefined:
+    case NodeType::Null:
+    case NodeType::Sequence:
+      convert_to_map(mem);
+      break;
+    case NodeType::Scalar:
+      throw BadSubscript();
+  }
+  for (const node_pair& pair : map_)
+    if (pair.first->is(key)) return *pair.second;
+
+  node& value = mem->create_node();
+  insert_map_pair(key, value);
+  return value;
+}
+
+bool node_data::remove(node& key, const shared_memory_holder&) {
+  if (type_ != NodeType::Map) return false;
+  for (auto it = map_.begin(); it != map_.end(); ++it) {
+    if (!it->first->is(key)) continue;
+    const node_pair removed = *it;
+    map_.erase(it);
+    for (auto p = pending_pairs_.begin(); p != pending_pairs_.end(); ++p) {
+      if (p->first == removed.first && p->second == removed.second) {
+        pending_pairs_.erase(p);
+        break;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+void node_data::convert_to_map(const shared_memory_holder& mem) {
+  switch (type_) {
+    case NodeType::Undefined:
+    case NodeType::Null:
+      reset_map();
+      type_ = NodeType::Map;
+      break;
+    case NodeType::Sequence:
+      convert_sequence_to_map(mem);
+      break;
+    case NodeType::Map:
+    case NodeType::Scalar:
+      break;
+  }
+}
+
+void node_data::convert_sequence_to_map(const shared_memory_holder& mem) {
+  reset_map();
+  for (std::size_t i = 0; i < sequence_.size(); ++i) {
+    node& key = mem->create_node();
+    key.mark_defined();
+    key.set_scalar(std::to_string(i));
+    insert_map_pair(key, *sequence_[i]);
+  }
+  reset_sequence();
+  type_ = NodeType::Map;
+}
+
+void node_data::insert_map_pair(node& key, node& value) {
+  map_.emplace_back(&key, &value);
+  if (!key.defined() || !value.defined())
+    pending_pairs_.emplace_back(&key, &value);
+}
+
+void node_data::reset_sequence() {
+  sequence_.clear();
+  sequence_size_ = 0;
+}
+
+void node_data::reset_map() {
+  map_.clear();
+  pending_pairs_.clear();
+}
+
+}  // namespace detail
+}  // namespace YAML

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+// The Node handle and its iterators.
+#include "treeloom/node/node.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "treeloom/exceptions.h"
+#include "treeloom/node/detail/memory.h"
+#include "treeloom/node/detail/node.h"
+#include "error_messages.h"
+
+namespace YAML {
+
+namespace {
+
+// A scalar key matches a scalar key of the same text; any other key only
+// the same node.
+bool KeysMatch(const detail::node& stored, const detail::node& key) {
+  if (stored.is(key)) return true;
+  return stored.type() == NodeType::Scalar && key.type() == NodeType::Scalar &&
+         stored.scalar() == key.scalar();
+}
+
+// A key that is a non-negative decimal integer, for indexing sequences.
+bool AsIndex(const detail::node& key, std::size_t& index) {
+  if (key.type() != NodeType::Scalar) return false;
+  const std::string& text = key.scalar();
+  if (text.empty() || text.size() > 18) return false;
+  std::size_t value = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(ch - '0');
+  }
+  index = value;
+  return true;
+}
+
+}  // namespace
+
+Node::Node() : valid(true), target(nullptr) {}
+
+Node::Node(NodeType::value type)
+    : valid(true),
+      holder(std::make_shared<detail::memory_holder>()),
+      target(&holder->create_node()) {
+  target->set_type(type);
+}
+
+Node::Node(Invalid) : valid(false), target(nullptr) {}
+
+Node::Node(const std::string& text) : Node(ScalarNode(text)) {}
+Node::Node(const char* text) : Node(ScalarNode(text)) {}
+
+Node Node::ScalarNode(const std::string& text) {
+  Node node(NodeType::Scalar);
+  node.target->set_scalar(text);
+  return node;
+}
+
+Node::Node(detail::node& node, std::shared_ptr<detail::memory_holder> holder_)
+    : valid(true), holder(std::move(holder_)), target(&node) {}
+
+Node::Node(const Node& other) = default;
+
+Node::Node(Node&& other) noexcept
+    : valid(other.valid),
+      holder(std::move(other.holder)),
+      target(other.target) {
+  other.target = nullptr;
+}
+
+Node::~Node() = default;
+
+void Node::ThrowIfInvalid() const {
+  if (!valid) throw InvalidNode();
+}
+
+bool Node::IsDefined() const {
+  if (!valid) return false;
+  return target ? target->defined() : true;
+}
+
+NodeType::value Node::Type() const {
+  ThrowIfInvalid();
+  return target ? target->type() : NodeType::Null;
+}
+
+Mark Node::Mark() const {
+  ThrowIfInvalid();
+  return target ? target->mark() : YAML::Mark::NullMark();
+}
+
+const std::string& Node::Scalar() const {
+  ThrowIfInvalid();
+  return target ? target->scalar() : detail::node_data::empty_scalar();
+}
+
+const std::string& Node::Tag() const {
+  ThrowIfInvalid();
+  return target ? target->tag() : detail::node_data::empty_scalar();
+}
+
+void Node::SetTag(const std::string& tag) {
+  EnsureNode();
+  target->set_tag(tag);
+}
+
+EmitterStyle::value Node::Style() const {
+  ThrowIfInvalid();
+  return target ? target->style() : EmitterStyle::Default;
+}
+
+void Node::SetStyle(EmitterStyle::value style) {
+  EnsureNode();
+  target->set_style(style);
+}
+
+std::size_t Node::size() const {
+  ThrowIfInvalid();
+  return target ? target->size() : 0;
+}
+
+bool Node::is(const Node& other) const {
+  ThrowIfInvalid();
+  other.ThrowIfInvalid();
+  if (!target || !other.target) return !target && !other.target;
+  return target->is(*other.target);
+}
+
+void Node::EnsureNode() {
+  ThrowIfInvalid();
+  if (target) return;
+  holder = std::make_shared<detail::memory_holder>();
+  target = &holder->create_node();
+  target->mark_defined();
+}
+
+void Node::AssignData(const Node& value) {
+  EnsureNode();
+  value.ThrowIfInvalid();
+  if (!value.target) {
+    target->set_null();
+    return;
+  }
+  holder->merge(*value.holder);
+  target->set_data(*value.target);
+}
+
+Node& Node::operator=(const Node& other) {
+  ThrowIfInvalid();
+  other.ThrowIfInvalid();
+  if (is(other)) return *this;
+  if (!target) {
+    holder = other.holder;
+    target = other.target;
+    return *this;
+  }
+  if (!other.target) {
+    target->set_null();
+    return *this;
+  }
+  holder->merge(*other.holder);
+  target->set_ref(*other.target);
+  target = other.target;
+  return *this;
+}
+
+void Node::reset(const Node& other) {
+  valid = other.valid;
+  holder = other.holder;
+  target = other.target;
+}
+
+void Node::push_back(const Node& entry) {
+  EnsureNode();
+  entry.ThrowIfInvalid();
+  Node stored = entry;
+  stored.EnsureNode();
+  holder->merge(*stored.holder);
+  target->push_back(*stored.target, holder);
+}
+
+Node Node::Get(const Node& key) const {
+  if (!valid || !target) return Node(Invalid{});
+  key.ThrowIfInvalid();
+  if (target->type() == NodeType::Sequence && key.target) {
+    std::size_t index = 0;
+    if (AsIndex(*key.target, index)) {
+      const auto& entries = target->sequence();
+      if (index < entries.size()) return Node(*entries[index], holder);
+      return Node(Invalid{});
+    }
+  }
+  if (target->type() != NodeType::Map || !key.target) return Node(Invalid{});
+  for (const auto& pair : target->map())
+    if (KeysMatch(*pair.first, *key.target)) return Node(*pair.second, holder);
+  return Node(Invalid{});
+}
+
+Node Node::GetOrAdd(const Node& key) {
+  EnsureNode();
+  key.ThrowIfInvalid();
+  Node stored = key;
+  stored.EnsureNode();
+
+  if (target->type() == NodeType::Sequence) {
+    std::size_t index = 0;
+    if (AsIndex(*stored.target, index)) {
+      const auto& entries = target->sequence();
+      if (index < entries.size()) return Node(*entries[index], holder);
+      if (index == entries.size()) {
+        // One past the end appends a new, still undefined entry.
+        detail::node& entry = holder->create_node();
+        target->push_back(entry, holder);
+        return Node(entry, holder);
+      }
+    }
+  }
+  if (target->type() == NodeType::Map) {
+    for (const auto& pair : target->map())
+      if (KeysMatch(*pair.first, *stored.target))
+        return Node(*pair.second, holder);
+  }
+  holder->merge(*stored.holder);
+  detail::node& value = target->get(*stored.target, holder);
+  return Node(value, holder);
+}
+
+bool Node::Remove(const Node& key) {
+  ThrowIfInvalid();
+  key.ThrowIfInvalid();
+  if (!target || !key.target || target->type() != NodeType::Map) return false;
+  for (const auto& pair : target->map())
+    if (KeysMatch(*pair.first, *key.target))
+      return target->remove(*pair.first, holder);
+  return false;
+}
+
+void Node::ForceInsert(const Node& key, const Node& value) {
+  EnsureNode();
+  Node k = key;
+  Node v = value;
+  k.EnsureNode();
+  v.EnsureNode();
+  holder->merge(*k.holder);
+  holder->merge(*v.holder);
+  target->insert(*k.target, *v.target, holder);
+}
+
+void Node::ThrowBadConversion(const char*) const {
+  throw BadConversion(Mark(), ErrorMsg::BadConversion);
+}
+
+Node::iterator Node::begin() {
+  ThrowIfInvalid();
+  if (!target) return iterator();
+  return iterator(target->begin(), holder);
+}
+
+Node::iterator Node::end() {
+  ThrowIfInvalid();
+  if (!target) return iterator();
+  return iterator(target->end(), holder);
+}
+
+Node::const_iterator Node::begin() const {
+  return const_cast<Node*>(this)->begin();
+}
+
+Node::const_iterator Node::end() const {
+  return const_cast<Node*>(this)->end();
+}
+
+NodeIteratorValue::NodeIteratorValue()
+    : Node(Invalid{}), std::pair<Node, Node>(Node(Invalid{}), Node(Invalid{})) {}
+
+NodeIteratorValue::NodeIteratorValue(const Node& entry)
+    : Node(entry), std::pair<Node, Node>(Node(Invalid{}), Node(Invalid{})) {}
+
+NodeIteratorValue::NodeIteratorValue(const Node& key, const Node& value)
+    : Node(Invalid{}), std::pair<Node, Node>(key, value) {}
+
+void NodeIteratorValue::Bind(const Node& entry, const Node& key,
+                             const Node& value) {
+  Node::reset(entry);
+  first.reset(key);
+  second.reset(value);
+}
+
+NodeIterator::NodeIterator(const detail::collection_iterator& pos,
+                           std::shared_ptr<detail::memory_holder> holder_)
+    : position(pos), holder(std::move(holder_)) {}
+
+// The element is built on first use at each position: the end position is
+// never dereferenced, and a position that is only compared costs nothing.
+void NodeIterator::Load() const {
+  if (loaded) return;
+  const Node invalid{Node::Invalid{}};
+  switch (position.kind()) {
+    case detail::collection_iterator::sequence:
+      value.Bind(Node(*position.entry(), holder), invalid, invalid);
+      break;
+    case detail::collection_iterator::map:
+      value.Bind(invalid, Node(*position.pair().first, holder),
+                 Node(*position.pair().second, holder));
+      break;
+    case detail::collection_iterator::none:
+      value.Bind(invalid, invalid, invalid);
+      break;
+  }
+  loaded = true;
+}
+
+NodeIterator& NodeIterator::operator++() {
+  ++position;
+  loaded = false;
+  return *this;
+}
+
+bool NodeIterator::operator==(const NodeIterator& other) const {
+  return position == other.position;
+}
+
+}  // namespace YAML
