@@ -14,13 +14,21 @@
 namespace YAML {
 namespace detail {
 
+// Dependents may chain as deep as the graph: walked with an explicit stack,
+// each node's dependents in address order, depth first.
 void node::mark_defined() {
   if (defined()) return;
-  ref->mark_defined();
-  // Taken out first: marking a dependent may come back to this node.
-  std::vector<node*> waiting;
-  waiting.swap(dependents);
-  for (node* dependent : waiting) dependent->mark_defined();
+  std::vector<node*> pending{this};
+  while (!pending.empty()) {
+    node* current = pending.back();
+    pending.pop_back();
+    if (current->defined()) continue;
+    current->ref->mark_defined();
+    std::vector<node*> waiting;
+    waiting.swap(current->dependents);
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+      pending.push_back(*it);
+  }
 }
 
 void node::link_dependent(node& other) {
@@ -124,7 +132,7 @@ memory::~memory() = default;
 
 node& memory::create_node() {
   if (!current || current->full()) {
-    constexpr std::size_t FirstBlock = 4;
+    constexpr std::size_t FirstBlock = 1;
     constexpr std::size_t LargestBlock = 1024;
     const std::size_t capacity =
         current ? std::min(current->max_size() * 2, LargestBlock) : FirstBlock;

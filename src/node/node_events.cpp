@@ -2,6 +2,9 @@
 // Replaying a node graph as events, and cloning through a replay.
 #include "treeloom/node/node_events.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
 #include "treeloom/node/node_builder.h"
@@ -46,44 +49,79 @@ void NodeEvents::Emit(EventHandler& handler) {
   handler.OnDocumentEnd();
 }
 
-void NodeEvents::Emit(const detail::node& node, EventHandler& handler,
+// Walked with an explicit stack of open collections, for the same reason
+// as Setup. Each frame remembers how far its collection has been sent.
+void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
                       AliasManager& manager) const {
-  if (!node.defined()) return;
+  struct Frame {
+    const detail::node* collection;
+    std::size_t index;                  // next sequence entry
+    detail::collection_iterator pair;   // next map pair
+    bool sendValue;                     // the current pair's key is sent
+  };
+  std::vector<Frame> open;
 
-  AnchorId anchor = NoAnchor;
-  if (IsAliased(node)) {
-    anchor = manager.LookupAnchor(node);
-    if (anchor != NoAnchor) {
-      handler.OnAlias(Mark(), anchor);
-      return;
-    }
-    manager.RegisterReference(node);
-    anchor = manager.LookupAnchor(node);
-  }
-
-  switch (node.type()) {
-    case NodeType::Undefined:
-      break;
-    case NodeType::Null:
-      handler.OnNull(Mark(), anchor);
-      break;
-    case NodeType::Scalar:
-      handler.OnScalar(Mark(), node.tag(), anchor, node.scalar());
-      break;
-    case NodeType::Sequence:
-      handler.OnSequenceStart(Mark(), node.tag(), anchor, node.style());
-      for (const detail::node* entry : node.sequence())
-        Emit(*entry, handler, manager);
-      handler.OnSequenceEnd();
-      break;
-    case NodeType::Map:
-      handler.OnMapStart(Mark(), node.tag(), anchor, node.style());
-      for (auto it = node.begin(); it != node.end(); ++it) {
-        Emit(*it.pair().first, handler, manager);
-        Emit(*it.pair().second, handler, manager);
+  // Sends a node; a collection is opened and left for the loop below.
+  auto send = [&](const detail::node& node) {
+    if (!node.defined()) return;
+    AnchorId anchor = NoAnchor;
+    if (IsAliased(node)) {
+      anchor = manager.LookupAnchor(node);
+      if (anchor != NoAnchor) {
+        handler.OnAlias(Mark(), anchor);
+        return;
       }
-      handler.OnMapEnd();
-      break;
+      manager.RegisterReference(node);
+      anchor = manager.LookupAnchor(node);
+    }
+    switch (node.type()) {
+      case NodeType::Undefined:
+        break;
+      case NodeType::Null:
+        handler.OnNull(Mark(), anchor);
+        break;
+      case NodeType::Scalar:
+        handler.OnScalar(Mark(), node.tag(), anchor, node.scalar());
+        break;
+      case NodeType::Sequence:
+        handler.OnSequenceStart(Mark(), node.tag(), anchor, node.style());
+        open.push_back({&node, 0, {}, false});
+        break;
+      case NodeType::Map:
+        handler.OnMapStart(Mark(), node.tag(), anchor, node.style());
+        open.push_back({&node, 0, node.begin(), false});
+        break;
+    }
+  };
+
+  send(start);
+  while (!open.empty()) {
+    Frame& frame = open.back();
+    const detail::node& collection = *frame.collection;
+    if (collection.type() == NodeType::Sequence) {
+      const auto& entries = collection.sequence();
+      if (frame.index == entries.size()) {
+        open.pop_back();
+        handler.OnSequenceEnd();
+        continue;
+      }
+      send(*entries[frame.index++]);
+    } else {
+      if (frame.pair == collection.end()) {
+        open.pop_back();
+        handler.OnMapEnd();
+        continue;
+      }
+      if (!frame.sendValue) {
+        frame.sendValue = true;
+        send(*frame.pair.pair().first);
+      } else {
+        const detail::node& value = *frame.pair.pair().second;
+        frame.sendValue = false;
+        ++frame.pair;
+        send(value);
+      }
+    }
   }
 }
 
