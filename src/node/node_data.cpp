@@ -53,6 +53,21 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 node_data::node_data() = default;
 node_data::~node_data() = default;
 
+node_data::collection& node_data::coll() {
+  if (!coll_) coll_ = std::make_unique<collection>();
+  return *coll_;
+}
+
+const node_seq& node_data::sequence() const {
+  static const node_seq none;
+  return coll_ ? coll_->sequence : none;
+}
+
+const node_map& node_data::map() const {
+  static const node_map none;
+  return coll_ ? coll_->map : none;
+}
+
 const std::string& node_data::empty_scalar() {
   static const std::string empty;
   return empty;
@@ -104,25 +119,29 @@ std::size_t node_data::size() const {
   switch (type_) {
     case NodeType::Sequence:
       compute_seq_size();
-      return sequence_size_;
+      return coll_ ? coll_->sequence_size : 0;
     case NodeType::Map:
       compute_map_size();
-      return map_.size() - pending_pairs_.size();
+      return coll_ ? coll_->map.size() - coll_->pending_pairs.size() : 0;
     default:
       return 0;
   }
 }
 
 void node_data::compute_seq_size() const {
-  while (sequence_size_ < sequence_.size() &&
-         sequence_[sequence_size_]->defined())
-    ++sequence_size_;
+  if (!coll_) return;
+  collection& c = *coll_;
+  while (c.sequence_size < c.sequence.size() &&
+         c.sequence[c.sequence_size]->defined())
+    ++c.sequence_size;
 }
 
 void node_data::compute_map_size() const {
-  for (auto it = pending_pairs_.begin(); it != pending_pairs_.end();) {
+  if (!coll_) return;
+  auto& pending = coll_->pending_pairs;
+  for (auto it = pending.begin(); it != pending.end();) {
     if (BothDefined(*it))
-      it = pending_pairs_.erase(it);
+      it = pending.erase(it);
     else
       ++it;
   }
@@ -132,9 +151,9 @@ collection_iterator node_data::begin() const {
   if (!defined_) return {};
   switch (type_) {
     case NodeType::Sequence:
-      return collection_iterator(sequence_.begin());
+      return collection_iterator(sequence().begin());
     case NodeType::Map:
-      return collection_iterator(map_.begin(), map_.end());
+      return collection_iterator(map().begin(), map().end());
     default:
       return {};
   }
@@ -144,9 +163,9 @@ collection_iterator node_data::end() const {
   if (!defined_) return {};
   switch (type_) {
     case NodeType::Sequence:
-      return collection_iterator(sequence_.end());
+      return collection_iterator(sequence().end());
     case NodeType::Map:
-      return collection_iterator(map_.end(), map_.end());
+      return collection_iterator(map().end(), map().end());
     default:
       return {};
   }
@@ -158,7 +177,7 @@ void node_data::push_back(node& n, const shared_memory_holder&) {
     reset_sequence();
   }
   if (type_ != NodeType::Sequence) throw BadPushback();
-  sequence_.push_back(&n);
+  coll().sequence.push_back(&n);
 }
 
 void node_data::insert(node& key, node& value,
@@ -179,7 +198,7 @@ void node_data::insert(node& key, node& value,
 
 node* node_data::get(node& key, const shared_memory_holder&) const {
   if (type_ != NodeType::Map) return nullptr;
-  for (const node_pair& pair : map_)
+  for (const node_pair& pair : map())
     if (pair.first->is(key)) return pair.second;
   return nullptr;
 }
@@ -196,7 +215,7 @@ node& node_data::get(node& key, const shared_memory_holder& mem) {
     case NodeType::Scalar:
       throw BadSubscript();
   }
-  for (const node_pair& pair : map_)
+  for (const node_pair& pair : map())
     if (pair.first->is(key)) return *pair.second;
 
   node& value = mem->create_node();
@@ -205,14 +224,16 @@ node& node_data::get(node& key, const shared_memory_holder& mem) {
 }
 
 bool node_data::remove(node& key, const shared_memory_holder&) {
-  if (type_ != NodeType::Map) return false;
-  for (auto it = map_.begin(); it != map_.end(); ++it) {
+  if (type_ != NodeType::Map || !coll_) return false;
+  node_map& pairs = coll_->map;
+  for (auto it = pairs.begin(); it != pairs.end(); ++it) {
     if (!it->first->is(key)) continue;
     const node_pair removed = *it;
-    map_.erase(it);
-    for (auto p = pending_pairs_.begin(); p != pending_pairs_.end(); ++p) {
+    pairs.erase(it);
+    auto& pending = coll_->pending_pairs;
+    for (auto p = pending.begin(); p != pending.end(); ++p) {
       if (p->first == removed.first && p->second == removed.second) {
-        pending_pairs_.erase(p);
+        pending.erase(p);
         break;
       }
     }
@@ -239,30 +260,34 @@ void node_data::convert_to_map(const shared_memory_holder& mem) {
 
 void node_data::convert_sequence_to_map(const shared_memory_holder& mem) {
   reset_map();
-  for (std::size_t i = 0; i < sequence_.size(); ++i) {
+  const node_seq entries = sequence();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     node& key = mem->create_node();
     key.mark_defined();
     key.set_scalar(std::to_string(i));
-    insert_map_pair(key, *sequence_[i]);
+    insert_map_pair(key, *entries[i]);
   }
   reset_sequence();
   type_ = NodeType::Map;
 }
 
 void node_data::insert_map_pair(node& key, node& value) {
-  map_.emplace_back(&key, &value);
+  collection& c = coll();
+  c.map.emplace_back(&key, &value);
   if (!key.defined() || !value.defined())
-    pending_pairs_.emplace_back(&key, &value);
+    c.pending_pairs.emplace_back(&key, &value);
 }
 
 void node_data::reset_sequence() {
-  sequence_.clear();
-  sequence_size_ = 0;
+  if (!coll_) return;
+  coll_->sequence.clear();
+  coll_->sequence_size = 0;
 }
 
 void node_data::reset_map() {
-  map_.clear();
-  pending_pairs_.clear();
+  if (!coll_) return;
+  coll_->map.clear();
+  coll_->pending_pairs.clear();
 }
 
 }  // namespace detail

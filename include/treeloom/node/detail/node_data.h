@@ -114,8 +114,8 @@ class TREELOOM_API node_data {
   void reset_map();
 
   /// Sequence entries and map pairs as stored, defined or not.
-  const node_seq& sequence() const { return sequence_; }
-  const node_map& map() const { return map_; }
+  const node_seq& sequence() const;
+  const node_map& map() const;
 
   /// The scalar text of a handle that names no node.
   static const std::string& empty_scalar();
@@ -131,11 +131,17 @@ class TREELOOM_API node_data {
   std::string tag_;
   std::string scalar_;
 
-  node_seq sequence_;
-  mutable std::size_t sequence_size_ = 0;
+  // Entries and pairs live apart from the fields every node has: most nodes
+  // of a document are scalars, which then pay one pointer for them.
+  struct collection {
+    node_seq sequence;
+    std::size_t sequence_size = 0;
+    node_map map;
+    std::list<node_pair> pending_pairs;
+  };
+  collection& coll();
 
-  node_map map_;
-  mutable std::list<node_pair> pending_pairs_;
+  mutable std::unique_ptr<collection> coll_;
 };
 
 }  // namespace detail
