@@ -45,7 +45,7 @@ class TREELOOM_API NodeEvents {
   };
 
   void Setup(const detail::node& node);
-  void Emit(const detail::node& node, EventHandler& handler,
+  void Emit(const detail::node& start, EventHandler& handler,
             AliasManager& manager) const;
   bool IsAliased(const detail::node& node) const;
 
