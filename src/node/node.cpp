@@ -16,8 +16,11 @@ namespace detail {
 
 // Dependents may chain as deep as the graph: walked with an explicit stack,
 // each node's dependents in address order, depth first.
-void node::mark_defined() {
-  if (defined()) return;
+void node::mark_undefined_defined() {
+  if (dependents.empty()) {
+    ref->mark_defined();
+    return;
+  }
   std::vector<node*> pending{this};
   while (!pending.empty()) {
     node* current = pending.back();

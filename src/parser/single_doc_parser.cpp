@@ -101,9 +101,20 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
-  if (tag.empty())
-    tag = token.type == Token::QUOTED_OR_BLOCK_SCALAR ? "!" : "?";
+  // The implicit tags are shared texts rather than copies per node.
+  static const std::string NonSpecificTag = "!";
+  static const std::string UnresolvedTag = "?";
+  const std::string& tagText =
+      !tag.empty() ? tag
+      : token.type == Token::QUOTED_OR_BLOCK_SCALAR ? NonSpecificTag
+                                                     : UnresolvedTag;
+  HandleTaggedNode(handler, mark, tagText, anchor);
+}
 
+void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
+                                       const std::string& tag,
+                                       AnchorId anchor) {
+  const Token& token = scanner.peek();
   switch (token.type) {
     case Token::BLOCK_SEQ_START:
       handler.OnSequenceStart(mark, tag, anchor, EmitterStyle::Block);

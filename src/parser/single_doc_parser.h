@@ -45,6 +45,8 @@ class TREELOOM_API SingleDocParser {
 
  private:
   void HandleNode(EventHandler& handler);
+  void HandleTaggedNode(EventHandler& handler, const Mark& mark,
+                        const std::string& tag, AnchorId anchor);
   void HandleSequence(EventHandler& handler);
   void HandleBlockSequence(EventHandler& handler);
   void HandleFlowSequence(EventHandler& handler);

@@ -83,7 +83,9 @@ class TREELOOM_API node {
   EmitterStyle::value style() const { return ref->style(); }
 
   /// Marks this node defined and, through them, every dependent.
-  void mark_defined();
+  void mark_defined() {
+    if (!defined()) mark_undefined_defined();
+  }
   /// `other` becomes defined when this node does (at once if it is).
   void link_dependent(node& other);
 
@@ -122,6 +124,8 @@ class TREELOOM_API node {
   }
 
  private:
+  void mark_undefined_defined();
+
   node_ref* ref;
   // Kept sorted by address and without duplicates: the order in which
   // mark_defined reaches them.
