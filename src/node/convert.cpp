@@ -4,10 +4,14 @@
 #include "treeloom/node/convert.h"
 
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace YAML {
 namespace conversion {
@@ -76,6 +80,22 @@ bool ParseSpecialFloat(const std::string& text, T& out) {
   return false;
 }
 
+// from_chars reports subnormal long doubles as out of range where the
+// library reads them through strtold; reading them again under the C locale
+// gives their value. An underflow to zero or an overflow stays refused.
+template <typename T>
+bool ParseTinyFloat(const std::string& text, T& out) {
+  if (!std::is_same<T, long double>::value) return false;
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (!cLocale) return false;
+  char* end = nullptr;
+  const long double value = strtold_l(text.c_str(), &end, cLocale);
+  if (end != text.c_str() + text.size() || value == 0 || std::isinf(value))
+    return false;
+  out = static_cast<T>(value);
+  return true;
+}
+
 template <typename T>
 bool ParseFloating(const std::string& text, T& out) {
   if (text.empty()) return false;
@@ -86,9 +106,15 @@ bool ParseFloating(const std::string& text, T& out) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
   if (*first == '+') ++first;  // from_chars takes no plus sign
-  if (first == last || *first == '+') return false;
+  if (first == last || (text[0] == '+' && (*first == '+' || *first == '-')))
+    return false;
   T value{};
   const auto result = std::from_chars(first, last, value);
+  if (result.ec == std::errc::result_out_of_range && result.ptr == last &&
+      ParseTinyFloat(std::string(first, last), value)) {
+    out = value;
+    return true;
+  }
   if (result.ec != std::errc() || result.ptr != last) return false;
   // from_chars reads "inf" and "nan" as well; YAML spells them otherwise.
   if (std::isinf(value) || std::isnan(value)) return false;

@@ -45,8 +45,23 @@ void node::link_dependent(node& other) {
 }
 
 void node::set_data(const node& other) {
+  const bool wasDefined = defined();
   ref->set_data(*other.ref);
-  if (other.defined()) mark_defined();
+  if (!wasDefined && defined()) release_dependents();
+}
+
+void node::set_ref(const node& other) {
+  const bool wasDefined = defined();
+  ref = other.ref;
+  if (!wasDefined && defined()) release_dependents();
+}
+
+// This node reads as defined now, through a payload it took over: what
+// waited for it is defined too.
+void node::release_dependents() {
+  std::vector<node*> waiting;
+  waiting.swap(dependents);
+  for (node* dependent : waiting) dependent->mark_defined();
 }
 
 void node::set_type(NodeType::value type) {
@@ -85,9 +100,11 @@ void node::insert(node& key, node& value, const shared_memory_holder& mem) {
   value.link_dependent(*this);
 }
 
+// Only the value is linked: the key of a lookup is normally defined
+// already, and linking it would define the map by the mere lookup. The
+// map becomes defined when the value does, as its pair starts to count.
 node& node::get(node& key, const shared_memory_holder& mem) {
   node& value = ref->get(key, mem);
-  key.link_dependent(*this);
   value.link_dependent(*this);
   return value;
 }
@@ -151,6 +168,9 @@ void memory::merge(const memory& other) {
   if (&other == this) return;
   for (const auto& block : other.blocks)
     if (held.insert(block.get()).second) blocks.push_back(block);
+  // The blocks are shared from now on: nodes that the other pool creates
+  // later go into a block of its own, not into one this pool holds too.
+  other.current = nullptr;
 }
 
 std::size_t memory::size() const {

@@ -256,13 +256,13 @@ void Node::ThrowBadConversion(const char*) const {
 Node::iterator Node::begin() {
   ThrowIfInvalid();
   if (!target) return iterator();
-  return iterator(target->begin(), holder);
+  return iterator(target->begin(), target->end(), holder);
 }
 
 Node::iterator Node::end() {
   ThrowIfInvalid();
   if (!target) return iterator();
-  return iterator(target->end(), holder);
+  return iterator(target->end(), target->end(), holder);
 }
 
 Node::const_iterator Node::begin() const {
@@ -290,8 +290,20 @@ void NodeIteratorValue::Bind(const Node& entry, const Node& key,
 }
 
 NodeIterator::NodeIterator(const detail::collection_iterator& pos,
+                           const detail::collection_iterator& end_,
                            std::shared_ptr<detail::memory_holder> holder_)
-    : position(pos), holder(std::move(holder_)) {}
+    : position(pos), end(end_), holder(std::move(holder_)) {
+  SkipUndefined();
+}
+
+// A sequence counts its entries up to the first one that is not defined
+// (appended by a lookup one past the end and never assigned), and shows
+// the same entries: iteration stops there, as size() does.
+void NodeIterator::SkipUndefined() {
+  if (position.kind() == detail::collection_iterator::sequence &&
+      position != end && !position.entry()->defined())
+    position = end;
+}
 
 // The element is built on first use at each position: the end position is
 // never dereferenced, and a position that is only compared costs nothing.
@@ -315,6 +327,7 @@ void NodeIterator::Load() const {
 
 NodeIterator& NodeIterator::operator++() {
   ++position;
+  SkipUndefined();
   loaded = false;
   return *this;
 }

@@ -1,2 +1,825 @@
 // SPDX-License-Identifier: MIT
+// The public Node handle: queries, lookups, assignment, appending, removal,
+// iteration, and the pool sharing that keeps stored nodes alive.
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "support/expect_error.h"
+#include "support/expect_unmarked_error.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/null.h"
+
+namespace {
+
+using treeloom_test::ThrowsAt;
+using treeloom_test::ThrowsUnmarked;
+using YAML::Load;
+using YAML::Node;
+using YAML::NodeType;
+
+constexpr char InvalidNodeMessage[] =
+    "invalid node; this may result from using a map iterator as a sequence "
+    "iterator, or vice-versa";
+
+// The scalar texts of a sequence's entries, in iteration order.
+std::vector<std::string> EntryTexts(const Node& sequence) {
+  std::vector<std::string> texts;
+  for (const auto& entry : sequence) texts.push_back(entry.Scalar());
+  return texts;
+}
+
+// The scalar texts of a map's keys, in iteration order.
+std::vector<std::string> KeyTexts(const Node& map) {
+  std::vector<std::string> texts;
+  for (auto it = map.begin(); it != map.end(); ++it)
+    texts.push_back(it->first.Scalar());
+  return texts;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(NodeApi, QueriesReportEachKind) {
+  static_assert(!std::is_convertible<Node, bool>::value,
+                "operator bool must be explicit");
+  struct Case {
+    const char* name;
+    Node node;
+    NodeType::value type;
+    bool defined;
+    std::string scalar;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"default handle", Node(), NodeType::Null, true, "", 0},
+      {"new undefined", Node(NodeType::Undefined), NodeType::Undefined, false,
+       "", 0},
+      {"new null", Node(NodeType::Null), NodeType::Null, true, "", 0},
+      {"new scalar", Node("text"), NodeType::Scalar, true, "text", 0},
+      {"new empty scalar", Node(std::string()), NodeType::Scalar, true, "", 0},
+      {"scalar node of tilde", Node::ScalarNode("~"), NodeType::Scalar, true,
+       "~", 0},
+      {"new sequence", Node(NodeType::Sequence), NodeType::Sequence, true, "",
+       0},
+      {"new map", Node(NodeType::Map), NodeType::Map, true, "", 0},
+      {"loaded sequence", Load("[a, b, c]"), NodeType::Sequence, true, "", 3},
+      {"loaded map", Load("{a: 1, b: 2}"), NodeType::Map, true, "", 2},
+      {"loaded null", Load("~"), NodeType::Null, true, "", 0},
+      {"loaded plain scalar", Load("plain"), NodeType::Scalar, true, "plain",
+       0},
+      {"loaded empty quoted", Load("''"), NodeType::Scalar, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.node.Type(), c.type);
+    EXPECT_EQ(c.node.IsDefined(), c.defined);
+    EXPECT_EQ(static_cast<bool>(c.node), c.defined);
+    EXPECT_EQ(!c.node, !c.defined);
+    EXPECT_EQ(c.node.IsNull(), c.type == NodeType::Null);
+    EXPECT_EQ(c.node.IsScalar(), c.type == NodeType::Scalar);
+    EXPECT_EQ(c.node.IsSequence(), c.type == NodeType::Sequence);
+    EXPECT_EQ(c.node.IsMap(), c.type == NodeType::Map);
+    EXPECT_EQ(c.node.Scalar(), c.scalar);
+    EXPECT_EQ(c.node.size(), c.size);
+  }
+}
+
+TEST(NodeApi, MissingKeyHandleThrowsInvalidNodeOnEveryQuery) {
+  const Node doc = Load("a: 1");
+  const Node missing = doc["b"];
+  EXPECT_FALSE(missing.IsDefined());
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(!missing);
+  // Looking further into a missing key is still only a missing key.
+  EXPECT_FALSE(missing["c"][0]["d"].IsDefined());
+
+  struct Case {
+    const char* name;
+    std::function<void()> query;
+  };
+  const Case cases[] = {
+      {"Type", [&] { (void)missing.Type(); }},
+      {"IsNull", [&] { (void)missing.IsNull(); }},
+      {"IsScalar", [&] { (void)missing.IsScalar(); }},
+      {"IsSequence", [&] { (void)missing.IsSequence(); }},
+      {"IsMap", [&] { (void)missing.IsMap(); }},
+      {"Scalar", [&] { (void)missing.Scalar(); }},
+      {"Tag", [&] { (void)missing.Tag(); }},
+      {"Style", [&] { (void)missing.Style(); }},
+      {"Mark", [&] { (void)missing.Mark(); }},
+      {"size", [&] { (void)missing.size(); }},
+      {"begin", [&] { (void)missing.begin(); }},
+      {"is", [&] { (void)missing.is(doc); }},
+      {"as int", [&] { (void)missing.as<int>(); }},
+      {"as string", [&] { (void)missing.as<std::string>(); }},
+      {"as Node", [&] { (void)missing.as<Node>(); }},
+      {"as a key", [&] { (void)doc[missing]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(c.query, InvalidNodeMessage));
+  }
+  EXPECT_EQ(missing.as<int>(7), 7);
+  EXPECT_EQ(missing.as<std::string>("fallback"), "fallback");
+}
+
+TEST(NodeApi, LoadedNodesCarryTheirMarks) {
+  const Node doc = Load("a: 1\nb:\n  - x\n  - [y, z]\n");
+  struct Case {
+    const char* name;
+    Node node;
+    int pos;
+    int line;
+    int column;
+  };
+  const Case cases[] = {
+      {"root map", doc, 0, 0, 0},
+      {"scalar value", doc["a"], 3, 0, 3},
+      {"block sequence", doc["b"], 10, 2, 2},
+      {"block entry", doc["b"][0], 12, 2, 4},
+      {"flow sequence", doc["b"][1], 18, 3, 4},
+      {"flow entry", doc["b"][1][1], 22, 3, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const YAML::Mark mark = c.node.Mark();
+    EXPECT_EQ(mark.pos, c.pos);
+    EXPECT_EQ(mark.line, c.line);
+    EXPECT_EQ(mark.column, c.column);
+  }
+  EXPECT_TRUE(Node("x").Mark().IsNull());
+  EXPECT_TRUE(Node().Mark().IsNull());
+}
+
+TEST(NodeApi, TagAndStyleReadAsLoadedAndCanBeSet) {
+  const Node doc = Load("!thing {a: [1], b: !!str 2}");
+  EXPECT_EQ(doc.Tag(), "!thing");
+  EXPECT_EQ(doc.Style(), YAML::EmitterStyle::Flow);
+  EXPECT_EQ(doc["a"].Style(), YAML::EmitterStyle::Flow);
+  EXPECT_EQ(doc["b"].Tag(), "tag:yaml.org,2002:str");
+  EXPECT_EQ(Load("- 1").Style(), YAML::EmitterStyle::Block);
+  EXPECT_EQ(Load("k: v").Style(), YAML::EmitterStyle::Block);
+
+  Node scalar("x");
+  const Node sameNode = scalar;
+  EXPECT_EQ(scalar.Tag(), "");
+  EXPECT_EQ(scalar.Style(), YAML::EmitterStyle::Default);
+  scalar.SetTag("!mine");
+  scalar.SetStyle(YAML::EmitterStyle::Flow);
+  EXPECT_EQ(sameNode.Tag(), "!mine");
+  EXPECT_EQ(sameNode.Style(), YAML::EmitterStyle::Flow);
+  EXPECT_EQ(sameNode.Scalar(), "x");
+
+  // A handle that names no node gets one, a defined null.
+  Node empty;
+  empty.SetTag("!t");
+  EXPECT_EQ(empty.Tag(), "!t");
+  EXPECT_TRUE(empty.IsNull());
+}
+
+TEST(NodeApi, ConstLookupNeverChangesTheGraph) {
+  const Node doc = Load("{a: 1, b: [x], 3: three}");
+  const Node sequence = doc["b"];
+  EXPECT_FALSE(doc["zz"]);
+  EXPECT_FALSE(doc[std::string("q")]);
+  EXPECT_FALSE(doc[5]);
+  EXPECT_FALSE(doc[Node("r")]);
+  EXPECT_FALSE(doc["a"]["deeper"]);
+  EXPECT_FALSE(sequence[7]);
+  EXPECT_FALSE(sequence["key"]);
+  EXPECT_EQ(doc.size(), 3u);
+  EXPECT_EQ(KeyTexts(doc), (Texts{"a", "b", "3"}));
+  EXPECT_TRUE(sequence.IsSequence());
+  EXPECT_EQ(EntryTexts(sequence), (Texts{"x"}));
+  EXPECT_EQ(doc["a"].Scalar(), "1");
+
+  // Not a map at all: no exception, and the scalar stays a scalar.
+  const Node scalar = Load("text");
+  EXPECT_FALSE(scalar["k"]);
+  EXPECT_FALSE(Node()["k"]);
+  EXPECT_TRUE(scalar.IsScalar());
+  EXPECT_EQ(scalar.Scalar(), "text");
+}
+
+TEST(NodeApi, KeysMatchByContent) {
+  const Node doc =
+      Load("{a: letter, 2: two, 1.5: fraction, true: yes, 02: padded}");
+  const std::string a = "a";
+  struct Case {
+    const char* name;
+    Node found;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"string literal", doc["a"], "letter"},
+      {"std::string", doc[a], "letter"},
+      {"another node of the same text", doc[Node("a")], "letter"},
+      {"int", doc[2], "two"},
+      {"long long", doc[2LL], "two"},
+      {"unsigned", doc[2u], "two"},
+      {"double", doc[1.5], "fraction"},
+      {"bool", doc[true], "yes"},
+      {"text of the padded key", doc["02"], "padded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.found.IsDefined());
+    EXPECT_EQ(c.found.Scalar(), c.value);
+  }
+  // Content means the exact text.
+  EXPECT_FALSE(doc["A"]);
+  EXPECT_FALSE(doc["a "]);
+  EXPECT_FALSE(doc[3]);
+
+  // A key that is not a scalar matches only the very same node.
+  Node map(NodeType::Map);
+  Node key(NodeType::Sequence);
+  key.push_back(1);
+  map.force_insert(key, "by identity");
+  Node lookalike(NodeType::Sequence);
+  lookalike.push_back(1);
+  const Node& constMap = map;
+  EXPECT_EQ(constMap[key].Scalar(), "by identity");
+  EXPECT_FALSE(constMap[lookalike]);
+  EXPECT_EQ(map[key].Scalar(), "by identity");
+  EXPECT_EQ(map.size(), 1u);
+}
+
+TEST(NodeApi, IntegerIndexesIntoSequences) {
+  const Node seq = Load("[a, b, c]");
+  struct Case {
+    const char* name;
+    Node entry;
+    bool defined;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"first", seq[0], true, "a"},
+      {"last", seq[2], true, "c"},
+      {"size_t", seq[std::size_t{1}], true, "b"},
+      {"long", seq[1L], true, "b"},
+      {"one past the end", seq[3], false, ""},
+      {"far past the end", seq[100], false, ""},
+      {"negative", seq[-1], false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.entry.IsDefined(), c.defined);
+    if (c.defined) {
+      EXPECT_EQ(c.entry.Scalar(), c.text);
+    }
+  }
+  EXPECT_EQ(seq.size(), 3u);
+
+  Node changing = Load("[a, b]");
+  changing[0] = "z";
+  EXPECT_EQ(EntryTexts(changing), (Texts{"z", "b"}));
+}
+
+TEST(NodeApi, ChangingIndexOnePastTheEndAppendsOnAssignment) {
+  Node seq = Load("[a, b]");
+  Node added = seq[2];
+  EXPECT_FALSE(added.IsDefined());
+  EXPECT_EQ(seq.size(), 2u);
+  added = "c";
+  EXPECT_TRUE(seq.IsSequence());
+  EXPECT_EQ(seq.size(), 3u);
+  EXPECT_EQ(EntryTexts(seq), (Texts{"a", "b", "c"}));
+  EXPECT_TRUE(seq[2].is(added));
+}
+
+// An unassigned slot one past the end holds back what follows it: size()
+// and iteration stop there until it is assigned.
+TEST(NodeApi, UnassignedAppendedEntryIsNeitherCountedNorIterated) {
+  Node seq = Load("[a, b]");
+  Node slot = seq[2];
+  EXPECT_EQ(seq.size(), 2u);
+  EXPECT_EQ(EntryTexts(seq), (Texts{"a", "b"}));
+  EXPECT_EQ(seq.as<Texts>(Texts{"refused"}), (Texts{"a", "b"}));
+  seq.push_back("d");
+  EXPECT_EQ(seq.size(), 2u);
+  EXPECT_EQ(EntryTexts(seq), (Texts{"a", "b"}));
+  slot = "c";
+  EXPECT_EQ(seq.size(), 4u);
+  EXPECT_EQ(seq.as<Texts>(Texts{"refused"}), (Texts{"a", "b", "c", "d"}));
+}
+
+TEST(NodeApi, ChangingLookupAddsAPendingPairUntilAssigned) {
+  Node map = Load("{a: 1}");
+  Node value = map["b"];
+  EXPECT_FALSE(value.IsDefined());
+  EXPECT_EQ(value.Type(), NodeType::Undefined);  // a valid handle
+  EXPECT_EQ(map.size(), 1u);
+  EXPECT_EQ(KeyTexts(map), (Texts{"a"}));
+  EXPECT_FALSE(map["b"].IsDefined());
+  EXPECT_EQ(map.size(), 1u);
+
+  value = 2;
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(KeyTexts(map), (Texts{"a", "b"}));
+  EXPECT_EQ(map["b"].as<int>(), 2);
+
+  // A pending pair that is removed is never counted.
+  (void)map["c"];
+  EXPECT_TRUE(map.remove("c"));
+  EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(NodeApi, NestedChangingLookupWithoutAssignmentAddsNothing) {
+  struct Case {
+    const char* name;
+    Node start;
+    Texts keys;
+  };
+  const Case cases[] = {
+      {"default handle", Node(), {}},
+      {"loaded map", Load("{a: 1}"), {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node root = c.start;
+    // The usual way to probe a setting, on a handle that is not const.
+    EXPECT_FALSE(root["server"]["port"]);
+    EXPECT_EQ(root.size(), c.keys.size());
+    EXPECT_EQ(KeyTexts(root), c.keys);
+  }
+}
+
+TEST(NodeApi, AssigningIntoNestedMissingKeysDefinesEveryLevel) {
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> assign;
+  };
+  const Case cases[] = {
+      {"value", [](Node& root) { root["x"]["y"] = "v"; }},
+      {"node", [](Node& root) { root["x"]["y"] = Node("v"); }},
+      {"loaded node", [](Node& root) { root["x"]["y"] = Load("v"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool startUndefined : {false, true}) {
+      SCOPED_TRACE(startUndefined ? "undefined root" : "default root");
+      Node root = startUndefined ? Node(NodeType::Undefined) : Node();
+      c.assign(root);
+      EXPECT_TRUE(root.IsDefined());
+      EXPECT_TRUE(root.IsMap());
+      EXPECT_EQ(root.size(), 1u);
+      EXPECT_EQ(KeyTexts(root), (Texts{"x"}));
+      EXPECT_TRUE(root["x"].IsDefined());
+      EXPECT_EQ(root["x"].size(), 1u);
+      EXPECT_EQ(root["x"]["y"].as<std::string>(""), "v");
+    }
+  }
+}
+
+TEST(NodeApi, ChangingLookupOnAScalarThrowsBadSubscript) {
+  Node scalar("x");
+  EXPECT_TRUE(ThrowsUnmarked<YAML::BadSubscript>(
+      [&] { (void)scalar["k"]; }, "operator[] call on a scalar"));
+  EXPECT_TRUE(ThrowsUnmarked<YAML::BadSubscript>(
+      [&] { scalar.force_insert("k", "v"); }, "operator[] call on a scalar"));
+  EXPECT_TRUE(scalar.IsScalar());
+  EXPECT_EQ(scalar.Scalar(), "x");
+}
+
+TEST(NodeApi, PushBackAppendsAndTurnsEmptyNodesIntoSequences) {
+  struct Case {
+    const char* name;
+    Node start;
+    Texts before;
+  };
+  const Case cases[] = {
+      {"default handle", Node(), {}},
+      {"null", Node(NodeType::Null), {}},
+      {"undefined", Node(NodeType::Undefined), {}},
+      {"empty sequence", Node(NodeType::Sequence), {}},
+      {"loaded sequence", Load("[a]"), {"a"}},
+      {"loaded null", Load("~"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node = c.start;
+    node.push_back(5);
+    node.push_back("x");
+    node.push_back(std::string("y"));
+    node.push_back(Node("z"));
+    Texts expected = c.before;
+    expected.insert(expected.end(), {"5", "x", "y", "z"});
+    EXPECT_TRUE(node.IsDefined());
+    EXPECT_TRUE(node.IsSequence());
+    EXPECT_EQ(node.size(), expected.size());
+    EXPECT_EQ(EntryTexts(node), expected);
+  }
+
+  // The entry is the node itself, not a copy.
+  Node seq(NodeType::Sequence);
+  Node entry("before");
+  seq.push_back(entry);
+  entry = "after";
+  EXPECT_EQ(seq[0].Scalar(), "after");
+  EXPECT_TRUE(seq[0].is(entry));
+}
+
+TEST(NodeApi, PushBackOnAScalarOrAMapThrowsBadPushback) {
+  struct Case {
+    const char* name;
+    Node node;
+    NodeType::value type;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"new scalar", Node("x"), NodeType::Scalar, 0},
+      {"loaded scalar", Load("x"), NodeType::Scalar, 0},
+      {"new map", Node(NodeType::Map), NodeType::Map, 0},
+      {"loaded map", Load("{a: 1}"), NodeType::Map, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node = c.node;
+    EXPECT_TRUE(ThrowsUnmarked<YAML::BadPushback>(
+        [&] { node.push_back(1); }, "appending to a non-sequence"));
+    EXPECT_EQ(node.Type(), c.type);
+    EXPECT_EQ(node.size(), c.size);
+  }
+  EXPECT_EQ(Load("x").Scalar(), "x");
+  const Node doc = Load("{}");
+  Node seq(NodeType::Sequence);
+  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
+      [&] { seq.push_back(doc["missing"]); }, InvalidNodeMessage));
+  EXPECT_EQ(seq.size(), 0u);
+}
+
+TEST(NodeApi, RemoveTakesOutTheFirstMatchingPair) {
+  Node map = Load("{a: 1, b: 2, 3: c, d: 4}");
+  struct Case {
+    const char* name;
+    std::function<bool()> remove;
+    bool removed;
+    Texts keys;
+  };
+  const Case cases[] = {
+      {"string literal",
+       [&] { return map.remove("a"); },
+       true,
+       {"b", "3", "d"}},
+      {"missing key",
+       [&] { return map.remove(std::string("zz")); },
+       false,
+       {"b", "3", "d"}},
+      {"int key", [&] { return map.remove(3); }, true, {"b", "d"}},
+      {"node key", [&] { return map.remove(Node("b")); }, true, {"d"}},
+      {"again", [&] { return map.remove("b"); }, false, {"d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.remove(), c.removed);
+    EXPECT_EQ(KeyTexts(map), c.keys);
+    EXPECT_EQ(map.size(), c.keys.size());
+  }
+
+  Node duplicates(NodeType::Map);
+  duplicates.force_insert("k", 1);
+  duplicates.force_insert("k", 2);
+  EXPECT_TRUE(duplicates.remove("k"));
+  EXPECT_EQ(duplicates.size(), 1u);
+  EXPECT_EQ(duplicates["k"].as<int>(), 2);
+
+  Node seq = Load("[a, b]");
+  EXPECT_FALSE(seq.remove(0));
+  EXPECT_FALSE(seq.remove("a"));
+  EXPECT_EQ(EntryTexts(seq), (Texts{"a", "b"}));
+  Node scalar("a");
+  EXPECT_FALSE(scalar.remove("a"));
+  EXPECT_EQ(scalar.Scalar(), "a");
+}
+
+TEST(NodeApi, ForceInsertKeepsDuplicateKeys) {
+  Node map;
+  map.force_insert("k", 1);
+  map.force_insert("k", 2);
+  map.force_insert(3, "three");
+  EXPECT_TRUE(map.IsMap());
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(KeyTexts(map), (Texts{"k", "k", "3"}));
+  std::vector<int> values;
+  for (const auto& pair : map)
+    if (pair.first.Scalar() == "k") values.push_back(pair.second.as<int>());
+  EXPECT_EQ(values, (std::vector<int>{1, 2}));
+  EXPECT_EQ(map["k"].as<int>(), 1);
+  EXPECT_EQ(map[3].Scalar(), "three");
+}
+
+TEST(NodeApi, ResetRebindsTheHandleOnly) {
+  Node doc = Load("{a: 1, b: 2}");
+  Node handle = doc["a"];
+  handle.reset(doc["b"]);
+  EXPECT_TRUE(handle.is(doc["b"]));
+  EXPECT_EQ(doc["a"].as<int>(), 1);
+  handle = 5;
+  EXPECT_EQ(doc["b"].as<int>(), 5);
+  EXPECT_EQ(doc["a"].as<int>(), 1);
+
+  handle.reset();
+  EXPECT_TRUE(handle.IsNull());
+  EXPECT_TRUE(handle.IsDefined());
+  EXPECT_EQ(doc["b"].as<int>(), 5);
+  EXPECT_EQ(doc.size(), 2u);
+
+  const Node& constDoc = doc;
+  handle.reset(constDoc["missing"]);
+  EXPECT_FALSE(handle.IsDefined());
+  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>([&] { (void)handle.Type(); },
+                                                InvalidNodeMessage));
+  EXPECT_EQ(doc.size(), 2u);
+}
+
+TEST(NodeApi, IsComparesIdentityNotContent) {
+  const Node doc = Load("{a: &shared [1], b: *shared, c: [1]}");
+  const Node a = doc["a"];
+  const Node copy = a;
+  struct Case {
+    const char* name;
+    Node left;
+    Node right;
+    bool same;
+  };
+  const Case cases[] = {
+      {"copy", a, copy, true},
+      {"two lookups", doc["a"], doc["a"], true},
+      {"alias", doc["a"], doc["b"], true},
+      {"equal content", doc["a"], doc["c"], false},
+      {"equal scalars", Node("x"), Node("x"), false},
+      {"two default handles", Node(), Node(), true},
+      {"default and a node", Node(), Node(NodeType::Null), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.left.is(c.right), c.same);
+    EXPECT_EQ(c.right.is(c.left), c.same);
+    EXPECT_EQ(c.left == c.right, c.same);
+    EXPECT_EQ(c.left != c.right, !c.same);
+  }
+}
+
+TEST(NodeApi, ValueAssignmentIsSeenThroughEveryHandle) {
+  Node doc = Load("{a: &x 1, b: *x, c: 3}");
+  Node handle = doc["a"];
+  const Node copy = handle;
+  struct Case {
+    const char* name;
+    std::function<void()> assign;
+    NodeType::value type;
+    Texts content;  // the scalar, or the entries of a sequence
+  };
+  const Case cases[] = {
+      {"string literal", [&] { handle = "text"; }, NodeType::Scalar, {"text"}},
+      {"std::string",
+       [&] { handle = std::string("s"); },
+       NodeType::Scalar,
+       {"s"}},
+      {"int", [&] { handle = 42; }, NodeType::Scalar, {"42"}},
+      {"bool", [&] { handle = true; }, NodeType::Scalar, {"true"}},
+      {"vector",
+       [&] {
+         handle = std::vector<int>{1, 2};
+       },
+       NodeType::Sequence,
+       {"1", "2"}},
+      {"null", [&] { handle = YAML::Null; }, NodeType::Null, {}},
+      {"back to a scalar", [&] { handle = 'q'; }, NodeType::Scalar, {"q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.assign();
+    for (const Node& view : {handle, copy, doc["a"], doc["b"]}) {
+      EXPECT_EQ(view.Type(), c.type);
+      if (c.type == NodeType::Scalar) {
+        EXPECT_EQ(Texts{view.Scalar()}, c.content);
+      } else if (c.type == NodeType::Sequence) {
+        EXPECT_EQ(EntryTexts(view), c.content);
+      }
+    }
+    EXPECT_EQ(doc["c"].Scalar(), "3");
+    EXPECT_EQ(doc.size(), 3u);
+  }
+  // Identity is kept: the handles still name one node.
+  EXPECT_TRUE(handle.is(doc["b"]));
+}
+
+TEST(NodeApi, NodeAssignmentMakesTheSameNode) {
+  Node doc = Load("{a: 1, b: 2}");
+  Node a = doc["a"];
+  const Node aCopy = a;
+  a = doc["b"];
+  EXPECT_TRUE(a.is(doc["b"]));
+  EXPECT_TRUE(doc["a"].is(doc["b"]));
+  EXPECT_TRUE(aCopy.is(doc["b"]));
+  EXPECT_EQ(doc["a"].as<int>(), 2);
+
+  doc["b"] = 3;
+  EXPECT_EQ(doc["a"].as<int>(), 3);
+  EXPECT_EQ(aCopy.as<int>(), 3);
+  EXPECT_EQ(doc.size(), 2u);
+
+  // A default handle just takes the node; nothing else changes.
+  Node empty;
+  empty = doc["a"];
+  EXPECT_TRUE(empty.is(doc["a"]));
+  a = a;  // self-assignment changes nothing
+  EXPECT_EQ(doc["a"].as<int>(), 3);
+}
+
+TEST(NodeApi, StoredNodesOutliveTheirDocument) {
+  struct Case {
+    const char* name;
+    std::function<void(Node& target, const Node& source)> store;
+    std::function<Node(const Node& target)> stored;
+  };
+  const Case cases[] = {
+      {"node assignment to a new key",
+       [](Node& t, const Node& s) { t["x"] = s["list"]; },
+       [](const Node& t) { return t["x"]; }},
+      {"node assignment to an existing key",
+       [](Node& t, const Node& s) {
+         Node existing = t["keep"];
+         existing = s["list"];
+       },
+       [](const Node& t) { return t["keep"]; }},
+      {"value assignment",
+       [](Node& t, const Node& s) {
+         t["keep"] = std::vector<Node>{s["list"][0], s["list"][1]};
+       },
+       [](const Node& t) { return t["keep"]; }},
+      {"push_back",
+       [](Node& t, const Node& s) { t["seq"].push_back(s["list"]); },
+       [](const Node& t) { return t["seq"][0]; }},
+      {"force_insert of key and value",
+       [](Node& t, const Node& s) { t.force_insert(s["key"], s["list"]); },
+       [](const Node& t) { return t["k"]; }},
+      {"lookup with a key of the source",
+       [](Node& t, const Node& s) { t[s["key"]] = s["list"]; },
+       [](const Node& t) { return t["k"]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node target = Load("{keep: 0}");
+    {
+      const Node source = Load("{list: [1, [2, 3]], key: k}");
+      c.store(target, source);
+    }
+    const Node stored = c.stored(target);
+    ASSERT_TRUE(stored.IsDefined());
+    ASSERT_TRUE(stored.IsSequence());
+    EXPECT_EQ(stored[0].Scalar(), "1");
+    EXPECT_EQ(EntryTexts(stored[1]), (Texts{"2", "3"}));
+    for (const auto& pair : target) EXPECT_TRUE(pair.first.IsScalar());
+  }
+
+  // Every document of a multi-document load has a pool of its own.
+  Node kept;
+  {
+    std::vector<Node> docs = YAML::LoadAll("a: [x]\n---\nb: y\n");
+    ASSERT_EQ(docs.size(), 2u);
+    Node second = docs[1];
+    second["from first"] = docs[0]["a"];
+    kept = second;
+  }
+  EXPECT_EQ(EntryTexts(kept["from first"]), (Texts{"x"}));
+  EXPECT_EQ(kept["b"].Scalar(), "y");
+}
+
+TEST(NodeApi, RangeForVisitsSequenceEntries) {
+  Node seq = Load("[a, b, c]");
+  Texts visited;
+  for (auto entry : seq) visited.push_back(entry.as<std::string>());
+  EXPECT_EQ(visited, (Texts{"a", "b", "c"}));
+  const Node& constSeq = seq;
+  EXPECT_EQ(std::distance(constSeq.begin(), constSeq.end()), 3);
+  EXPECT_EQ(EntryTexts(constSeq), (Texts{"a", "b", "c"}));
+
+  // Entries are handles into the graph.
+  for (const auto& entry : seq) {
+    Node writable = entry;
+    writable = writable.Scalar() + "!";
+  }
+  EXPECT_EQ(EntryTexts(seq), (Texts{"a!", "b!", "c!"}));
+
+  for (const Node& empty : {Node(), Node("scalar"), Node(NodeType::Null),
+                            Node(NodeType::Sequence)}) {
+    EXPECT_EQ(std::distance(empty.begin(), empty.end()), 0);
+  }
+}
+
+TEST(NodeApi, RangeForVisitsMapPairsInInsertionOrder) {
+  const Node map = Load("{b: 1, a: 2, c: [x]}");
+  Texts keys;
+  Texts values;
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    keys.push_back(it->first.Scalar());
+    values.push_back(it->second.IsScalar() ? it->second.Scalar() : "seq");
+  }
+  EXPECT_EQ(keys, (Texts{"b", "a", "c"}));
+  EXPECT_EQ(values, (Texts{"1", "2", "seq"}));
+  int total = 0;
+  for (const auto& pair : map)
+    if (pair.second.IsScalar()) total += pair.second.as<int>();
+  EXPECT_EQ(total, 3);
+  auto it = map.begin();
+  auto before = it++;
+  EXPECT_EQ(before->first.Scalar(), "b");
+  EXPECT_EQ(it->first.Scalar(), "a");
+}
+
+TEST(NodeApi, ElementOfTheOtherShapeThrowsInvalidNode) {
+  const Node seq = Load("[1]");
+  const Node map = Load("{k: 1}");
+  const auto entry = *seq.begin();
+  const auto pair = *map.begin();
+  struct Case {
+    const char* name;
+    std::function<void()> use;
+  };
+  const Case cases[] = {
+      {"entry.first", [&] { (void)entry.first.Type(); }},
+      {"entry.second", [&] { (void)entry.second.as<int>(); }},
+      {"entry.first as a key", [&] { (void)map[entry.first]; }},
+      {"pair as a node", [&] { (void)pair.Type(); }},
+      {"pair scalar", [&] { (void)pair.Scalar(); }},
+      {"pair as int", [&] { (void)pair.as<int>(); }},
+      {"pair size", [&] { (void)pair.size(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(c.use, InvalidNodeMessage));
+  }
+  EXPECT_FALSE(entry.first.IsDefined());
+  EXPECT_FALSE(pair.IsDefined());
+  EXPECT_EQ(entry.as<int>(), 1);
+  EXPECT_EQ(pair.second.as<int>(), 1);
+}
+
+TEST(NodeApi, AsThrowsBadConversionCarryingTheMark) {
+  const Node doc = Load("a: 1\nb: text\nc: [1]\nd: ~\n");
+  struct Case {
+    const char* name;
+    std::function<void()> convert;
+    int line;
+    int column;
+  };
+  const Case cases[] = {
+      {"text as int", [&] { (void)doc["b"].as<int>(); }, 1, 3},
+      {"sequence as int", [&] { (void)doc["c"].as<int>(); }, 2, 3},
+      {"sequence as string", [&] { (void)doc["c"].as<std::string>(); }, 2, 3},
+      {"one as bool", [&] { (void)doc["a"].as<bool>(); }, 0, 3},
+      {"null as double", [&] { (void)doc["d"].as<double>(); }, 3, 3},
+      {"map as vector", [&] { (void)doc.as<std::vector<int>>(); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ThrowsAt<YAML::BadConversion>(c.convert, "bad conversion",
+                                              c.line, c.column));
+  }
+  EXPECT_THROW((void)doc["b"].as<int>(), YAML::RepresentationException);
+  EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
+      [] { (void)Node("x").as<int>(); }, "bad conversion"));
+  // The changing lookup gives a valid, undefined handle.
+  Node changing = Load("{}");
+  EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
+      [&] { (void)changing["k"].as<int>(); }, "bad conversion"));
+}
+
+TEST(NodeApi, AsWithFallback) {
+  const Node doc = Load("{n: 12, t: text, s: [1]}");
+  Node changing = Load("{}");
+  struct Case {
+    const char* name;
+    Node node;
+    int expected;
+  };
+  const Case cases[] = {
+      {"converts", doc["n"], 12},
+      {"text", doc["t"], -1},
+      {"sequence", doc["s"], -1},
+      {"missing key", doc["missing"], -1},
+      {"missing key deeper", doc["missing"]["deeper"], -1},
+      {"changing lookup", changing["k"], -1},
+      {"default handle", Node(), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.node.as<int>(-1), c.expected);
+  }
+  EXPECT_EQ(doc["t"].as<std::string>("fallback"), "text");
+  EXPECT_EQ(doc["missing"].as<std::string>("fallback"), "fallback");
+  EXPECT_EQ(doc["t"].as<long long>(7), 7);
+  EXPECT_EQ(changing.size(), 0u);
+}
+
+}  // namespace

@@ -878,12 +878,17 @@ TEST_F(NodeStorage, ChangingGetCreatesAValueThatDefinesTheMap) {
   EXPECT_EQ(map.size(), 1u);
 }
 
-TEST_F(NodeStorage, ChangingGetWithADefinedKeyDefinesTheMapAtOnce) {
+// The lookup links only the value: a defined key alone does not define the
+// map; defining the value does, and the pair then counts.
+TEST_F(NodeStorage, ChangingGetDefinesTheMapWhenTheValueIsDefined) {
   node& map = Undefined();
   node& value = map.get(Defined("k"), mem);
-  EXPECT_TRUE(map.defined());
+  EXPECT_FALSE(map.defined());
   EXPECT_FALSE(value.defined());
   EXPECT_EQ(map.size(), 0u);
+  value.set_scalar("v");
+  EXPECT_TRUE(map.defined());
+  EXPECT_EQ(map.size(), 1u);
 }
 
 TEST_F(NodeStorage, NodeLevelLookupsAndRemoveForward) {

@@ -21,7 +21,9 @@
 //
 // Keys of a map match by content: a scalar key matches a scalar key of the
 // same text; any other key matches only the same node. Integer keys index a
-// sequence by position.
+// sequence by position; on a non-const Node, the index one past the end
+// appends an entry that stays undefined until assigned, and until then the
+// sequence counts and iterates only the entries before it.
 #ifndef TREELOOM_NODE_NODE_H_
 #define TREELOOM_NODE_NODE_H_
 
@@ -172,8 +174,9 @@ class TREELOOM_API Node {
 
   // --- Iteration ------------------------------------------------------------
 
-  /// Sequences iterate their entries; maps their pairs (it->first,
-  /// it->second). Other kinds iterate nothing.
+  /// Sequences iterate their entries up to the first one that is not
+  /// defined, as size() counts them; maps their pairs whose key and value
+  /// are defined (it->first, it->second). Other kinds iterate nothing.
   iterator begin();
   iterator end();
   const_iterator begin() const;
@@ -254,10 +257,13 @@ class TREELOOM_API NodeIterator {
   friend class Node;
   friend class ConstNodeIterator;
   NodeIterator(const detail::collection_iterator& pos,
+               const detail::collection_iterator& end,
                std::shared_ptr<detail::memory_holder> holder);
   void Load() const;
+  void SkipUndefined();
 
   detail::collection_iterator position;
+  detail::collection_iterator end;
   std::shared_ptr<detail::memory_holder> holder;
   mutable NodeIteratorValue value;
   mutable bool loaded = false;

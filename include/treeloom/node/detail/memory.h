@@ -39,7 +39,7 @@ class TREELOOM_API memory {
   std::unordered_set<const node_block*> held;  // the same blocks, to merge fast
   // The block that new nodes go into: always one this pool made, never one
   // that it shares through a merge.
-  node_block* current = nullptr;
+  mutable node_block* current = nullptr;
 };
 
 class TREELOOM_API memory_holder {

@@ -89,8 +89,9 @@ class TREELOOM_API node {
   /// `other` becomes defined when this node does (at once if it is).
   void link_dependent(node& other);
 
-  /// Makes this node the same node as `other` (shares its node_ref).
-  void set_ref(const node& other) { ref = other.ref; }
+  /// Makes this node the same node as `other` (shares its node_ref); if
+  /// that makes it defined, its dependents become defined too.
+  void set_ref(const node& other);
   /// Shares the payload of `other`, marking this node defined if it is.
   void set_data(const node& other);
 
@@ -116,8 +117,9 @@ class TREELOOM_API node {
   node* get(node& key, const shared_memory_holder& mem) const {
     return static_cast<const node_ref*>(ref)->get(key, mem);
   }
-  /// The changing lookup; a value it creates is linked to this node like
-  /// an inserted one, so defining it defines the map.
+  /// The changing lookup. The value is linked to this node, so that
+  /// defining it defines the map; the key is not, so that a lookup alone
+  /// leaves an undefined map undefined.
   node& get(node& key, const shared_memory_holder& mem);
   bool remove(node& key, const shared_memory_holder& mem) {
     return ref->remove(key, mem);
@@ -125,6 +127,7 @@ class TREELOOM_API node {
 
  private:
   void mark_undefined_defined();
+  void release_dependents();
 
   node_ref* ref;
   // Kept sorted by address and without duplicates: the order in which
