@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// treeloom_bench: the scanner and parser throughput benchmarks in one
-// program, so that treeloom and its peers are measured in the same run on
-// the same inputs.
+// treeloom_bench: the scanner, parser and load benchmarks in one program,
+// so that treeloom and its peers are measured in the same run on the same
+// inputs.
 #include <benchmark/benchmark.h>
 
 #include "suites.h"
@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   bench::RegisterScanBenchmarks();
   bench::RegisterParseBenchmarks();
+  bench::RegisterLoadBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,10 @@ void RegisterScanBenchmarks();
 /// build found, on every input the library can read.
 void RegisterParseBenchmarks();
 
+/// Load/<library>/<Input> for treeloom and for libfyaml when the build
+/// found it, on every input the library can read.
+void RegisterLoadBenchmarks();
+
 }  // namespace bench
 
 #endif  // TREELOOM_BENCH_SUITES_H_
