@@ -148,7 +148,10 @@ void Node::AssignData(const Node& value) {
   target->set_data(*value.target);
 }
 
-Node& Node::operator=(const Node& other) {
+Node& Node::operator=(const Node& other) & { return AssignNode(other); }
+Node& Node::operator=(const Node& other) && { return AssignNode(other); }
+
+Node& Node::AssignNode(const Node& other) {
   ThrowIfInvalid();
   other.ThrowIfInvalid();
   if (is(other)) return *this;
@@ -165,6 +168,12 @@ Node& Node::operator=(const Node& other) {
   target->set_ref(*other.target);
   target = other.target;
   return *this;
+}
+
+void Node::swap(Node& other) noexcept {
+  std::swap(valid, other.valid);
+  holder.swap(other.holder);
+  std::swap(target, other.target);
 }
 
 void Node::reset(const Node& other) {

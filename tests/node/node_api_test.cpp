@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <algorithm>
 #include <vector>
 
 #include "support/expect_error.h"
@@ -789,10 +791,14 @@ TEST(NodeApi, AsThrowsBadConversionCarryingTheMark) {
   EXPECT_THROW((void)doc["b"].as<int>(), YAML::RepresentationException);
   EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
       [] { (void)Node("x").as<int>(); }, "bad conversion"));
-  // The changing lookup gives a valid, undefined handle.
+  // The changing lookup gives a valid, undefined handle; it has no value,
+  // as a missing key of a const lookup has none, and fails the same way.
   Node changing = Load("{}");
-  EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
-      [&] { (void)changing["k"].as<int>(); }, "bad conversion"));
+  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
+      [&] { (void)changing["k"].as<int>(); }, InvalidNodeMessage));
+  EXPECT_FALSE(changing["k"].as<std::optional<int>>().has_value());
+  const Node& reading = changing;
+  EXPECT_FALSE(reading["other"].as<std::optional<int>>().has_value());
 }
 
 TEST(NodeApi, AsWithFallback) {
@@ -823,3 +829,29 @@ TEST(NodeApi, AsWithFallback) {
 }
 
 }  // namespace
+
+TEST(NodeApi, SwapExchangesHandlesOnly) {
+  Node doc = Load("{a: 1, b: 2}");
+  Node a = doc["a"];
+  Node b = doc["b"];
+  swap(a, b);
+  EXPECT_EQ(a.as<int>(), 2);
+  EXPECT_EQ(b.as<int>(), 1);
+  EXPECT_EQ(doc["a"].as<int>(), 1);
+  EXPECT_EQ(doc["b"].as<int>(), 2);
+  // The algorithms find it too.
+  std::vector<Node> handles{doc["b"], doc["a"]};
+  std::iter_swap(handles.begin(), handles.begin() + 1);
+  EXPECT_TRUE(handles[0].is(doc["a"]));
+  EXPECT_EQ(doc["a"].as<int>(), 1);
+}
+
+TEST(NodeApi, IterationElementsAssignThroughToTheGraph) {
+  Node doc = Load("{a: 1, b: 2}\n");
+  for (auto& pair : doc) pair.second = pair.second.as<int>() * 10;
+  EXPECT_EQ(doc["a"].as<int>(), 10);
+  EXPECT_EQ(doc["b"].as<int>(), 20);
+  Node seq = Load("[1, 2]");
+  for (auto& entry : seq) entry = entry.as<int>() + 1;
+  EXPECT_EQ(seq.as<std::vector<int>>(), (std::vector<int>{2, 3}));
+}

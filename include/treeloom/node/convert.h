@@ -311,8 +311,9 @@ struct convert<std::optional<T>> {
   static Node encode(const std::optional<T>& value) {
     return value ? Node(*value) : Node(NodeType::Null);
   }
+  /// A null node, a missing key and an entry never assigned are empty.
   static bool decode(const Node& node, std::optional<T>& result) {
-    if (node.IsNull()) {
+    if (!node.IsDefined() || node.IsNull()) {
       result.reset();
       return true;
     }

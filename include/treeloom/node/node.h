@@ -31,7 +31,9 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "treeloom/emitter_style.h"
@@ -110,7 +112,9 @@ class TREELOOM_API Node {
 
   /// The value as T; throws a RepresentationException subclass carrying the
   /// node's mark when the node does not convert (BadConversion), or
-  /// InvalidNode for a missing key's handle.
+  /// InvalidNode when there is no value (a missing key, or an entry that was
+  /// never assigned). A std::optional<U> target gives an empty optional
+  /// there instead.
   template <typename T>
   T as() const;
   /// The value as T, or `fallback` when the node does not convert or is a
@@ -124,11 +128,32 @@ class TREELOOM_API Node {
   bool is(const Node& other) const;
   /// Replaces the content of the named node by the encoding of `value`.
   template <typename T>
-  Node& operator=(const T& value);
+  Node& operator=(const T& value) & {
+    AssignData(Node(value));
+    return *this;
+  }
+  template <typename T>
+  Node& operator=(const T& value) && {
+    AssignData(Node(value));
+    return *this;
+  }
   /// Makes the named node the same node as `other`'s: afterwards changes
-  /// through either are seen through both. The pools are shared first.
-  Node& operator=(const Node& other);
-  Node& operator=(Node&& other) { return *this = static_cast<const Node&>(other); }
+  /// through either are seen through both. The pools are shared first. A
+  /// handle that names no node just takes `other`'s node.
+  ///
+  /// Assignment, copying or moving, writes into the graph: a Node is a
+  /// handle, not a value. Standard algorithms that assign elements
+  /// (vector::erase, std::sort, std::rotate) therefore change the documents
+  /// the handles name; rearrange handles with reset() or swap() instead, or
+  /// hold them in a container of std::optional<Node>. swap() below, which
+  /// std::sort and std::iter_swap find, exchanges handles only.
+  Node& operator=(const Node& other) &;
+  Node& operator=(const Node& other) &&;
+  Node& operator=(Node&& other) & { return AssignNode(other); }
+  Node& operator=(Node&& other) && { return AssignNode(other); }
+
+  /// Exchanges the handles; no graph changes.
+  void swap(Node& other) noexcept;
   /// Makes this handle name what `other` names, changing no graph.
   void reset(const Node& other = Node());
 
@@ -196,6 +221,7 @@ class TREELOOM_API Node {
   void ThrowIfInvalid() const;
   void EnsureNode();
   void AssignData(const Node& value);
+  Node& AssignNode(const Node& other);
   Node Get(const Node& key) const;
   Node GetOrAdd(const Node& key);
   bool Remove(const Node& key);
@@ -207,9 +233,25 @@ class TREELOOM_API Node {
   detail::node* target;
 };
 
-/// Both handles name nodes of equal content? No: this is identity, as is().
+inline void swap(Node& a, Node& b) noexcept { a.swap(b); }
+
+/// Identity, as is(): true when both handles name the same node.
 inline bool operator==(const Node& a, const Node& b) { return a.is(b); }
 inline bool operator!=(const Node& a, const Node& b) { return !a.is(b); }
+// Comparing a Node with a value would convert the value into a new node and
+// always be false: compare node.as<T>() with the value instead.
+template <typename T,
+          typename = std::enable_if_t<!std::is_base_of<Node, T>::value>>
+bool operator==(const Node&, const T&) = delete;
+template <typename T,
+          typename = std::enable_if_t<!std::is_base_of<Node, T>::value>>
+bool operator==(const T&, const Node&) = delete;
+template <typename T,
+          typename = std::enable_if_t<!std::is_base_of<Node, T>::value>>
+bool operator!=(const Node&, const T&) = delete;
+template <typename T,
+          typename = std::enable_if_t<!std::is_base_of<Node, T>::value>>
+bool operator!=(const T&, const Node&) = delete;
 
 /// The element of an iteration: for a sequence the entry itself, for a map
 /// an object whose `first` and `second` are the key and the value. Using a
@@ -219,6 +261,9 @@ struct TREELOOM_API NodeIteratorValue : public Node, std::pair<Node, Node> {
   NodeIteratorValue();
   explicit NodeIteratorValue(const Node& entry);
   NodeIteratorValue(const Node& key, const Node& value);
+
+  /// A sequence element assigns through to the entry, like any Node.
+  using Node::operator=;
 
  private:
   friend class NodeIterator;
@@ -231,11 +276,13 @@ class TREELOOM_API NodeIterator {
   using iterator_category = std::forward_iterator_tag;
   using value_type = NodeIteratorValue;
   using difference_type = std::ptrdiff_t;
-  using pointer = const NodeIteratorValue*;
-  using reference = const NodeIteratorValue&;
+  using pointer = NodeIteratorValue*;
+  using reference = NodeIteratorValue&;
 
   NodeIterator() = default;
 
+  /// The element's handles may be assigned through (it->second = value
+  /// changes the map); rebinding them moves nothing in the iteration.
   reference operator*() const {
     Load();
     return value;
@@ -307,27 +354,40 @@ class TREELOOM_API ConstNodeIterator {
 template <typename T, typename>
 Node::Node(const T& value) : Node(convert<T>::encode(value)) {}
 
+namespace detail {
+template <typename T>
+struct is_optional : std::false_type {};
+template <typename T>
+struct is_optional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
 template <typename T>
 T Node::as() const {
-  ThrowIfInvalid();
-  T result{};
-  if (!convert<T>::decode(*this, result)) ThrowBadConversion(nullptr);
-  return result;
+  // An absent value (a missing key, or an entry never assigned) is an
+  // empty optional, and for anything else the same error wherever the
+  // handle came from.
+  if constexpr (std::is_same<T, Node>::value) {
+    ThrowIfInvalid();
+    return *this;
+  } else {
+    if constexpr (detail::is_optional<T>::value) {
+      if (!IsDefined()) return T();
+    }
+    if (!IsDefined()) throw InvalidNode();
+    T result{};
+    if (!convert<T>::decode(*this, result)) ThrowBadConversion(nullptr);
+    return result;
+  }
 }
 
 template <typename T, typename S>
 T Node::as(const S& fallback) const {
-  if (!valid) return static_cast<T>(fallback);
+  if (!IsDefined()) return static_cast<T>(fallback);
   T result{};
   if (!convert<T>::decode(*this, result)) return static_cast<T>(fallback);
   return result;
 }
 
-template <typename T>
-Node& Node::operator=(const T& value) {
-  AssignData(Node(value));
-  return *this;
-}
 
 /// The identity conversion.
 template <>
