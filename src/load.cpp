@@ -2,8 +2,11 @@
 // The load functions.
 #include "treeloom/load.h"
 
+#include <cstddef>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,31 @@
 
 namespace YAML {
 
+namespace {
+
+// Reads a caller's characters in place: loading a string needs no copy of
+// it (a string stream would hold one for the whole load).
+class CharsBuf : public std::streambuf {
+ public:
+  CharsBuf(const char* data, std::size_t size) {
+    char* begin = const_cast<char*>(data);  // only ever read
+    setg(begin, begin, begin + size);
+  }
+};
+
+class CharsStream : public std::istream {
+ public:
+  CharsStream(const char* data, std::size_t size)
+      : std::istream(nullptr), buf(data, size) {
+    rdbuf(&buf);
+  }
+
+ private:
+  CharsBuf buf;
+};
+
+}  // namespace
+
 Node Load(std::istream& input) {
   Parser parser(input);
   NodeBuilder builder;
@@ -21,11 +49,14 @@ Node Load(std::istream& input) {
 }
 
 Node Load(const std::string& input) {
-  std::istringstream stream(input);
+  CharsStream stream(input.data(), input.size());
   return Load(stream);
 }
 
-Node Load(const char* input) { return Load(std::string(input)); }
+Node Load(const char* input) {
+  CharsStream stream(input, std::strlen(input));
+  return Load(stream);
+}
 
 Node LoadFile(const std::string& filename) {
   std::ifstream file(filename);
@@ -45,12 +76,13 @@ std::vector<Node> LoadAll(std::istream& input) {
 }
 
 std::vector<Node> LoadAll(const std::string& input) {
-  std::istringstream stream(input);
+  CharsStream stream(input.data(), input.size());
   return LoadAll(stream);
 }
 
 std::vector<Node> LoadAll(const char* input) {
-  return LoadAll(std::string(input));
+  CharsStream stream(input, std::strlen(input));
+  return LoadAll(stream);
 }
 
 std::vector<Node> LoadAllFromFile(const std::string& filename) {

@@ -17,7 +17,7 @@ namespace detail {
 // Dependents may chain as deep as the graph: walked with an explicit stack,
 // each node's dependents in address order, depth first.
 void node::mark_undefined_defined() {
-  if (dependents.empty()) {
+  if (!dependents) {
     ref->mark_defined();
     return;
   }
@@ -27,9 +27,10 @@ void node::mark_undefined_defined() {
     pending.pop_back();
     if (current->defined()) continue;
     current->ref->mark_defined();
-    std::vector<node*> waiting;
-    waiting.swap(current->dependents);
-    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+    if (!current->dependents) continue;
+    const std::unique_ptr<std::vector<node*>> waiting =
+        std::move(current->dependents);
+    for (auto it = waiting->rbegin(); it != waiting->rend(); ++it)
       pending.push_back(*it);
   }
 }
@@ -39,9 +40,11 @@ void node::link_dependent(node& other) {
     other.mark_defined();
     return;
   }
+  if (!dependents) dependents = std::make_unique<std::vector<node*>>();
   const auto pos =
-      std::lower_bound(dependents.begin(), dependents.end(), &other);
-  if (pos == dependents.end() || *pos != &other) dependents.insert(pos, &other);
+      std::lower_bound(dependents->begin(), dependents->end(), &other);
+  if (pos == dependents->end() || *pos != &other)
+    dependents->insert(pos, &other);
 }
 
 void node::set_data(const node& other) {
@@ -59,9 +62,9 @@ void node::set_ref(const node& other) {
 // This node reads as defined now, through a payload it took over: what
 // waited for it is defined too.
 void node::release_dependents() {
-  std::vector<node*> waiting;
-  waiting.swap(dependents);
-  for (node* dependent : waiting) dependent->mark_defined();
+  if (!dependents) return;
+  const std::unique_ptr<std::vector<node*>> waiting = std::move(dependents);
+  for (node* dependent : *waiting) dependent->mark_defined();
 }
 
 void node::set_type(NodeType::value type) {

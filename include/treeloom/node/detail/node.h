@@ -7,6 +7,7 @@
 #define TREELOOM_NODE_DETAIL_NODE_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,9 @@ class TREELOOM_API node {
 
   node_ref* ref;
   // Kept sorted by address and without duplicates: the order in which
-  // mark_defined reaches them.
-  std::vector<node*> dependents;
+  // mark_defined reaches them. Allocated only for a node that something
+  // waits for, which no node of a loaded document is.
+  std::unique_ptr<std::vector<node*>> dependents;
 };
 
 }  // namespace detail
