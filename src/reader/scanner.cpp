@@ -180,11 +180,6 @@ void Scanner::EndStream() {
   streamEnded = true;
 }
 
-Token& Scanner::PushToken(Token::TYPE type) {
-  tokens.emplace_back(type, input.CurrentMark());
-  return tokens.back();
-}
-
 const RegEx& Scanner::GetValueRegex() const {
   if (IsInBlock()) return patterns.valueIndicator;
   return jsonStyleValueAllowed ? patterns.jsonValueIndicator

@@ -91,7 +91,9 @@ class TREELOOM_API Scanner {
   void ScanToNextToken();
   void StartStream();
   void EndStream();
-  Token& PushToken(Token::TYPE type);
+  Token& PushToken(Token::TYPE type) {
+    return tokens.emplace_back(type, input.CurrentMark());
+  }
 
   bool IsInFlow() const { return !flows.empty(); }
   bool IsInBlock() const { return flows.empty(); }
