@@ -4,6 +4,7 @@
 #define TREELOOM_TREELOOM_H_
 
 #include "treeloom/anchor.h"
+#include "treeloom/binary.h"
 #include "treeloom/directives.h"
 #include "treeloom/emitter_style.h"
 #include "treeloom/event_handler.h"
