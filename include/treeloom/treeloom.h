@@ -19,6 +19,7 @@
 #include "treeloom/node/node_events.h"
 #include "treeloom/node/type.h"
 #include "treeloom/null.h"
+#include "treeloom/ostream_wrapper.h"
 #include "treeloom/parser.h"
 
 #endif  // TREELOOM_TREELOOM_H_

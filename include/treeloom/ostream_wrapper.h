@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// ostream_wrapper: the sink of emitted text. It collects the text in memory
+// or hands it straight to a caller's output stream, and tracks the position
+// of the next character, which the emitter's layout decisions read.
+#ifndef TREELOOM_OSTREAM_WRAPPER_H_
+#define TREELOOM_OSTREAM_WRAPPER_H_
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "treeloom/export.h"
+
+namespace YAML {
+
+/// Positions count bytes, so a character of several UTF-8 bytes advances
+/// the column by its byte count; only a line feed starts a new line (a
+/// carriage return is an ordinary character). In stream mode the caller's
+/// stream is written with its unformatted write and never examined: a
+/// failing stream is not reported and the counters count what was handed to
+/// it. The stream must outlive the wrapper, which neither flushes nor closes
+/// it.
+class TREELOOM_API ostream_wrapper {
+ public:
+  /// Buffer mode: the text is kept in memory.
+  ostream_wrapper();
+  /// Stream mode: the text goes to `out`.
+  explicit ostream_wrapper(std::ostream& out);
+  ostream_wrapper(const ostream_wrapper&) = delete;
+  ostream_wrapper& operator=(const ostream_wrapper&) = delete;
+  ~ostream_wrapper();
+
+  void write(const std::string& s) { write(s.data(), s.size()); }
+  void write(const char* p, std::size_t n);
+
+  /// Accounts for one character as if written, without writing it.
+  void update_pos(char ch);
+
+  /// Buffer mode: the text written so far, NUL-terminated; the pointer
+  /// stays valid until the next write. Stream mode: null.
+  const char* str() const { return stream ? nullptr : buffer.data(); }
+
+  /// Characters written so far.
+  std::size_t pos() const { return position; }
+  /// Line feeds written so far: the 0-based line of the next character.
+  std::size_t row() const { return line; }
+  /// Characters since the last line feed: the 0-based column of the next
+  /// character.
+  std::size_t col() const { return column; }
+  /// True when a comment is open on the current line (set_comment() was
+  /// called and no line feed has been written since).
+  bool comment() const { return inComment; }
+  void set_comment() { inComment = true; }
+
+ private:
+  void Count(char ch);
+
+  // In buffer mode `buffer` is always longer than the text, and everything
+  // past the text is NUL, so str() needs no terminator written.
+  std::vector<char> buffer;
+  std::ostream* stream;
+  std::size_t position = 0;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  bool inComment = false;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_OSTREAM_WRAPPER_H_

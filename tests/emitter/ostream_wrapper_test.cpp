@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The output sink: the text in both modes, and the position it tracks.
+#include "treeloom/ostream_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Position {
+  std::size_t pos, row, col;
+  bool comment;
+};
+
+void ExpectPosition(const YAML::ostream_wrapper& out, const Position& p) {
+  EXPECT_EQ(out.pos(), p.pos);
+  EXPECT_EQ(out.row(), p.row);
+  EXPECT_EQ(out.col(), p.col);
+  EXPECT_EQ(out.comment(), p.comment);
+}
+
+TEST(OstreamWrapper, NewBufferIsEmptyAndAtTheStart) {
+  YAML::ostream_wrapper out;
+  ASSERT_NE(out.str(), nullptr);
+  EXPECT_STREQ(out.str(), "");
+  ExpectPosition(out, {0, 0, 0, false});
+}
+
+TEST(OstreamWrapper, PositionAfterWrites) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;
+    bool setCommentFirst;
+    Position expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, {0, 0, 0, false}},
+      {"empty write", {""}, false, {0, 0, 0, false}},
+      {"one line", {"abc"}, false, {3, 0, 3, false}},
+      {"line feed inside", {"a\nbc"}, false, {4, 1, 2, false}},
+      {"one character at a time", {"a", "\n", "b", "c"}, false, {4, 1, 2, false}},
+      {"carriage return is ordinary", {"a\nbc", "\r"}, false, {5, 1, 3, false}},
+      {"ends with line feed", {"ab\n"}, false, {3, 1, 0, false}},
+      {"two line feeds", {"\n\n"}, false, {2, 2, 0, false}},
+      {"two-byte character", {"\xC3\xA9"}, false, {2, 0, 2, false}},
+      {"four-byte character", {"x\xF0\x9F\x98\x80"}, false, {5, 0, 5, false}},
+      {"comment stays open on its line", {"# c", "more"}, true, {7, 0, 7, true}},
+      {"line feed closes the comment", {"# c", "\n", "x"}, true, {5, 1, 1, false}},
+      {"line feed inside a write closes it", {"a\nb"}, true, {3, 1, 1, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    if (c.setCommentFirst) out.set_comment();
+    std::string all;
+    for (const std::string& w : c.writes) {
+      out.write(w);
+      all += w;
+    }
+    ExpectPosition(out, c.expected);
+    EXPECT_EQ(std::string(out.str()), all);
+  }
+}
+
+TEST(OstreamWrapper, PointerAndLengthWriteTakesExactlyNCharacters) {
+  YAML::ostream_wrapper out;
+  out.write("abcdef", 3);
+  out.write(std::string("x\0y", 3));
+  EXPECT_EQ(out.pos(), 6u);
+  EXPECT_EQ(std::string(out.str(), out.pos()), std::string("abcx\0y", 6));
+}
+
+TEST(OstreamWrapper, TextReflectsLaterWritesAfterGrowth) {
+  YAML::ostream_wrapper out;
+  out.write("a");
+  EXPECT_STREQ(out.str(), "a");
+  const std::string big(10000, 'z');
+  out.write(big);
+  EXPECT_EQ(std::string(out.str()), "a" + big);
+}
+
+TEST(OstreamWrapper, StreamModeHandsEverythingToTheStream) {
+  std::ostringstream sink;
+  YAML::ostream_wrapper out(sink);
+  out.write("ab\n");
+  out.write("cd", 1);
+  EXPECT_EQ(out.str(), nullptr);
+  EXPECT_EQ(sink.str(), "ab\nc");
+  ExpectPosition(out, {4, 1, 1, false});
+}
+
+TEST(OstreamWrapper, StreamModeCountsWhatAFailedStreamRefuses) {
+  std::ostringstream sink;
+  sink.setstate(std::ios::badbit);
+  YAML::ostream_wrapper out(sink);
+  out.write("abc\nd");
+  EXPECT_EQ(sink.str(), "");
+  ExpectPosition(out, {5, 1, 1, false});
+}
+
+TEST(OstreamWrapper, UpdatePosCountsWithoutWriting) {
+  std::ostringstream sink;
+  YAML::ostream_wrapper streamed(sink);
+  streamed.update_pos('x');
+  streamed.update_pos('\n');
+  EXPECT_EQ(sink.str(), "");
+  ExpectPosition(streamed, {2, 1, 0, false});
+
+  YAML::ostream_wrapper buffered;
+  buffered.write("a");
+  buffered.update_pos('b');
+  buffered.write("c");
+  EXPECT_EQ(buffered.pos(), 3u);
+  EXPECT_EQ(std::string(buffered.str(), 3), std::string("a\0c", 3));
+}
+
+}  // namespace
