@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// EmitterState: everything an Emitter remembers between calls. The
+// settings and how far each change reaches, the open collections
+// ("groups"), the anchor, tag and comment pending for the next node, the
+// count of top-level nodes and the first error. It writes nothing itself.
+#ifndef TREELOOM_EMITTER_EMITTER_STATE_H_
+#define TREELOOM_EMITTER_EMITTER_STATE_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "treeloom/emitter_enums.h"
+#include "treeloom/emitter_manip.h"
+#include "treeloom/export.h"
+
+namespace YAML {
+
+template <typename T>
+class Setting {
+ public:
+  explicit Setting(const T& initial) : value(initial) {}
+  T get() const { return value; }
+  void set(const T& newValue) { value = newValue; }
+
+ private:
+  T value;
+};
+
+class TREELOOM_API SettingChangeBase {
+ public:
+  virtual ~SettingChangeBase();
+  /// Stores the recorded value back into its setting.
+  virtual void pop() = 0;
+};
+
+template <typename T>
+class SettingChange : public SettingChangeBase {
+ public:
+  SettingChange(Setting<T>* setting_, const T& saved_)
+      : setting(setting_), saved(saved_) {}
+  void pop() override { setting->set(saved); }
+
+ private:
+  Setting<T>* setting;
+  T saved;
+};
+
+/// An ordered list of change records. A list of local changes holds the
+/// values the settings had before each change and restores by undoing them
+/// newest first, so that every setting returns to where it was before the
+/// first change. A list of global changes holds the new values and restores
+/// by re-applying them oldest first, so that the latest value of each
+/// setting wins. Destroying a list clears it, which restores it.
+class TREELOOM_API SettingChangeList {
+ public:
+  enum Order { UndoNewestFirst, ReapplyOldestFirst };
+
+  explicit SettingChangeList(Order order_) : order(order_) {}
+  SettingChangeList(SettingChangeList&& other) noexcept;
+  SettingChangeList& operator=(SettingChangeList&& other) noexcept;
+  SettingChangeList(const SettingChangeList&) = delete;
+  SettingChangeList& operator=(const SettingChangeList&) = delete;
+  ~SettingChangeList();
+
+  void push(std::unique_ptr<SettingChangeBase> change);
+  void restore();
+  /// restore(), then drop every record.
+  void clear();
+  bool empty() const { return changes.empty(); }
+
+ private:
+  Order order;
+  std::vector<std::unique_ptr<SettingChangeBase>> changes;
+};
+
+/// Setters return true when the value is accepted and change nothing
+/// otherwise. Local changes wait in a list until the next scalar undoes
+/// them; a collection that starts first takes the waiting list over and
+/// undoes it when it ends. Global changes are also recorded, and re-applied
+/// after every group end, so that a global change made while an older local
+/// change to the same setting was pending is not lost when that local
+/// change is undone.
+class TREELOOM_API EmitterState {
+ public:
+  EmitterState();
+  EmitterState(const EmitterState&) = delete;
+  EmitterState& operator=(const EmitterState&) = delete;
+  ~EmitterState();
+
+  // Errors. Once an error is recorded the state stays bad.
+  bool good() const { return isGood; }
+  std::string GetLastError() const { return lastError; }
+  void SetError(const std::string& error);
+
+  // Pending properties of the next node.
+  void SetAnchor() { hasAnchor = true; }
+  void SetTag() { hasTag = true; }
+  void SetNonContent() { hasNonContent = true; }
+  /// Both act on the innermost group, and do nothing when none is open.
+  void SetLongKey();
+  void ForceFlow();
+
+  // Progress.
+  void StartedDoc();
+  void EndedDoc();
+  void StartedNode();
+  void StartedScalar();
+  void StartedGroup(GroupType::value type);
+  void EndedGroup(GroupType::value type);
+  void ClearModifiedSettings();
+
+  // The innermost group, or what a new group would be.
+  EmitterNodeType::value NextGroupType(GroupType::value type) const;
+  /// Flow or Block: inside a flow group always Flow.
+  EMITTER_MANIP GetFlowType(GroupType::value type) const;
+  EmitterNodeType::value CurGroupNodeType() const;
+  GroupType::value CurGroupType() const;
+  FlowType::value CurGroupFlowType() const;
+  unsigned CurGroupIndent() const;
+  /// With no group open, the number of top-level nodes started.
+  std::size_t CurGroupChildCount() const;
+  bool CurGroupLongKey() const;
+  /// The indentation column of the group enclosing the innermost one.
+  unsigned LastIndent() const;
+  unsigned CurIndent() const { return curIndent; }
+  bool HasAnchor() const { return hasAnchor; }
+  bool HasTag() const { return hasTag; }
+  bool HasNonContent() const { return hasNonContent; }
+  /// An anchor or tag waits for its node.
+  bool HasPendingProperty() const { return hasAnchor || hasTag; }
+  /// An anchor, tag, comment or line break was written since the last node.
+  bool HasAnythingPending() const { return hasAnchor || hasTag || hasNonContent; }
+
+  // Settings.
+  void SetLocalValue(EMITTER_MANIP value);
+
+  bool SetOutputCharset(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetOutputCharset() const { return charset.get(); }
+  bool SetStringFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetStringFormat() const { return strFormat.get(); }
+  bool SetBoolFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetBoolFormat() const { return boolFormat.get(); }
+  bool SetBoolLengthFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetBoolLengthFormat() const { return boolLengthFormat.get(); }
+  bool SetBoolCaseFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetBoolCaseFormat() const { return boolCaseFormat.get(); }
+  bool SetIntFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetIntFormat() const { return intFormat.get(); }
+  /// Sets the sequence style for GroupType::Seq and the map style for any
+  /// other group type.
+  bool SetFlowType(GroupType::value groupType, EMITTER_MANIP value,
+                   FmtScope::value scope);
+  EMITTER_MANIP GetSeqFormat() const { return seqFormat.get(); }
+  EMITTER_MANIP GetMapFormat() const { return mapFormat.get(); }
+  bool SetMapKeyFormat(EMITTER_MANIP value, FmtScope::value scope);
+  EMITTER_MANIP GetMapKeyFormat() const { return mapKeyFormat.get(); }
+  bool SetIndent(unsigned value, FmtScope::value scope);
+  unsigned GetIndent() const { return indent.get(); }
+  bool SetPreCommentIndent(unsigned value, FmtScope::value scope);
+  unsigned GetPreCommentIndent() const { return preCommentIndent.get(); }
+  bool SetPostCommentIndent(unsigned value, FmtScope::value scope);
+  unsigned GetPostCommentIndent() const { return postCommentIndent.get(); }
+  bool SetFloatPrecision(unsigned value, FmtScope::value scope);
+  unsigned GetFloatPrecision() const { return floatPrecision.get(); }
+  bool SetDoublePrecision(unsigned value, FmtScope::value scope);
+  unsigned GetDoublePrecision() const { return doublePrecision.get(); }
+
+ private:
+  template <typename T>
+  void _Set(Setting<T>& setting, T value, FmtScope::value scope);
+
+  struct Group {
+    Group(GroupType::value type_, SettingChangeList changes)
+        : type(type_), modifiedSettings(std::move(changes)) {}
+
+    EmitterNodeType::value NodeType() const;
+
+    GroupType::value type;
+    FlowType::value flowType = FlowType::Block;
+    unsigned indent = 0;
+    std::size_t childCount = 0;
+    bool longKey = false;
+    SettingChangeList modifiedSettings;
+  };
+
+  bool isGood = true;
+  std::string lastError;
+
+  Setting<EMITTER_MANIP> charset{Utf8Charset};
+  Setting<EMITTER_MANIP> strFormat{Auto};
+  Setting<EMITTER_MANIP> boolFormat{BoolTrueFalse};
+  Setting<EMITTER_MANIP> boolLengthFormat{BoolLong};
+  Setting<EMITTER_MANIP> boolCaseFormat{BoolLowerCase};
+  Setting<EMITTER_MANIP> intFormat{IntDec};
+  Setting<unsigned> indent{2};
+  Setting<unsigned> preCommentIndent{2};
+  Setting<unsigned> postCommentIndent{1};
+  Setting<EMITTER_MANIP> seqFormat{Block};
+  Setting<EMITTER_MANIP> mapFormat{Block};
+  Setting<EMITTER_MANIP> mapKeyFormat{Auto};
+  Setting<unsigned> floatPrecision{7};
+  Setting<unsigned> doublePrecision{16};
+
+  SettingChangeList modifiedSettings{SettingChangeList::UndoNewestFirst};
+  SettingChangeList globalModifiedSettings{SettingChangeList::ReapplyOldestFirst};
+  // Destroyed before the settings above, which their lists restore.
+  std::vector<std::unique_ptr<Group>> groups;
+  unsigned curIndent = 0;
+  bool hasAnchor = false;
+  bool hasTag = false;
+  bool hasNonContent = false;
+  std::size_t docCount = 0;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_EMITTER_EMITTER_STATE_H_
