@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: MIT
+// The scalar writers and the choice of a string's form.
+#include "emitter/emitter_utils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "treeloom/null.h"
+#include "reader/exp.h"
+#include "reader/regex.h"
+
+namespace YAML {
+namespace Utils {
+
+namespace {
+
+constexpr std::uint32_t Replacement = 0xFFFD;
+
+// The patterns used here look at most three bytes ahead ("\r\n#", "%" and
+// two hex digits), so a match on the next eight bytes gives the same answer
+// as one on the whole rest, and the scan of a string stays linear.
+constexpr std::size_t MatchWindow = 8;
+
+int MatchAt(const RegEx& ex, const std::string& str, std::size_t offset) {
+  return ex.MatchLength(str.substr(offset, MatchWindow));
+}
+
+const RegEx& PlainDisallowed() {
+  static const RegEx ex = (Exp::PlainEnd() ||
+                           (Exp::WhiteSpaceOrBreak() + Exp::CommentStart()) ||
+                           Exp::NonPrintable() || Exp::ByteOrderMark() ||
+                           Exp::LineBreak() || Exp::TabChar())
+                              .Precompiled();
+  return ex;
+}
+
+const RegEx& FlowPlainDisallowed() {
+  static const RegEx ex = (Exp::FlowPlainEnd() ||
+                           (Exp::WhiteSpaceOrBreak() + Exp::CommentStart()) ||
+                           Exp::NonPrintable() || Exp::ByteOrderMark() ||
+                           Exp::LineBreak() || Exp::TabChar())
+                              .Precompiled();
+  return ex;
+}
+
+bool IsNonCharacter(std::uint32_t cp) {
+  return (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+         (cp & 0xFFFE) == 0xFFFE;
+}
+
+// Reads one code point at `pos` and moves past it. A byte that cannot start
+// a character, a sequence cut short and a value outside Unicode all read as
+// U+FFFD; a byte that cuts a sequence short is left to start the next one.
+// Overlong forms are taken at their value.
+bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
+                         std::size_t& pos) {
+  if (pos >= str.size()) return false;
+  static constexpr int ByteCount[16] = {1, 1, 1, 1, 1, 1, 1, 1,
+                                        0, 0, 0, 0, 2, 2, 3, 4};
+  const auto lead = static_cast<unsigned char>(str[pos++]);
+  const int n = ByteCount[lead >> 4];
+  if (n == 0) {
+    codePoint = Replacement;
+    return true;
+  }
+  if (n == 1) {
+    codePoint = lead;
+    return true;
+  }
+  codePoint = lead & ~(0xFFu << (7 - n));
+  for (int i = 1; i < n; ++i) {
+    if (pos >= str.size() ||
+        (static_cast<unsigned char>(str[pos]) & 0xC0) != 0x80) {
+      codePoint = Replacement;
+      return true;
+    }
+    codePoint = (codePoint << 6) | (static_cast<unsigned char>(str[pos]) & 0x3F);
+    ++pos;
+  }
+  if (codePoint >= 0x110000 || IsNonCharacter(codePoint))
+    codePoint = Replacement;
+  return true;
+}
+
+void WriteUtf8CodePoint(ostream_wrapper& out, std::uint32_t cp) {
+  if (cp >= 0x110000) cp = Replacement;
+  char bytes[4];
+  std::size_t n = 0;
+  if (cp <= 0x7F) {
+    bytes[n++] = static_cast<char>(cp);
+  } else if (cp <= 0x7FF) {
+    bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0xFFFF) {
+    bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    bytes[n++] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  out.write(bytes, n);
+}
+
+// \xXX up to 0xFE, \uXXXX up to 0xFFFE, \UXXXXXXXX above; lower-case digits.
+void WriteEscapeSequence(ostream_wrapper& out, std::uint32_t cp) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  char text[10] = {'\\'};
+  int digits;
+  if (cp <= 0xFE) {
+    text[1] = 'x';
+    digits = 2;
+  } else if (cp <= 0xFFFE) {
+    text[1] = 'u';
+    digits = 4;
+  } else {
+    text[1] = 'U';
+    digits = 8;
+  }
+  for (int i = 0; i < digits; ++i)
+    text[2 + i] = Digits[(cp >> (4 * (digits - 1 - i))) & 0xF];
+  out.write(text, static_cast<std::size_t>(2 + digits));
+}
+
+bool IsAnchorChar(std::uint32_t cp) {
+  if (cp == 0x85) return true;
+  switch (cp) {
+    case ',': case '[': case ']': case '{': case '}':
+    case ' ': case '\t': case 0xFEFF: case '\n': case '\r':
+      return false;
+    default:
+      break;
+  }
+  if (cp < 0x20) return false;
+  if (cp <= 0x7D) return true;
+  if (cp <= 0x9F) return false;
+  if (IsNonCharacter(cp) || cp > 0x10FFFF) return false;
+  return true;
+}
+
+bool WriteAnchorName(ostream_wrapper& out, const std::string& str) {
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    if (!IsAnchorChar(cp)) return false;
+    WriteUtf8CodePoint(out, cp);
+  }
+  return true;
+}
+
+void IndentTo(ostream_wrapper& out, std::size_t column) {
+  while (out.col() < column) out.write(" ", 1);
+}
+
+bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
+                        bool escapeNonAscii) {
+  if (IsNullString(str)) return false;
+  const bool flow = flowType == FlowType::Flow;
+  const RegEx& start = flow ? Exp::FlowPlainStart() : Exp::PlainStart();
+  if (!start.IsMatch(str)) return false;
+  if (str.back() == ' ') return false;
+  const RegEx& disallowed = flow ? FlowPlainDisallowed() : PlainDisallowed();
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    if (escapeNonAscii && static_cast<unsigned char>(str[i]) >= 0x80)
+      return false;
+    if (MatchAt(disallowed, str, i) >= 0) return false;
+  }
+  return true;
+}
+
+bool HasNonAscii(const std::string& str) {
+  for (char ch : str)
+    if (static_cast<unsigned char>(ch) >= 0x80) return true;
+  return false;
+}
+
+// Copies the characters of `str` that `chars` matches, one match at a
+// time; false at the first place where it matches nothing.
+bool WriteMatching(ostream_wrapper& out, const std::string& str,
+                   const RegEx& chars) {
+  std::size_t pos = 0;
+  while (pos < str.size()) {
+    const int n = MatchAt(chars, str, pos);
+    if (n <= 0) return false;
+    out.write(str.data() + pos, static_cast<std::size_t>(n));
+    pos += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+StringFormat::value ComputeStringFormat(const std::string& str,
+                                        EMITTER_MANIP strFormat,
+                                        FlowType::value flowType,
+                                        bool escapeNonAscii) {
+  switch (strFormat) {
+    case Auto:
+      return IsValidPlainScalar(str, flowType, escapeNonAscii)
+                 ? StringFormat::Plain
+                 : StringFormat::DoubleQuoted;
+    case SingleQuoted:
+      if (str.find('\n') != std::string::npos ||
+          (escapeNonAscii && HasNonAscii(str)))
+        return StringFormat::DoubleQuoted;
+      return StringFormat::SingleQuoted;
+    case Literal:
+      if (flowType == FlowType::Flow) return StringFormat::DoubleQuoted;
+      if (escapeNonAscii && HasNonAscii(str)) return StringFormat::DoubleQuoted;
+      return StringFormat::Literal;
+    default:
+      return StringFormat::DoubleQuoted;
+  }
+}
+
+bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
+  out.write("'", 1);
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    if (cp == '\n') return false;
+    if (cp == '\'')
+      out.write("''", 2);
+    else
+      WriteUtf8CodePoint(out, cp);
+  }
+  out.write("'", 1);
+  return true;
+}
+
+bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
+                             bool escapeNonAscii) {
+  out.write("\"", 1);
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    switch (cp) {
+      case '\b': out.write("\\b", 2); continue;
+      case '\t': out.write("\\t", 2); continue;
+      case '\n': out.write("\\n", 2); continue;
+      case '\r': out.write("\\r", 2); continue;
+      case '"': out.write("\\\"", 2); continue;
+      case '\\': out.write("\\\\", 2); continue;
+      default: break;
+    }
+    // The C1 controls are not printable, and U+00A0 and U+FEFF would pass
+    // for a space or for nothing at all, so they are escaped in UTF-8 too.
+    if (cp < 0x20 || (cp >= 0x80 && cp <= 0xA0) || cp == 0xFEFF ||
+        (escapeNonAscii && cp >= 0x7F))
+      WriteEscapeSequence(out, cp);
+    else
+      WriteUtf8CodePoint(out, cp);
+  }
+  out.write("\"", 1);
+  return true;
+}
+
+bool WriteLiteralString(ostream_wrapper& out, const std::string& str,
+                        unsigned indent) {
+  out.write("|\n", 2);
+  IndentTo(out, indent);
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    if (cp == '\n') {
+      out.write("\n", 1);
+      IndentTo(out, indent);
+    } else {
+      WriteUtf8CodePoint(out, cp);
+    }
+  }
+  return true;
+}
+
+bool WriteChar(ostream_wrapper& out, char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+    out.write(&ch, 1);
+    return true;
+  }
+  out.write("\"", 1);
+  switch (ch) {
+    case '\b': out.write("\\b", 2); break;
+    case '\t': out.write("\\t", 2); break;
+    case '\n': out.write("\\n", 2); break;
+    case '"': out.write("\\\"", 2); break;
+    case '\\': out.write("\\\\", 2); break;
+    default:
+      if (byte >= 0x20 && byte <= 0x7E)
+        out.write(&ch, 1);
+      else
+        WriteEscapeSequence(out, byte);
+      break;
+  }
+  out.write("\"", 1);
+  return true;
+}
+
+bool WriteComment(ostream_wrapper& out, const std::string& str,
+                  unsigned postCommentIndent) {
+  const std::size_t column = out.col();
+  const std::string start = "#" + std::string(postCommentIndent, ' ');
+  out.write(start);
+  out.set_comment();
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    if (cp == '\n') {
+      out.write("\n", 1);
+      IndentTo(out, column);
+      out.write(start);
+      out.set_comment();
+    } else {
+      WriteUtf8CodePoint(out, cp);
+    }
+  }
+  return true;
+}
+
+bool WriteAlias(ostream_wrapper& out, const std::string& str) {
+  out.write("*", 1);
+  return WriteAnchorName(out, str);
+}
+
+bool WriteAnchor(ostream_wrapper& out, const std::string& str) {
+  out.write("&", 1);
+  return WriteAnchorName(out, str);
+}
+
+bool WriteTag(ostream_wrapper& out, const std::string& str, bool verbatim) {
+  out.write(verbatim ? "!<" : "!");
+  if (!WriteMatching(out, str, verbatim ? Exp::UriChar() : Exp::TagChar()))
+    return false;
+  if (verbatim) out.write(">", 1);
+  return true;
+}
+
+bool WriteTagWithPrefix(ostream_wrapper& out, const std::string& prefix,
+                        const std::string& tag) {
+  out.write("!", 1);
+  if (!WriteMatching(out, prefix, Exp::UriChar())) return false;
+  out.write("!", 1);
+  return WriteMatching(out, tag, Exp::TagChar());
+}
+
+bool WriteBinary(ostream_wrapper& out, const Binary& binary) {
+  return WriteDoubleQuotedString(out, EncodeBase64(binary.data(), binary.size()),
+                                 false);
+}
+
+}  // namespace Utils
+}  // namespace YAML

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The scalar writers: the choice of form for a string scalar, and the
+// writing of scalars, comments, anchor and alias names, tags and binary
+// values into an ostream_wrapper. They know nothing of collections; the
+// Emitter writes what must precede a node and then calls one of them.
+#ifndef TREELOOM_EMITTER_EMITTER_UTILS_H_
+#define TREELOOM_EMITTER_EMITTER_UTILS_H_
+
+#include <string>
+
+#include "treeloom/binary.h"
+#include "treeloom/emitter_enums.h"
+#include "treeloom/emitter_manip.h"
+#include "treeloom/export.h"
+#include "treeloom/ostream_wrapper.h"
+
+namespace YAML {
+
+struct StringFormat {
+  enum value { Plain, SingleQuoted, DoubleQuoted, Literal };
+};
+
+/// Every writer reads its input as UTF-8, and malformed bytes come out as
+/// U+FFFD (EF BF BD) in every form, so no string is refused for its bytes.
+/// A false result means the text cannot be written in that form; what was
+/// written before the offending character stays written.
+namespace Utils {
+
+/// The form a string takes under the requested format `strFormat` (Auto,
+/// SingleQuoted, DoubleQuoted or Literal) in the context of the innermost
+/// open collection. Auto never gives single quotes or a literal block: a
+/// string is plain when it can be read back as the same plain scalar, and
+/// double-quoted otherwise. The texts that spell null are never plain.
+TREELOOM_API StringFormat::value ComputeStringFormat(const std::string& str,
+                                                     EMITTER_MANIP strFormat,
+                                                     FlowType::value flowType,
+                                                     bool escapeNonAscii);
+
+/// False at the first line feed, which single quotes cannot hold here.
+TREELOOM_API bool WriteSingleQuotedString(ostream_wrapper& out,
+                                          const std::string& str);
+TREELOOM_API bool WriteDoubleQuotedString(ostream_wrapper& out,
+                                          const std::string& str,
+                                          bool escapeNonAscii);
+/// "|" and a line break, then every line starting at column `indent`. No
+/// chomping indicator and no final line break: whatever the emitter writes
+/// next ends the block.
+TREELOOM_API bool WriteLiteralString(ostream_wrapper& out,
+                                     const std::string& str, unsigned indent);
+/// One character as a scalar of its own: a letter bare, anything else in
+/// double quotes.
+TREELOOM_API bool WriteChar(ostream_wrapper& out, char ch);
+/// "#", `postCommentIndent` spaces and the text; each line feed in it
+/// continues the comment on a new line with "#" under the first.
+TREELOOM_API bool WriteComment(ostream_wrapper& out, const std::string& str,
+                               unsigned postCommentIndent);
+/// "*" or "&" and the name; false at the first character that a name
+/// cannot hold (flow indicators, blanks, line breaks, controls, "~").
+TREELOOM_API bool WriteAlias(ostream_wrapper& out, const std::string& str);
+TREELOOM_API bool WriteAnchor(ostream_wrapper& out, const std::string& str);
+/// "!<" str ">" when `verbatim` (URI characters), else "!" str (tag
+/// characters); "%" escapes are copied as they are.
+TREELOOM_API bool WriteTag(ostream_wrapper& out, const std::string& str,
+                           bool verbatim);
+/// "!" prefix "!" tag; with an empty prefix "!!" tag.
+TREELOOM_API bool WriteTagWithPrefix(ostream_wrapper& out,
+                                     const std::string& prefix,
+                                     const std::string& tag);
+/// The Base64 text of the bytes, double-quoted; the tag is the caller's.
+TREELOOM_API bool WriteBinary(ostream_wrapper& out, const Binary& binary);
+
+}  // namespace Utils
+}  // namespace YAML
+
+#endif  // TREELOOM_EMITTER_EMITTER_UTILS_H_

@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: MIT
+// The scalar writers: the form chosen for a string, and the text of each
+// form, of comments, names, tags and binary values.
+#include "emitter/emitter_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "treeloom/binary.h"
+#include "treeloom/emitter_enums.h"
+#include "treeloom/emitter_manip.h"
+#include "treeloom/ostream_wrapper.h"
+
+namespace {
+
+using YAML::FlowType;
+using YAML::StringFormat;
+namespace Utils = YAML::Utils;
+
+std::string Text(const YAML::ostream_wrapper& out) {
+  return std::string(out.str(), out.pos());
+}
+
+struct FormatCase {
+  const char* name;
+  std::string str;
+  StringFormat::value expected;
+};
+
+void CheckFormats(const std::vector<FormatCase>& cases, YAML::EMITTER_MANIP fmt,
+                  FlowType::value flow, bool ascii) {
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utils::ComputeStringFormat(c.str, fmt, flow, ascii), c.expected);
+  }
+}
+
+constexpr StringFormat::value P = StringFormat::Plain;
+constexpr StringFormat::value D = StringFormat::DoubleQuoted;
+constexpr StringFormat::value S = StringFormat::SingleQuoted;
+constexpr StringFormat::value L = StringFormat::Literal;
+
+TEST(ComputeStringFormat, AutoInBlockContext) {
+  const std::string longPlain(300, 'a');
+  CheckFormats(
+      {
+          {"word", "hello", P},
+          {"empty", "", D},
+          {"tilde", "~", D},
+          {"null", "null", D},
+          {"Null", "Null", D},
+          {"NULL", "NULL", D},
+          {"nULL is no null", "nULL", P},
+          {"true stays plain", "true", P},
+          {"number stays plain", "123", P},
+          {"dash then letter", "-a", P},
+          {"question then letter", "?a", P},
+          {"dash space", "- a", D},
+          {"lone dash", "-", D},
+          {"question space", "? x", D},
+          {"lone colon", ":", D},
+          {"ends with colon", "a:", D},
+          {"colon inside", "a:b", P},
+          {"colon space", "a: b", D},
+          {"hash inside", "a#b", P},
+          {"space hash", "a #b", D},
+          {"leading space", " a", D},
+          {"trailing space", "a ", D},
+          {"space inside", "a b", P},
+          {"tab", "a\tb", D},
+          {"line feed", "a\nb", D},
+          {"carriage return line feed", "a\r\nb", D},
+          {"starts with indicator", "&a", D},
+          {"starts with quote", "'a", D},
+          {"starts with percent", "%a", D},
+          {"starts with at", "@a", D},
+          {"starts with backquote", "`a", D},
+          {"starts with bracket", "[a", D},
+          {"comma inside is fine in block", "a,b", P},
+          {"brackets inside are fine in block", "a[b]{c}", P},
+          {"zero byte", std::string("a\0b", 3), D},
+          {"delete byte", "a\x7F", D},
+          {"C1 control", "a\xC2\x80", D},
+          {"next line is printable", "a\xC2\x85", P},
+          {"byte order mark inside", "a\xEF\xBB\xBF", D},
+          {"non-ASCII in UTF-8", "caf\xC3\xA9", P},
+          {"long plain", longPlain, P},
+          {"colon space far in", longPlain + ": x", D},
+          {"colon far in", longPlain + ":" + longPlain, P},
+      },
+      YAML::Auto, FlowType::Block, false);
+}
+
+TEST(ComputeStringFormat, AutoWithNoOpenGroupFollowsTheBlockRules) {
+  CheckFormats({{"comma", "a,b", P}, {"question", "?a", P}, {"colon", "a:", D}},
+               YAML::Auto, FlowType::Unset, false);
+}
+
+TEST(ComputeStringFormat, AutoInFlowContext) {
+  CheckFormats(
+      {
+          {"word", "hello", P},
+          {"comma", "a,b", D},
+          {"bracket", "a[b", D},
+          {"closing brace", "a}", D},
+          {"question inside", "a?b", D},
+          {"question first", "?a", D},
+          {"ends with colon", "a:", D},
+          {"colon then comma", "a:,", D},
+          {"colon inside", "a:b", P},
+          {"dash then letter", "-a", P},
+          {"dash space", "- a", D},
+          {"null", "null", D},
+      },
+      YAML::Auto, FlowType::Flow, false);
+}
+
+TEST(ComputeStringFormat, AutoWithAsciiCharset) {
+  CheckFormats({{"ASCII", "abc", P}, {"e acute", "caf\xC3\xA9", D}}, YAML::Auto,
+               FlowType::Block, true);
+}
+
+TEST(ComputeStringFormat, RequestedFormats) {
+  struct Case {
+    const char* name;
+    YAML::EMITTER_MANIP fmt;
+    std::string str;
+    FlowType::value flow;
+    bool ascii;
+    StringFormat::value expected;
+  };
+  const Case cases[] = {
+      {"single", YAML::SingleQuoted, "a b", FlowType::Block, false, S},
+      {"single empty", YAML::SingleQuoted, "", FlowType::Block, false, S},
+      {"single in flow", YAML::SingleQuoted, "a,b", FlowType::Flow, false, S},
+      {"single with line feed", YAML::SingleQuoted, "a\nb", FlowType::Block, false, D},
+      {"single non-ASCII", YAML::SingleQuoted, "\xC3\xA9", FlowType::Block, false, S},
+      {"single non-ASCII escaped", YAML::SingleQuoted, "\xC3\xA9", FlowType::Block, true, D},
+      {"literal", YAML::Literal, "a\nb", FlowType::Block, false, L},
+      {"literal empty", YAML::Literal, "", FlowType::Block, false, L},
+      {"literal at top", YAML::Literal, "a", FlowType::Unset, false, L},
+      {"literal in flow", YAML::Literal, "a\nb", FlowType::Flow, false, D},
+      {"literal non-ASCII escaped", YAML::Literal, "\xC3\xA9", FlowType::Block, true, D},
+      {"double", YAML::DoubleQuoted, "hello", FlowType::Block, false, D},
+      {"not a string format", YAML::BoolYesNo, "hello", FlowType::Block, false, D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utils::ComputeStringFormat(c.str, c.fmt, c.flow, c.ascii), c.expected);
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+TEST(WriteDoubleQuotedString, EscapesInUtf8Output) {
+  const WriteCase cases[] = {
+      {"plain text", "abc", "\"abc\""},
+      {"empty", "", "\"\""},
+      {"named escapes", "\b\t\n\r\"\\", "\"\\b\\t\\n\\r\\\"\\\\\""},
+      {"other controls", std::string("\0\x01\x1F", 3), "\"\\x00\\x01\\x1f\""},
+      {"escape and vertical tab", "\x1B\x0B", "\"\\x1b\\x0b\""},
+      {"delete written as is", "\x7F", "\"\x7F\""},
+      {"C1 control", "\xC2\x80", "\"\\x80\""},
+      {"next line", "\xC2\x85", "\"\\x85\""},
+      {"no-break space", "\xC2\xA0", "\"\\xa0\""},
+      {"inverted exclamation written as is", "\xC2\xA1", "\"\xC2\xA1\""},
+      {"byte order mark", "\xEF\xBB\xBF", "\"\\ufeff\""},
+      {"e acute", "\xC3\xA9", "\"\xC3\xA9\""},
+      {"euro", "\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
+      {"emoji", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+      {"single quote", "it's", "\"it's\""},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_TRUE(Utils::WriteDoubleQuotedString(out, c.in, false));
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteDoubleQuotedString, EscapesInAsciiOutput) {
+  const WriteCase cases[] = {
+      {"plain text", "abc", "\"abc\""},
+      {"delete", "\x7F", "\"\\x7f\""},
+      {"e acute", "\xC3\xA9", "\"\\xe9\""},
+      {"y diaeresis takes four digits", "\xC3\xBF", "\"\\u00ff\""},
+      {"thorn small", "\xC3\xBE", "\"\\xfe\""},
+      {"euro", "\xE2\x82\xAC", "\"\\u20ac\""},
+      {"last of the plane", "\xEF\xBF\xBD", "\"\\ufffd\""},
+      {"emoji", "\xF0\x9F\x98\x80", "\"\\U0001f600\""},
+      {"line feed", "\n", "\"\\n\""},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_TRUE(Utils::WriteDoubleQuotedString(out, c.in, true));
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+// Every form goes through one decoder; the double-quoted form shows what
+// it yields.
+TEST(WriteDoubleQuotedString, MalformedUtf8BecomesReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const WriteCase cases[] = {
+      {"lone high byte", "\xFF", fffd},
+      {"continuation byte as lead", "\x80" "a", fffd + "a"},
+      {"lead then ASCII", "\xC3" "A", fffd + "A"},
+      {"cut short at the end", "\xE2\x82", fffd},
+      {"three-byte lead then lead", "\xE2\xC3\xA9", fffd + "\xC3\xA9"},
+      {"surrogate", "\xED\xA0\x80", fffd},
+      {"beyond Unicode", "\xF4\x90\x80\x80", fffd},
+      {"five-byte lead read as four", "\xF8\x80\x80\x80", "\\x00"},
+      {"noncharacter FDD0", "\xEF\xB7\x90", fffd},
+      {"noncharacter FFFE", "\xEF\xBF\xBE", fffd},
+      {"noncharacter 1FFFF", "\xF0\x9F\xBF\xBF", fffd},
+      {"overlong zero taken at its value", "\xC0\x80", "\\x00"},
+      {"overlong slash", "\xC0\xAF", "/"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    Utils::WriteDoubleQuotedString(out, c.in, false);
+    EXPECT_EQ(Text(out), "\"" + c.out + "\"");
+  }
+}
+
+TEST(WriteSingleQuotedString, DoublesQuotesAndRefusesLineFeeds) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool ok;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", "abc", true, "'abc'"},
+      {"empty", "", true, "''"},
+      {"apostrophe", "it's", true, "'it''s'"},
+      {"two apostrophes", "''", true, "''''''"},
+      {"malformed byte", "a\xFF", true, "'a\xEF\xBF\xBD'"},
+      {"line feed stops it", "ab\ncd", false, "'ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_EQ(Utils::WriteSingleQuotedString(out, c.in), c.ok);
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteLiteralString, IndentsEveryLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string in;
+    unsigned indent;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"two lines", "", "a\nb", 2, "|\n  a\n  b"},
+      {"trailing line feed", "", "a\n", 2, "|\n  a\n  "},
+      {"empty", "", "", 4, "|\n    "},
+      {"after a key", "k: ", "x\ny", 2, "k: |\n  x\n  y"},
+      {"deeper indent", "", "a\n\nb", 6, "|\n      a\n      \n      b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    out.write(c.before);
+    EXPECT_TRUE(Utils::WriteLiteralString(out, c.in, c.indent));
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteChar, LettersBareEverythingElseQuoted) {
+  struct Case {
+    const char* name;
+    char ch;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"small letter", 'a', "a"},
+      {"capital letter", 'Z', "Z"},
+      {"digit", '5', "\"5\""},
+      {"space", ' ', "\" \""},
+      {"tilde", '~', "\"~\""},
+      {"colon", ':', "\":\""},
+      {"backspace", '\b', "\"\\b\""},
+      {"tab", '\t', "\"\\t\""},
+      {"line feed", '\n', "\"\\n\""},
+      {"double quote", '"', "\"\\\"\""},
+      {"backslash", '\\', "\"\\\\\""},
+      {"carriage return", '\r', "\"\\x0d\""},
+      {"zero", '\0', "\"\\x00\""},
+      {"delete", '\x7F', "\"\\x7f\""},
+      {"high byte", '\xE9', "\"\\xe9\""},
+      {"byte FF", '\xFF', "\"\\u00ff\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_TRUE(Utils::WriteChar(out, c.ch));
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteComment, ContinuesUnderTheFirstHash) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string in;
+    unsigned postIndent;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"one line", "", "note", 1, "# note"},
+      {"two lines from column 4", "ab  ", "x\ny", 1, "ab  # x\n    # y"},
+      {"wider gap", "", "a\nb", 3, "#   a\n#   b"},
+      {"nothing escaped", "", "\"\\\t:", 1, "# \"\\\t:"},
+      {"malformed byte", "", "\xFF", 1, "# \xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    out.write(c.before);
+    EXPECT_TRUE(Utils::WriteComment(out, c.in, c.postIndent));
+    EXPECT_EQ(Text(out), c.out);
+    EXPECT_TRUE(out.comment());
+  }
+}
+
+TEST(WriteAnchor, NamesStopAtTheFirstRefusedCharacter) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool ok;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"word", "abc", true, "&abc"},
+      {"digits", "17", true, "&17"},
+      {"empty", "", true, "&"},
+      {"punctuation", "a:b!|", true, "&a:b!|"},
+      {"space", "a b", false, "&a"},
+      {"tab", "a\tb", false, "&a"},
+      {"tilde", "a~b", false, "&a"},
+      {"comma", "a,b", false, "&a"},
+      {"bracket", "a]", false, "&a"},
+      {"brace", "{a", false, "&"},
+      {"line feed", "a\n", false, "&a"},
+      {"carriage return", "a\r", false, "&a"},
+      {"control", "a\x01", false, "&a"},
+      {"delete", "a\x7F", false, "&a"},
+      {"C1 control", "a\xC2\x9F", false, "&a"},
+      {"next line allowed", "a\xC2\x85", true, "&a\xC2\x85"},
+      {"no-break space allowed", "\xC2\xA0", true, "&\xC2\xA0"},
+      {"e acute", "caf\xC3\xA9", true, "&caf\xC3\xA9"},
+      {"byte order mark", "a\xEF\xBB\xBF", false, "&a"},
+      {"malformed byte becomes U+FFFD", "a\xFF", true, "&a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_EQ(Utils::WriteAnchor(out, c.in), c.ok);
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteAlias, SameNamesAsAnchors) {
+  YAML::ostream_wrapper good;
+  EXPECT_TRUE(Utils::WriteAlias(good, "a1"));
+  EXPECT_EQ(Text(good), "*a1");
+  YAML::ostream_wrapper bad;
+  EXPECT_FALSE(Utils::WriteAlias(bad, "a b"));
+  EXPECT_EQ(Text(bad), "*a");
+}
+
+TEST(WriteTag, LocalAndVerbatimCharacterSets) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool verbatim;
+    bool ok;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"local", "foo", false, true, "!foo"},
+      {"local empty", "", false, true, "!"},
+      {"local with space", "foo bar", false, false, "!foo"},
+      {"local escape copied", "a%2Fb", false, true, "!a%2Fb"},
+      {"local bad escape", "a%2", false, false, "!a"},
+      {"local comma refused", "a,b", false, false, "!a"},
+      {"local bracket refused", "a[", false, false, "!a"},
+      {"local exclamation refused", "a!b", false, false, "!a"},
+      {"verbatim", "tag:x,2000:y", true, true, "!<tag:x,2000:y>"},
+      {"verbatim empty", "", true, true, "!<>"},
+      {"verbatim local tag", "!foo", true, true, "!<!foo>"},
+      {"verbatim brackets", "a[b]", true, true, "!<a[b]>"},
+      {"verbatim escape", "%2F", true, true, "!<%2F>"},
+      {"verbatim closing angle", "a>b", true, false, "!<a"},
+      {"verbatim space", "a b", true, false, "!<a"},
+      {"verbatim non-ASCII", "a\xC3\xA9", true, false, "!<a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_EQ(Utils::WriteTag(out, c.in, c.verbatim), c.ok);
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteTagWithPrefix, PrefixAndSuffix) {
+  struct Case {
+    const char* name;
+    std::string prefix;
+    std::string tag;
+    bool ok;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"secondary handle", "", "binary", true, "!!binary"},
+      {"named handle", "e", "foo", true, "!e!foo"},
+      {"bad prefix", "a b", "foo", false, "!a"},
+      {"bad suffix", "e", "f,o", false, "!e!f"},
+      {"both empty", "", "", true, "!!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_EQ(Utils::WriteTagWithPrefix(out, c.prefix, c.tag), c.ok);
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+TEST(WriteBinary, DoubleQuotedBase64) {
+  const unsigned char bytes[] = {0, 1, 2, 'a'};
+  struct Case {
+    const char* name;
+    YAML::Binary binary;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"three bytes", YAML::Binary(bytes, 3), "\"AAEC\""},
+      {"four bytes", YAML::Binary(bytes, 4), "\"AAECYQ==\""},
+      {"nothing", YAML::Binary(), "\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::ostream_wrapper out;
+    EXPECT_TRUE(Utils::WriteBinary(out, c.binary));
+    EXPECT_EQ(Text(out), c.out);
+  }
+}
+
+}  // namespace
