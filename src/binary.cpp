@@ -66,7 +66,8 @@ std::vector<unsigned char> DecodeBase64(const std::string& input) {
   std::size_t written = 0;
   std::uint32_t accumulator = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
-    const unsigned char entry = DecodeTable[static_cast<unsigned char>(input[i])];
+    const unsigned char entry =
+        DecodeTable[static_cast<unsigned char>(input[i])];
     if (entry == NotAllowed) return {};
     accumulator = (accumulator << 6) | entry;
     if (i % 4 != 3) continue;
@@ -90,7 +91,8 @@ void Binary::swap(std::vector<unsigned char>& bytes) {
 }
 
 bool Binary::operator==(const Binary& other) const {
-  return size() == other.size() && std::equal(data(), data() + size(), other.data());
+  return size() == other.size() &&
+         std::equal(data(), data() + size(), other.data());
 }
 
 }  // namespace YAML

@@ -46,7 +46,9 @@ class TREELOOM_API Binary {
   const unsigned char* data() const {
     return borrowedData ? borrowedData : owned.data();
   }
-  std::size_t size() const { return borrowedData ? borrowedSize : owned.size(); }
+  std::size_t size() const {
+    return borrowedData ? borrowedSize : owned.size();
+  }
 
   /// Takes over the caller's array and hands back the bytes held before
   /// (a copy of them when they were borrowed); afterwards this Binary owns

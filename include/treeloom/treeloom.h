@@ -6,6 +6,8 @@
 #include "treeloom/anchor.h"
 #include "treeloom/binary.h"
 #include "treeloom/directives.h"
+#include "treeloom/emitter.h"
+#include "treeloom/emitter_containers.h"
 #include "treeloom/emitter_enums.h"
 #include "treeloom/emitter_manip.h"
 #include "treeloom/emitter_style.h"

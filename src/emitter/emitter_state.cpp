@@ -129,7 +129,8 @@ EmitterNodeType::value EmitterState::Group::NodeType() const {
                                     : EmitterNodeType::BlockMap;
 }
 
-EmitterNodeType::value EmitterState::NextGroupType(GroupType::value type) const {
+EmitterNodeType::value EmitterState::NextGroupType(
+    GroupType::value type) const {
   const bool flow = GetFlowType(type) == Flow;
   if (type == GroupType::Seq)
     return flow ? EmitterNodeType::FlowSeq : EmitterNodeType::BlockSeq;
@@ -199,7 +200,8 @@ void EmitterState::_Set(Setting<T>& setting, T value, FmtScope::value scope) {
   }
 }
 
-bool EmitterState::SetOutputCharset(EMITTER_MANIP value, FmtScope::value scope) {
+bool EmitterState::SetOutputCharset(EMITTER_MANIP value,
+                                    FmtScope::value scope) {
   if (value != Utf8Charset && value != AsciiCharset) return false;
   _Set(charset, value, scope);
   return true;

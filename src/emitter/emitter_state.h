@@ -132,7 +132,9 @@ class TREELOOM_API EmitterState {
   /// An anchor or tag waits for its node.
   bool HasPendingProperty() const { return hasAnchor || hasTag; }
   /// An anchor, tag, comment or line break was written since the last node.
-  bool HasAnythingPending() const { return hasAnchor || hasTag || hasNonContent; }
+  bool HasAnythingPending() const {
+    return hasAnchor || hasTag || hasNonContent;
+  }
 
   // Settings.
   void SetLocalValue(EMITTER_MANIP value);
@@ -205,7 +207,8 @@ class TREELOOM_API EmitterState {
   Setting<unsigned> doublePrecision{16};
 
   SettingChangeList modifiedSettings{SettingChangeList::UndoNewestFirst};
-  SettingChangeList globalModifiedSettings{SettingChangeList::ReapplyOldestFirst};
+  SettingChangeList globalModifiedSettings{
+      SettingChangeList::ReapplyOldestFirst};
   // Destroyed before the settings above, which their lists restore.
   std::vector<std::unique_ptr<Group>> groups;
   unsigned curIndent = 0;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "treeloom/null.h"
 #include "reader/exp.h"
 #include "reader/regex.h"
+#include "treeloom/null.h"
 
 namespace YAML {
 namespace Utils {
@@ -27,11 +27,11 @@ int MatchAt(const RegEx& ex, const std::string& str, std::size_t offset) {
 }
 
 const RegEx& PlainDisallowed() {
-  static const RegEx ex = (Exp::PlainEnd() ||
-                           (Exp::WhiteSpaceOrBreak() + Exp::CommentStart()) ||
-                           Exp::NonPrintable() || Exp::ByteOrderMark() ||
-                           Exp::LineBreak() || Exp::TabChar())
-                              .Precompiled();
+  static const RegEx ex =
+      (Exp::PlainEnd() || (Exp::WhiteSpaceOrBreak() + Exp::CommentStart()) ||
+       Exp::NonPrintable() || Exp::ByteOrderMark() || Exp::LineBreak() ||
+       Exp::TabChar())
+          .Precompiled();
   return ex;
 }
 
@@ -75,7 +75,8 @@ bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
       codePoint = Replacement;
       return true;
     }
-    codePoint = (codePoint << 6) | (static_cast<unsigned char>(str[pos]) & 0x3F);
+    codePoint =
+        (codePoint << 6) | (static_cast<unsigned char>(str[pos]) & 0x3F);
     ++pos;
   }
   if (codePoint >= 0x110000 || IsNonCharacter(codePoint))
@@ -128,8 +129,16 @@ void WriteEscapeSequence(ostream_wrapper& out, std::uint32_t cp) {
 bool IsAnchorChar(std::uint32_t cp) {
   if (cp == 0x85) return true;
   switch (cp) {
-    case ',': case '[': case ']': case '{': case '}':
-    case ' ': case '\t': case 0xFEFF: case '\n': case '\r':
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case ' ':
+    case '\t':
+    case 0xFEFF:
+    case '\n':
+    case '\r':
       return false;
     default:
       break;
@@ -157,6 +166,8 @@ void IndentTo(ostream_wrapper& out, std::size_t column) {
 bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
                         bool escapeNonAscii) {
   if (IsNullString(str)) return false;
+  // At the start of a line "---" or "..." would end the document.
+  if (Exp::DocumentMarker().IsMatch(str)) return false;
   const bool flow = flowType == FlowType::Flow;
   const RegEx& start = flow ? Exp::FlowPlainStart() : Exp::PlainStart();
   if (!start.IsMatch(str)) return false;
@@ -174,6 +185,28 @@ bool HasNonAscii(const std::string& str) {
   for (char ch : str)
     if (static_cast<unsigned char>(ch) >= 0x80) return true;
   return false;
+}
+
+// Characters that quotes other than double quotes cannot carry: the
+// non-printable ones, which only escapes can write, and the carriage
+// return, which a reader takes for a line break.
+bool HasUnquotable(const std::string& str) {
+  for (std::size_t i = 0; i < str.size(); ++i)
+    if (str[i] == '\r' || MatchAt(Exp::NonPrintable(), str, i) >= 0)
+      return true;
+  return false;
+}
+
+// A literal block reads back as the same text only when its first content
+// line starts at the block's indentation, so that the reader detects it
+// there, and when the text ends with at most one line feed, which the "|"
+// and "|-" headers of WriteLiteralString keep or drop exactly.
+bool FitsLiteral(const std::string& str) {
+  if (HasUnquotable(str)) return false;
+  const std::size_t first = str.find_first_not_of('\n');
+  if (first == std::string::npos) return str.empty();
+  if (str[first] == ' ') return false;
+  return str.size() < 2 || str.compare(str.size() - 2, 2, "\n\n") != 0;
 }
 
 // Copies the characters of `str` that `chars` matches, one match at a
@@ -203,13 +236,14 @@ StringFormat::value ComputeStringFormat(const std::string& str,
                  : StringFormat::DoubleQuoted;
     case SingleQuoted:
       if (str.find('\n') != std::string::npos ||
-          (escapeNonAscii && HasNonAscii(str)))
+          (escapeNonAscii && HasNonAscii(str)) || HasUnquotable(str))
         return StringFormat::DoubleQuoted;
       return StringFormat::SingleQuoted;
     case Literal:
       if (flowType == FlowType::Flow) return StringFormat::DoubleQuoted;
       if (escapeNonAscii && HasNonAscii(str)) return StringFormat::DoubleQuoted;
-      return StringFormat::Literal;
+      return FitsLiteral(str) ? StringFormat::Literal
+                              : StringFormat::DoubleQuoted;
     default:
       return StringFormat::DoubleQuoted;
   }
@@ -235,13 +269,26 @@ bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
   std::size_t pos = 0;
   for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
     switch (cp) {
-      case '\b': out.write("\\b", 2); continue;
-      case '\t': out.write("\\t", 2); continue;
-      case '\n': out.write("\\n", 2); continue;
-      case '\r': out.write("\\r", 2); continue;
-      case '"': out.write("\\\"", 2); continue;
-      case '\\': out.write("\\\\", 2); continue;
-      default: break;
+      case '\b':
+        out.write("\\b", 2);
+        continue;
+      case '\t':
+        out.write("\\t", 2);
+        continue;
+      case '\n':
+        out.write("\\n", 2);
+        continue;
+      case '\r':
+        out.write("\\r", 2);
+        continue;
+      case '"':
+        out.write("\\\"", 2);
+        continue;
+      case '\\':
+        out.write("\\\\", 2);
+        continue;
+      default:
+        break;
     }
     // The C1 controls are not printable, and U+00A0 and U+FEFF would pass
     // for a space or for nothing at all, so they are escaped in UTF-8 too.
@@ -257,7 +304,10 @@ bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
 
 bool WriteLiteralString(ostream_wrapper& out, const std::string& str,
                         unsigned indent) {
-  out.write("|\n", 2);
+  // Without "-" the reader would keep the line break that ends the last
+  // line, which the text may not have.
+  const bool endsWithLineFeed = !str.empty() && str.back() == '\n';
+  out.write(endsWithLineFeed ? "|\n" : "|-\n");
   IndentTo(out, indent);
   std::size_t pos = 0;
   for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
@@ -279,11 +329,21 @@ bool WriteChar(ostream_wrapper& out, char ch) {
   }
   out.write("\"", 1);
   switch (ch) {
-    case '\b': out.write("\\b", 2); break;
-    case '\t': out.write("\\t", 2); break;
-    case '\n': out.write("\\n", 2); break;
-    case '"': out.write("\\\"", 2); break;
-    case '\\': out.write("\\\\", 2); break;
+    case '\b':
+      out.write("\\b", 2);
+      break;
+    case '\t':
+      out.write("\\t", 2);
+      break;
+    case '\n':
+      out.write("\\n", 2);
+      break;
+    case '"':
+      out.write("\\\"", 2);
+      break;
+    case '\\':
+      out.write("\\\\", 2);
+      break;
     default:
       if (byte >= 0x20 && byte <= 0x7E)
         out.write(&ch, 1);
@@ -342,8 +402,8 @@ bool WriteTagWithPrefix(ostream_wrapper& out, const std::string& prefix,
 }
 
 bool WriteBinary(ostream_wrapper& out, const Binary& binary) {
-  return WriteDoubleQuotedString(out, EncodeBase64(binary.data(), binary.size()),
-                                 false);
+  return WriteDoubleQuotedString(
+      out, EncodeBase64(binary.data(), binary.size()), false);
 }
 
 }  // namespace Utils

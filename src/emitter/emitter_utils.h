@@ -30,7 +30,14 @@ namespace Utils {
 /// SingleQuoted, DoubleQuoted or Literal) in the context of the innermost
 /// open collection. Auto never gives single quotes or a literal block: a
 /// string is plain when it can be read back as the same plain scalar, and
-/// double-quoted otherwise. The texts that spell null are never plain.
+/// double-quoted otherwise. The texts that spell null, and those that
+/// start with a document marker ("---" or "..." then a blank or the end),
+/// are never plain.
+/// Single quotes and literal blocks fall back to double quotes for a text
+/// that they would not read back unchanged: one with a non-printable
+/// character or a carriage return, a line feed in single quotes, and, in a
+/// literal block, a first content line that starts with a space, two or
+/// more final line feeds, or nothing but line feeds.
 TREELOOM_API StringFormat::value ComputeStringFormat(const std::string& str,
                                                      EMITTER_MANIP strFormat,
                                                      FlowType::value flowType,
@@ -42,9 +49,10 @@ TREELOOM_API bool WriteSingleQuotedString(ostream_wrapper& out,
 TREELOOM_API bool WriteDoubleQuotedString(ostream_wrapper& out,
                                           const std::string& str,
                                           bool escapeNonAscii);
-/// "|" and a line break, then every line starting at column `indent`. No
-/// chomping indicator and no final line break: whatever the emitter writes
-/// next ends the block.
+/// "|" and a line break, then every line starting at column `indent`; the
+/// header is "|-" when the text does not end with a line feed, so that the
+/// line break that ends the block is not read as part of the text. No final
+/// line break: whatever the emitter writes next ends the block.
 TREELOOM_API bool WriteLiteralString(ostream_wrapper& out,
                                      const std::string& str, unsigned indent);
 /// One character as a scalar of its own: a letter bare, anything else in

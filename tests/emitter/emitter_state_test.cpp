@@ -58,31 +58,58 @@ TEST(EmitterState, SettersAcceptExactlyTheirValues) {
   };
   const FmtScope::value g = FmtScope::Global;
   const Case cases[] = {
-      {"charset", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetOutputCharset(v, g); },
+      {"charset",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetOutputCharset(v, g);
+       },
        [](const EmitterState& s) { return s.GetOutputCharset(); },
        {YAML::Utf8Charset, YAML::AsciiCharset}},
-      {"string format", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetStringFormat(v, g); },
+      {"string format",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetStringFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetStringFormat(); },
        {YAML::Auto, YAML::SingleQuoted, YAML::DoubleQuoted, YAML::Literal}},
-      {"bool words", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetBoolFormat(v, g); },
+      {"bool words",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetBoolFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetBoolFormat(); },
        {YAML::BoolYesNo, YAML::BoolTrueFalse, YAML::BoolOnOff}},
-      {"bool case", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetBoolCaseFormat(v, g); },
+      {"bool case",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetBoolCaseFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetBoolCaseFormat(); },
        {YAML::BoolUpperCase, YAML::BoolLowerCase, YAML::BoolCamelCase}},
-      {"bool length", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetBoolLengthFormat(v, g); },
+      {"bool length",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetBoolLengthFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetBoolLengthFormat(); },
        {YAML::BoolLong, YAML::BoolShort}},
-      {"int base", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetIntFormat(v, g); },
+      {"int base",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetIntFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetIntFormat(); },
        {YAML::IntDec, YAML::IntHex, YAML::IntOct}},
-      {"sequence style", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetFlowType(GroupType::Seq, v, g); },
+      {"sequence style",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetFlowType(GroupType::Seq, v, g);
+       },
        [](const EmitterState& s) { return s.GetSeqFormat(); },
        {YAML::Flow, YAML::Block}},
-      {"map style", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetFlowType(GroupType::Map, v, g); },
+      {"map style",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetFlowType(GroupType::Map, v, g);
+       },
        [](const EmitterState& s) { return s.GetMapFormat(); },
        {YAML::Flow, YAML::Block}},
-      {"key format", [&](EmitterState& s, YAML::EMITTER_MANIP v) { return s.SetMapKeyFormat(v, g); },
+      {"key format",
+       [&](EmitterState& s, YAML::EMITTER_MANIP v) {
+         return s.SetMapKeyFormat(v, g);
+       },
        [](const EmitterState& s) { return s.GetMapKeyFormat(); },
        {YAML::Auto, YAML::LongKey}},
   };
@@ -91,8 +118,8 @@ TEST(EmitterState, SettersAcceptExactlyTheirValues) {
     for (int v = YAML::Auto; v <= YAML::LongKey; ++v) {
       SCOPED_TRACE(v);
       const auto value = static_cast<YAML::EMITTER_MANIP>(v);
-      const bool accepted =
-          std::find(c.accepted.begin(), c.accepted.end(), value) != c.accepted.end();
+      const bool accepted = std::find(c.accepted.begin(), c.accepted.end(),
+                                      value) != c.accepted.end();
       EmitterState state;
       const YAML::EMITTER_MANIP before = c.get(state);
       EXPECT_EQ(c.set(state, value), accepted);
@@ -116,20 +143,27 @@ TEST(EmitterState, NumberSettingsAcceptTheirRange) {
   const Case cases[] = {
       {"indent", [&](EmitterState& s, unsigned v) { return s.SetIndent(v, g); },
        [](const EmitterState& s) { return s.GetIndent(); }, 2, none},
-      {"pre-comment indent", [&](EmitterState& s, unsigned v) { return s.SetPreCommentIndent(v, g); },
+      {"pre-comment indent",
+       [&](EmitterState& s, unsigned v) { return s.SetPreCommentIndent(v, g); },
        [](const EmitterState& s) { return s.GetPreCommentIndent(); }, 1, none},
-      {"post-comment indent", [&](EmitterState& s, unsigned v) { return s.SetPostCommentIndent(v, g); },
+      {"post-comment indent",
+       [&](EmitterState& s, unsigned v) {
+         return s.SetPostCommentIndent(v, g);
+       },
        [](const EmitterState& s) { return s.GetPostCommentIndent(); }, 1, none},
-      {"float precision", [&](EmitterState& s, unsigned v) { return s.SetFloatPrecision(v, g); },
+      {"float precision",
+       [&](EmitterState& s, unsigned v) { return s.SetFloatPrecision(v, g); },
        [](const EmitterState& s) { return s.GetFloatPrecision(); }, 0, 7},
-      {"double precision", [&](EmitterState& s, unsigned v) { return s.SetDoublePrecision(v, g); },
+      {"double precision",
+       [&](EmitterState& s, unsigned v) { return s.SetDoublePrecision(v, g); },
        [](const EmitterState& s) { return s.GetDoublePrecision(); }, 0, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (unsigned v : {0u, 1u, 2u, 3u, 7u, 8u, 16u, 17u, 100u}) {
       SCOPED_TRACE(v);
-      const bool accepted = v >= c.lowest && (c.highest == none || v <= c.highest);
+      const bool accepted =
+          v >= c.lowest && (c.highest == none || v <= c.highest);
       EmitterState state;
       const unsigned before = c.get(state);
       EXPECT_EQ(c.set(state, v), accepted);
@@ -356,15 +390,20 @@ TEST(EmitterState, IndentationOfNestedGroups) {
 
 TEST(EmitterState, GroupsInsideAFlowGroupAreFlow) {
   EmitterState state;
-  EXPECT_EQ(state.NextGroupType(GroupType::Seq), YAML::EmitterNodeType::BlockSeq);
-  EXPECT_EQ(state.NextGroupType(GroupType::Map), YAML::EmitterNodeType::BlockMap);
+  EXPECT_EQ(state.NextGroupType(GroupType::Seq),
+            YAML::EmitterNodeType::BlockSeq);
+  EXPECT_EQ(state.NextGroupType(GroupType::Map),
+            YAML::EmitterNodeType::BlockMap);
   state.SetFlowType(GroupType::Map, YAML::Flow, FmtScope::Global);
-  EXPECT_EQ(state.NextGroupType(GroupType::Seq), YAML::EmitterNodeType::BlockSeq);
-  EXPECT_EQ(state.NextGroupType(GroupType::Map), YAML::EmitterNodeType::FlowMap);
+  EXPECT_EQ(state.NextGroupType(GroupType::Seq),
+            YAML::EmitterNodeType::BlockSeq);
+  EXPECT_EQ(state.NextGroupType(GroupType::Map),
+            YAML::EmitterNodeType::FlowMap);
   state.StartedGroup(GroupType::Map);
   EXPECT_EQ(state.CurGroupNodeType(), YAML::EmitterNodeType::FlowMap);
   EXPECT_EQ(state.GetFlowType(GroupType::Seq), YAML::Flow);
-  EXPECT_EQ(state.NextGroupType(GroupType::Seq), YAML::EmitterNodeType::FlowSeq);
+  EXPECT_EQ(state.NextGroupType(GroupType::Seq),
+            YAML::EmitterNodeType::FlowSeq);
   state.StartedGroup(GroupType::Seq);
   EXPECT_EQ(state.CurGroupNodeType(), YAML::EmitterNodeType::FlowSeq);
 }

@@ -86,6 +86,11 @@ TEST(ComputeStringFormat, AutoInBlockContext) {
           {"next line is printable", "a\xC2\x85", P},
           {"byte order mark inside", "a\xEF\xBB\xBF", D},
           {"non-ASCII in UTF-8", "caf\xC3\xA9", P},
+          {"document start", "---", D},
+          {"document end", "...", D},
+          {"document start then text", "--- a", D},
+          {"three dashes then text", "---a", P},
+          {"four dots", "....", P},
           {"long plain", longPlain, P},
           {"colon space far in", longPlain + ": x", D},
           {"colon far in", longPlain + ":" + longPlain, P},
@@ -135,20 +140,50 @@ TEST(ComputeStringFormat, RequestedFormats) {
       {"single", YAML::SingleQuoted, "a b", FlowType::Block, false, S},
       {"single empty", YAML::SingleQuoted, "", FlowType::Block, false, S},
       {"single in flow", YAML::SingleQuoted, "a,b", FlowType::Flow, false, S},
-      {"single with line feed", YAML::SingleQuoted, "a\nb", FlowType::Block, false, D},
-      {"single non-ASCII", YAML::SingleQuoted, "\xC3\xA9", FlowType::Block, false, S},
-      {"single non-ASCII escaped", YAML::SingleQuoted, "\xC3\xA9", FlowType::Block, true, D},
+      {"single with line feed", YAML::SingleQuoted, "a\nb", FlowType::Block,
+       false, D},
+      {"single non-ASCII", YAML::SingleQuoted, "\xC3\xA9", FlowType::Block,
+       false, S},
+      {"single non-ASCII escaped", YAML::SingleQuoted, "\xC3\xA9",
+       FlowType::Block, true, D},
+      {"single with carriage return", YAML::SingleQuoted, "a\rb",
+       FlowType::Block, false, D},
+      {"single with zero byte", YAML::SingleQuoted, std::string("a\0", 2),
+       FlowType::Block, false, D},
+      {"single with escape character", YAML::SingleQuoted, "\x1B",
+       FlowType::Block, false, D},
+      {"single with tab", YAML::SingleQuoted, "a\tb", FlowType::Block, false,
+       S},
       {"literal", YAML::Literal, "a\nb", FlowType::Block, false, L},
       {"literal empty", YAML::Literal, "", FlowType::Block, false, L},
       {"literal at top", YAML::Literal, "a", FlowType::Unset, false, L},
       {"literal in flow", YAML::Literal, "a\nb", FlowType::Flow, false, D},
-      {"literal non-ASCII escaped", YAML::Literal, "\xC3\xA9", FlowType::Block, true, D},
+      {"literal one final line feed", YAML::Literal, "a\n", FlowType::Block,
+       false, L},
+      {"literal two final line feeds", YAML::Literal, "a\n\n", FlowType::Block,
+       false, D},
+      {"literal line feeds only", YAML::Literal, "\n", FlowType::Block, false,
+       D},
+      {"literal leading space", YAML::Literal, " a\nb", FlowType::Block, false,
+       D},
+      {"literal space after empty lines", YAML::Literal, "\n\n a",
+       FlowType::Block, false, D},
+      {"literal space on a later line", YAML::Literal, "a\n b", FlowType::Block,
+       false, L},
+      {"literal leading tab", YAML::Literal, "\ta", FlowType::Block, false, L},
+      {"literal carriage return", YAML::Literal, "a\r\nb", FlowType::Block,
+       false, D},
+      {"literal control", YAML::Literal, "a\x01", FlowType::Block, false, D},
+      {"literal non-ASCII escaped", YAML::Literal, "\xC3\xA9", FlowType::Block,
+       true, D},
       {"double", YAML::DoubleQuoted, "hello", FlowType::Block, false, D},
-      {"not a string format", YAML::BoolYesNo, "hello", FlowType::Block, false, D},
+      {"not a string format", YAML::BoolYesNo, "hello", FlowType::Block, false,
+       D},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Utils::ComputeStringFormat(c.str, c.fmt, c.flow, c.ascii), c.expected);
+    EXPECT_EQ(Utils::ComputeStringFormat(c.str, c.fmt, c.flow, c.ascii),
+              c.expected);
   }
 }
 
@@ -210,8 +245,14 @@ TEST(WriteDoubleQuotedString, MalformedUtf8BecomesReplacementCharacters) {
   const std::string fffd = "\xEF\xBF\xBD";
   const WriteCase cases[] = {
       {"lone high byte", "\xFF", fffd},
-      {"continuation byte as lead", "\x80" "a", fffd + "a"},
-      {"lead then ASCII", "\xC3" "A", fffd + "A"},
+      {"continuation byte as lead",
+       "\x80"
+       "a",
+       fffd + "a"},
+      {"lead then ASCII",
+       "\xC3"
+       "A",
+       fffd + "A"},
       {"cut short at the end", "\xE2\x82", fffd},
       {"three-byte lead then lead", "\xE2\xC3\xA9", fffd + "\xC3\xA9"},
       {"surrogate", "\xED\xA0\x80", fffd},
@@ -263,11 +304,11 @@ TEST(WriteLiteralString, IndentsEveryLine) {
     std::string out;
   };
   const Case cases[] = {
-      {"two lines", "", "a\nb", 2, "|\n  a\n  b"},
+      {"two lines", "", "a\nb", 2, "|-\n  a\n  b"},
       {"trailing line feed", "", "a\n", 2, "|\n  a\n  "},
-      {"empty", "", "", 4, "|\n    "},
-      {"after a key", "k: ", "x\ny", 2, "k: |\n  x\n  y"},
-      {"deeper indent", "", "a\n\nb", 6, "|\n      a\n      \n      b"},
+      {"empty", "", "", 4, "|-\n    "},
+      {"after a key", "k: ", "x\ny", 2, "k: |-\n  x\n  y"},
+      {"deeper indent", "", "a\n\nb", 6, "|-\n      a\n      \n      b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+// The Emitter object, its settings, documents and collections, and the
+// layout step that writes what must come before each node.
+#include "treeloom/emitter.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "emitter/emitter_state.h"
+#include "error_messages.h"
+
+namespace YAML {
+
+Emitter::Emitter() : state(std::make_unique<EmitterState>()) {}
+
+Emitter::Emitter(std::ostream& stream)
+    : state(std::make_unique<EmitterState>()), output(stream) {}
+
+Emitter::~Emitter() = default;
+
+const char* Emitter::c_str() const { return output.str(); }
+std::size_t Emitter::size() const { return output.pos(); }
+bool Emitter::good() const { return state->good(); }
+std::string Emitter::GetLastError() const { return state->GetLastError(); }
+
+bool Emitter::SetOutputCharset(EMITTER_MANIP value) {
+  return state->SetOutputCharset(value, FmtScope::Global);
+}
+
+bool Emitter::SetStringFormat(EMITTER_MANIP value) {
+  return state->SetStringFormat(value, FmtScope::Global);
+}
+
+bool Emitter::SetBoolFormat(EMITTER_MANIP value) {
+  bool ok = false;
+  if (state->SetBoolFormat(value, FmtScope::Global)) ok = true;
+  if (state->SetBoolCaseFormat(value, FmtScope::Global)) ok = true;
+  if (state->SetBoolLengthFormat(value, FmtScope::Global)) ok = true;
+  return ok;
+}
+
+bool Emitter::SetIntBase(EMITTER_MANIP value) {
+  return state->SetIntFormat(value, FmtScope::Global);
+}
+
+bool Emitter::SetSeqFormat(EMITTER_MANIP value) {
+  return state->SetFlowType(GroupType::Seq, value, FmtScope::Global);
+}
+
+bool Emitter::SetMapFormat(EMITTER_MANIP value) {
+  bool ok = false;
+  if (state->SetFlowType(GroupType::Map, value, FmtScope::Global)) ok = true;
+  if (state->SetMapKeyFormat(value, FmtScope::Global)) ok = true;
+  return ok;
+}
+
+bool Emitter::SetIndent(unsigned n) {
+  return state->SetIndent(n, FmtScope::Global);
+}
+
+bool Emitter::SetPreCommentIndent(unsigned n) {
+  return state->SetPreCommentIndent(n, FmtScope::Global);
+}
+
+bool Emitter::SetPostCommentIndent(unsigned n) {
+  return state->SetPostCommentIndent(n, FmtScope::Global);
+}
+
+bool Emitter::SetFloatPrecision(unsigned n) {
+  return state->SetFloatPrecision(n, FmtScope::Global);
+}
+
+bool Emitter::SetDoublePrecision(unsigned n) {
+  return state->SetDoublePrecision(n, FmtScope::Global);
+}
+
+Emitter& Emitter::SetLocalValue(EMITTER_MANIP value) {
+  if (!good()) return *this;
+  switch (value) {
+    case KindTag:
+      EmitKindTag();
+      break;
+    case Newline:
+      EmitNewline();
+      break;
+    case BeginDoc:
+      EmitBeginDoc();
+      break;
+    case EndDoc:
+      EmitEndDoc();
+      break;
+    case BeginSeq:
+      EmitBeginSeq();
+      break;
+    case EndSeq:
+      EmitEndSeq();
+      break;
+    case BeginMap:
+      EmitBeginMap();
+      break;
+    case EndMap:
+      EmitEndMap();
+      break;
+    // Keys and values are told apart by counting.
+    case Key:
+    case Value:
+      break;
+    default:
+      state->SetLocalValue(value);
+      break;
+  }
+  return *this;
+}
+
+Emitter& Emitter::SetLocalIndent(const _Indent& indent) {
+  state->SetIndent(indent.indent, FmtScope::Local);
+  return *this;
+}
+
+Emitter& Emitter::SetLocalPrecision(const _Precision& precision) {
+  if (precision.floatPrecision >= 0)
+    state->SetFloatPrecision(static_cast<unsigned>(precision.floatPrecision),
+                             FmtScope::Local);
+  if (precision.doublePrecision >= 0)
+    state->SetDoublePrecision(static_cast<unsigned>(precision.doublePrecision),
+                              FmtScope::Local);
+  return *this;
+}
+
+void Emitter::EmitBeginDoc() {
+  if (!good()) return;
+  if (state->CurGroupType() != GroupType::NoGroup ||
+      state->HasPendingProperty()) {
+    state->SetError(ErrorMsg::UnexpectedBeginDoc);
+    return;
+  }
+  if (output.col() > 0) output.write("\n", 1);
+  output.write("---\n", 4);
+  state->StartedDoc();
+}
+
+void Emitter::EmitEndDoc() {
+  if (!good()) return;
+  if (state->CurGroupType() != GroupType::NoGroup ||
+      state->HasPendingProperty()) {
+    state->SetError(ErrorMsg::UnexpectedBeginDoc);
+    return;
+  }
+  if (output.col() > 0) output.write("\n", 1);
+  output.write("...\n", 4);
+}
+
+void Emitter::EmitBeginSeq() {
+  if (!good()) return;
+  PrepareNode(state->NextGroupType(GroupType::Seq));
+  state->StartedGroup(GroupType::Seq);
+}
+
+void Emitter::EmitBeginMap() {
+  if (!good()) return;
+  PrepareNode(state->NextGroupType(GroupType::Map));
+  state->StartedGroup(GroupType::Map);
+}
+
+void Emitter::EmitEndSeq() {
+  if (!good()) return;
+  // An empty collection can only be written in flow style.
+  if (state->CurGroupChildCount() == 0) state->ForceFlow();
+  if (state->CurGroupFlowType() == FlowType::Flow) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(state->CurIndent());
+    if (state->CurGroupChildCount() == 0) output.write("[", 1);
+    output.write("]", 1);
+  }
+  state->EndedGroup(GroupType::Seq);
+}
+
+void Emitter::EmitEndMap() {
+  if (!good()) return;
+  if (state->CurGroupChildCount() == 0) state->ForceFlow();
+  if (state->CurGroupFlowType() == FlowType::Flow) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(state->CurIndent());
+    if (state->CurGroupChildCount() == 0) output.write("{", 1);
+    output.write("}", 1);
+  }
+  state->EndedGroup(GroupType::Map);
+}
+
+void Emitter::EmitNewline() {
+  if (!good()) return;
+  PrepareNode(EmitterNodeType::NoNode);
+  output.write("\n", 1);
+  state->SetNonContent();
+}
+
+void Emitter::StartedScalar() { state->StartedScalar(); }
+
+void Emitter::PadTo(std::size_t column) {
+  while (output.col() < column) output.write(" ", 1);
+}
+
+void Emitter::SpaceOrIndentTo(bool requireSpace, unsigned indent) {
+  if (output.comment()) output.write("\n", 1);
+  if (output.col() > 0 && requireSpace) output.write(" ", 1);
+  PadTo(indent);
+}
+
+namespace {
+
+// Scalars, properties and flow collections start on the current line after
+// whatever indicator precedes them; block collections start on lines of
+// their own.
+bool IsInline(EmitterNodeType::value child) {
+  return child == EmitterNodeType::Property ||
+         child == EmitterNodeType::Scalar ||
+         child == EmitterNodeType::FlowSeq || child == EmitterNodeType::FlowMap;
+}
+
+}  // namespace
+
+void Emitter::PrepareNode(EmitterNodeType::value child) {
+  switch (state->CurGroupNodeType()) {
+    case EmitterNodeType::FlowSeq:
+      FlowSeqPrepareNode(child);
+      break;
+    case EmitterNodeType::BlockSeq:
+      BlockSeqPrepareNode(child);
+      break;
+    case EmitterNodeType::FlowMap:
+      FlowMapPrepareNode(child);
+      break;
+    case EmitterNodeType::BlockMap:
+      BlockMapPrepareNode(child);
+      break;
+    default:
+      PrepareTopNode(child);
+      break;
+  }
+}
+
+void Emitter::PrepareTopNode(EmitterNodeType::value child) {
+  if (child == EmitterNodeType::NoNode) return;
+  // A further top-level node starts a new document, unless its anchor or
+  // tag has started it already: the "---" then stands before them, and a
+  // second one would be refused because a property is pending.
+  if (state->CurGroupChildCount() > 0 && output.col() > 0 &&
+      !state->HasPendingProperty())
+    EmitBeginDoc();
+  if (IsInline(child))
+    SpaceOrIndentTo(state->HasPendingProperty(), 0);
+  else if (state->HasAnythingPending())
+    output.write("\n", 1);
+}
+
+void Emitter::FlowSeqPrepareNode(EmitterNodeType::value child) {
+  const unsigned lastIndent = state->LastIndent();
+  const bool hasChildren = state->CurGroupChildCount() > 0;
+  // A comment or line break goes after the separator of the entry that
+  // follows it, which then writes no separator of its own.
+  if (!state->HasAnythingPending()) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(lastIndent);
+    output.write(hasChildren ? "," : "[", 1);
+  }
+  if (IsInline(child))
+    SpaceOrIndentTo(state->HasPendingProperty() || hasChildren, lastIndent);
+}
+
+void Emitter::BlockSeqPrepareNode(EmitterNodeType::value child) {
+  if (child == EmitterNodeType::NoNode) return;
+  const unsigned curIndent = state->CurIndent();
+  const unsigned groupIndent = state->CurGroupIndent();
+  if (!state->HasPendingProperty()) {
+    if (state->CurGroupChildCount() > 0 || output.comment())
+      output.write("\n", 1);
+    PadTo(curIndent);
+    output.write("-", 1);
+  }
+  if (IsInline(child)) {
+    SpaceOrIndentTo(state->HasPendingProperty(), curIndent + groupIndent);
+  } else if (child == EmitterNodeType::BlockSeq) {
+    output.write("\n", 1);
+  } else if (state->HasPendingProperty() || output.comment()) {
+    // Otherwise a map's first key follows the "-" on the same line.
+    output.write("\n", 1);
+  }
+}
+
+void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
+  if (state->CurGroupChildCount() % 2 == 1) {
+    if (state->CurGroupLongKey())
+      FlowMapPrepareLongKeyValue(child);
+    else
+      FlowMapPrepareSimpleKeyValue(child);
+    return;
+  }
+  if (state->GetMapKeyFormat() == LongKey) state->SetLongKey();
+  if (state->CurGroupLongKey())
+    FlowMapPrepareLongKey(child);
+  else
+    FlowMapPrepareSimpleKey(child);
+}
+
+void Emitter::FlowMapPrepareSimpleKey(EmitterNodeType::value child) {
+  const unsigned lastIndent = state->LastIndent();
+  const bool hasChildren = state->CurGroupChildCount() > 0;
+  if (!state->HasAnythingPending()) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(lastIndent);
+    output.write(hasChildren ? "," : "{", 1);
+  }
+  if (IsInline(child))
+    SpaceOrIndentTo(state->HasPendingProperty() || hasChildren, lastIndent);
+}
+
+void Emitter::FlowMapPrepareLongKey(EmitterNodeType::value child) {
+  const unsigned lastIndent = state->LastIndent();
+  if (!state->HasAnythingPending()) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(lastIndent);
+    if (state->CurGroupChildCount() > 0)
+      output.write(", ?", 3);
+    else
+      output.write("{ ?", 3);
+  }
+  if (IsInline(child)) SpaceOrIndentTo(true, lastIndent);
+}
+
+void Emitter::FlowMapPrepareSimpleKeyValue(EmitterNodeType::value child) {
+  const unsigned lastIndent = state->LastIndent();
+  if (!state->HasAnythingPending()) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(lastIndent);
+    output.write(":", 1);
+  }
+  if (IsInline(child)) SpaceOrIndentTo(true, lastIndent);
+}
+
+void Emitter::FlowMapPrepareLongKeyValue(EmitterNodeType::value child) {
+  FlowMapPrepareSimpleKeyValue(child);
+}
+
+void Emitter::BlockMapPrepareNode(EmitterNodeType::value child) {
+  if (state->CurGroupChildCount() % 2 == 1) {
+    if (state->CurGroupLongKey())
+      BlockMapPrepareLongKeyValue(child);
+    else
+      BlockMapPrepareSimpleKeyValue(child);
+    return;
+  }
+  if (state->GetMapKeyFormat() == LongKey) state->SetLongKey();
+  // A block collection can only be a long key.
+  if (child == EmitterNodeType::BlockSeq || child == EmitterNodeType::BlockMap)
+    state->SetLongKey();
+  if (state->CurGroupLongKey())
+    BlockMapPrepareLongKey(child);
+  else
+    BlockMapPrepareSimpleKey(child);
+}
+
+void Emitter::BlockMapPrepareSimpleKey(EmitterNodeType::value child) {
+  if (child == EmitterNodeType::NoNode) return;
+  if (!state->HasPendingProperty() && state->CurGroupChildCount() > 0 &&
+      !state->HasNonContent())
+    output.write("\n", 1);
+  if (IsInline(child))
+    SpaceOrIndentTo(state->HasPendingProperty(), state->CurIndent());
+}
+
+void Emitter::BlockMapPrepareSimpleKeyValue(EmitterNodeType::value child) {
+  // Written for a comment too, so that a comment between a key and its
+  // value follows the ":".
+  if (!state->HasAnythingPending()) output.write(":", 1);
+  if (IsInline(child))
+    SpaceOrIndentTo(true, state->CurIndent() + state->CurGroupIndent());
+  else if (child != EmitterNodeType::NoNode)
+    output.write("\n", 1);
+}
+
+void Emitter::BlockMapPrepareLongKey(EmitterNodeType::value child) {
+  if (child == EmitterNodeType::NoNode) return;
+  const unsigned curIndent = state->CurIndent();
+  if (!state->HasPendingProperty()) {
+    if (state->CurGroupChildCount() > 0) output.write("\n", 1);
+    if (output.comment()) output.write("\n", 1);
+    PadTo(curIndent);
+    output.write("?", 1);
+  }
+  if (IsInline(child)) SpaceOrIndentTo(true, curIndent + 1);
+}
+
+void Emitter::BlockMapPrepareLongKeyValue(EmitterNodeType::value child) {
+  if (child == EmitterNodeType::NoNode) return;
+  const unsigned curIndent = state->CurIndent();
+  if (!state->HasPendingProperty()) {
+    output.write("\n", 1);
+    PadTo(curIndent);
+    output.write(":", 1);
+  }
+  SpaceOrIndentTo(true, curIndent + 1);
+}
+
+}  // namespace YAML

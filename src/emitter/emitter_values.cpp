@@ -1,0 +1,307 @@
+// SPDX-License-Identifier: MIT
+// The Emitter operations that write one value each: strings, booleans,
+// characters, numbers, null, aliases, anchors, tags, comments and binary
+// values.
+#include <charconv>
+#include <cmath>
+#include <ios>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "emitter/emitter_state.h"
+#include "emitter/emitter_utils.h"
+#include "error_messages.h"
+#include "treeloom/emitter.h"
+
+namespace YAML {
+
+Emitter& Emitter::Write(const std::string& str) {
+  if (!good()) return *this;
+  const bool escapeNonAscii = state->GetOutputCharset() == AsciiCharset;
+  const StringFormat::value format = Utils::ComputeStringFormat(
+      str, state->GetStringFormat(), state->CurGroupFlowType(), escapeNonAscii);
+  if (format == StringFormat::Literal) {
+    // A literal block can only be a key after "?"; StartedScalar undoes
+    // this with the other local changes.
+    state->SetMapKeyFormat(LongKey, FmtScope::Local);
+  }
+  PrepareNode(EmitterNodeType::Scalar);
+  switch (format) {
+    case StringFormat::Literal:
+      Utils::WriteLiteralString(output, str,
+                                state->CurIndent() + state->GetIndent());
+      break;
+    case StringFormat::DoubleQuoted:
+      Utils::WriteDoubleQuotedString(output, str, escapeNonAscii);
+      break;
+    case StringFormat::SingleQuoted:
+      Utils::WriteSingleQuotedString(output, str);
+      break;
+    case StringFormat::Plain:
+      output.write(str);
+      break;
+  }
+  StartedScalar();
+  return *this;
+}
+
+Emitter& Emitter::Write(const char* str) {
+  if (!str) return Write(Null);
+  return Write(std::string(str));
+}
+
+const char* Emitter::ComputeFullBoolName(bool b) const {
+  const EMITTER_MANIP caseFormat = state->GetBoolCaseFormat();
+  const EMITTER_MANIP words = state->GetBoolLengthFormat() == BoolShort
+                                  ? BoolYesNo
+                                  : state->GetBoolFormat();
+  // Rows: yes/no, true/false, on/off; columns: upper, lower, camel case.
+  static const char* const Names[3][3][2] = {
+      {{"YES", "NO"}, {"yes", "no"}, {"Yes", "No"}},
+      {{"TRUE", "FALSE"}, {"true", "false"}, {"True", "False"}},
+      {{"ON", "OFF"}, {"on", "off"}, {"On", "Off"}},
+  };
+  int row;
+  switch (words) {
+    case BoolYesNo:
+      row = 0;
+      break;
+    case BoolTrueFalse:
+      row = 1;
+      break;
+    case BoolOnOff:
+      row = 2;
+      break;
+    default:
+      return b ? "y" : "n";
+  }
+  int column;
+  switch (caseFormat) {
+    case BoolUpperCase:
+      column = 0;
+      break;
+    case BoolLowerCase:
+      column = 1;
+      break;
+    case BoolCamelCase:
+      column = 2;
+      break;
+    default:
+      return b ? "y" : "n";
+  }
+  return Names[row][column][b ? 0 : 1];
+}
+
+Emitter& Emitter::Write(bool b) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  const char* name = ComputeFullBoolName(b);
+  if (state->GetBoolLengthFormat() == BoolShort)
+    output.write(name, 1);
+  else
+    output.write(name, std::char_traits<char>::length(name));
+  StartedScalar();
+  return *this;
+}
+
+Emitter& Emitter::Write(char ch) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  Utils::WriteChar(output, ch);
+  StartedScalar();
+  return *this;
+}
+
+void Emitter::PrepareIntegralStream(std::stringstream& stream) const {
+  switch (state->GetIntFormat()) {
+    case IntDec:
+      stream << std::dec;
+      break;
+    case IntHex:
+      stream << "0x" << std::hex;
+      break;
+    case IntOct:
+      stream << "0" << std::oct;
+      break;
+    default:
+      break;
+  }
+}
+
+Emitter& Emitter::WriteInteger(bool negative, unsigned long long magnitude) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  // The classic locale keeps digit grouping and other locale habits out,
+  // whatever the global locale is.
+  std::stringstream stream;
+  stream.imbue(std::locale::classic());
+  if (negative) stream << '-';
+  PrepareIntegralStream(stream);
+  stream << magnitude;
+  output.write(stream.str());
+  StartedScalar();
+  return *this;
+}
+
+namespace {
+
+template <typename T>
+bool IsNegative(T n) {
+  return n < 0;
+}
+
+template <typename T>
+unsigned long long Magnitude(T n) {
+  // Through unsigned arithmetic, so that the lowest value has a magnitude.
+  const auto wide = static_cast<unsigned long long>(n);
+  return n < 0 ? 0ull - wide : wide;
+}
+
+}  // namespace
+
+Emitter& Emitter::Write(signed char n) {
+  return WriteInteger(IsNegative(n), Magnitude(n));
+}
+Emitter& Emitter::Write(unsigned char n) { return WriteInteger(false, n); }
+Emitter& Emitter::Write(short n) {
+  return WriteInteger(IsNegative(n), Magnitude(n));
+}
+Emitter& Emitter::Write(unsigned short n) { return WriteInteger(false, n); }
+Emitter& Emitter::Write(int n) {
+  return WriteInteger(IsNegative(n), Magnitude(n));
+}
+Emitter& Emitter::Write(unsigned n) { return WriteInteger(false, n); }
+Emitter& Emitter::Write(long n) {
+  return WriteInteger(IsNegative(n), Magnitude(n));
+}
+Emitter& Emitter::Write(unsigned long n) { return WriteInteger(false, n); }
+Emitter& Emitter::Write(long long n) {
+  return WriteInteger(IsNegative(n), Magnitude(n));
+}
+Emitter& Emitter::Write(unsigned long long n) { return WriteInteger(false, n); }
+
+unsigned Emitter::GetFloatPrecision() const {
+  return state->GetFloatPrecision();
+}
+unsigned Emitter::GetDoublePrecision() const {
+  return state->GetDoublePrecision();
+}
+
+template <typename T>
+Emitter& Emitter::WriteFloating(T value, unsigned precision) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  if (std::isnan(value)) {
+    output.write(".nan", 4);
+  } else if (std::isinf(value)) {
+    if (value < 0)
+      output.write("-.inf", 5);
+    else
+      output.write(".inf", 4);
+  } else {
+    // std::to_chars never consults a locale.
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      std::chars_format::general, static_cast<int>(precision));
+    output.write(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  }
+  StartedScalar();
+  return *this;
+}
+
+Emitter& Emitter::Write(float f) {
+  return WriteFloating(f, GetFloatPrecision());
+}
+Emitter& Emitter::Write(double d) {
+  return WriteFloating(d, GetDoublePrecision());
+}
+
+Emitter& Emitter::Write(const _Null&) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  output.write("~", 1);
+  StartedScalar();
+  return *this;
+}
+
+Emitter& Emitter::Write(const _Alias& alias) {
+  if (!good()) return *this;
+  if (state->HasPendingProperty()) {
+    state->SetError(ErrorMsg::InvalidAlias);
+    return *this;
+  }
+  PrepareNode(EmitterNodeType::Scalar);
+  if (!Utils::WriteAlias(output, alias.content)) {
+    state->SetError(ErrorMsg::InvalidAlias);
+    return *this;
+  }
+  StartedScalar();
+  return *this;
+}
+
+Emitter& Emitter::Write(const _Anchor& anchor) {
+  if (!good()) return *this;
+  if (state->HasAnchor()) {
+    state->SetError(ErrorMsg::InvalidAnchor);
+    return *this;
+  }
+  PrepareNode(EmitterNodeType::Property);
+  if (!Utils::WriteAnchor(output, anchor.content)) {
+    state->SetError(ErrorMsg::InvalidAnchor);
+    return *this;
+  }
+  state->SetAnchor();
+  return *this;
+}
+
+Emitter& Emitter::Write(const _Tag& tag) {
+  if (!good()) return *this;
+  if (state->HasTag()) {
+    state->SetError(ErrorMsg::InvalidTag);
+    return *this;
+  }
+  PrepareNode(EmitterNodeType::Property);
+  bool ok = false;
+  switch (tag.kind) {
+    case TagForm::Verbatim:
+      ok = Utils::WriteTag(output, tag.content, true);
+      break;
+    case TagForm::Local:
+      ok = Utils::WriteTag(output, tag.content, false);
+      break;
+    case TagForm::Prefixed:
+      ok = Utils::WriteTagWithPrefix(output, tag.prefix, tag.content);
+      break;
+  }
+  if (!ok) {
+    state->SetError(ErrorMsg::InvalidTag);
+    return *this;
+  }
+  state->SetTag();
+  return *this;
+}
+
+void Emitter::EmitKindTag() { Write(LocalTag("")); }
+
+Emitter& Emitter::Write(const _Comment& comment) {
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::NoNode);
+  if (output.col() > 0)
+    output.write(std::string(state->GetPreCommentIndent(), ' '));
+  Utils::WriteComment(output, comment.content, state->GetPostCommentIndent());
+  state->SetNonContent();
+  return *this;
+}
+
+Emitter& Emitter::Write(const Binary& binary) {
+  Write(SecondaryTag("binary"));
+  if (!good()) return *this;
+  PrepareNode(EmitterNodeType::Scalar);
+  Utils::WriteBinary(output, binary);
+  StartedScalar();
+  return *this;
+}
+
+}  // namespace YAML
