@@ -94,8 +94,9 @@ class TREELOOM_API Emitter {
 
   // Values. Each writes whatever the enclosing collection needs first.
 
-  /// Plain when it reads back as the same text, else quoted, or in the
-  /// requested string format where the text allows it.
+  /// Plain when it reads back as the same text, else double-quoted; or in
+  /// the requested string format where the text allows it. A literal block
+  /// that is a map key is written as an explicit "?" key.
   Emitter& Write(const std::string& str);
   /// As a string; a null pointer is written as the null value.
   Emitter& Write(const char* str);
@@ -114,9 +115,10 @@ class TREELOOM_API Emitter {
   Emitter& Write(unsigned long n);
   Emitter& Write(long long n);
   Emitter& Write(unsigned long long n);
-  /// The shortest text of at most the precision setting's significant
-  /// digits (1e+20 style beyond it); infinities and NaN as .inf, -.inf and
-  /// .nan. The same under any global locale.
+  /// At most the precision setting's significant digits, trailing zeros
+  /// dropped, in exponent form where the exponent is below -4 or not below
+  /// the precision (0.1, 3, 1e+20); infinities and NaN as .inf, -.inf and
+  /// .nan. Whole numbers carry no ".0". The same under any global locale.
   Emitter& Write(float f);
   Emitter& Write(double d);
   /// "~".

@@ -6,6 +6,7 @@
 #include "treeloom/anchor.h"
 #include "treeloom/binary.h"
 #include "treeloom/directives.h"
+#include "treeloom/dump.h"
 #include "treeloom/emitter.h"
 #include "treeloom/emitter_containers.h"
 #include "treeloom/emitter_enums.h"

@@ -198,7 +198,8 @@ void Emitter::EmitNewline() {
 void Emitter::StartedScalar() { state->StartedScalar(); }
 
 void Emitter::PadTo(std::size_t column) {
-  while (output.col() < column) output.write(" ", 1);
+  if (output.col() < column)
+    output.write(std::string(column - output.col(), ' '));
 }
 
 void Emitter::SpaceOrIndentTo(bool requireSpace, unsigned indent) {

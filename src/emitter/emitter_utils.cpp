@@ -160,7 +160,7 @@ bool WriteAnchorName(ostream_wrapper& out, const std::string& str) {
 }
 
 void IndentTo(ostream_wrapper& out, std::size_t column) {
-  while (out.col() < column) out.write(" ", 1);
+  if (out.col() < column) out.write(std::string(column - out.col(), ' '));
 }
 
 bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,

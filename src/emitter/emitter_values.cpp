@@ -237,6 +237,11 @@ Emitter& Emitter::Write(const _Alias& alias) {
     state->SetError(ErrorMsg::InvalidAlias);
     return *this;
   }
+  // A ":" may belong to an alias name, so the ":" after an alias that is
+  // a simple key must stand apart from it.
+  if (state->CurGroupType() == GroupType::Map &&
+      state->CurGroupChildCount() % 2 == 0 && !state->CurGroupLongKey())
+    output.write(" ", 1);
   StartedScalar();
   return *this;
 }

@@ -301,7 +301,18 @@ TEST(Emitter, AnchorsTagsAndAliases) {
        "- &a x\n- *a"},
       {"alias as key and value",
        [](Emitter& o) { o << BeginMap << Alias("k") << Alias("v") << EndMap; },
-       "*k: *v"},
+       "*k : *v"},
+      {"alias as flow key",
+       [](Emitter& o) {
+         o << Flow << BeginMap << Alias("k") << "v"
+           << "a" << Alias("w") << EndMap;
+       },
+       "{*k : v, a: *w}"},
+      {"alias as long key",
+       [](Emitter& o) {
+         o << BeginMap << LongKey << Alias("k") << "v" << EndMap;
+       },
+       "? *k\n: v"},
       {"tag then anchor",
        [](Emitter& o) { o << LocalTag("t") << Anchor("a") << "x"; }, "!t &a x"},
       {"anchor then tag",

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Writing a node graph as YAML text: into an Emitter, into an output
+// stream, or into a string.
+#ifndef TREELOOM_DUMP_H_
+#define TREELOOM_DUMP_H_
+
+#include <iosfwd>
+#include <string>
+
+#include "treeloom/emitter.h"
+#include "treeloom/export.h"
+#include "treeloom/node/node.h"
+
+namespace YAML {
+
+/// Writes the graph under `node` as one node of `out`, with the emitter's
+/// settings. A node that the graph reaches more than once is written in
+/// full under the anchor 1, 2, ... (in order of first arrival, keys before
+/// values) and as an alias every later time, whatever anchor names the text
+/// it was loaded from used. Tags are written in full, "!<" tag ">", except
+/// the non-specific "?" and "!". A handle that names no node writes
+/// nothing. Errors are recorded in `out` as for any other value.
+TREELOOM_API Emitter& operator<<(Emitter& out, const Node& node);
+
+/// Writes the graph under `node` into `out` as YAML text, with the default
+/// settings. An error stops the text where it occurred and is not
+/// reported.
+TREELOOM_API std::ostream& operator<<(std::ostream& out, const Node& node);
+
+/// The YAML text of the graph under `node`, with the default settings; an
+/// empty string for a handle that names no node.
+TREELOOM_API std::string Dump(const Node& node);
+
+}  // namespace YAML
+
+#endif  // TREELOOM_DUMP_H_

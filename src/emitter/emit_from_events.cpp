@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// Parse events written as Emitter calls.
+#include "emitter/emit_from_events.h"
+
+#include <string>
+
+#include "treeloom/emitter_manip.h"
+#include "treeloom/null.h"
+
+namespace YAML {
+
+namespace {
+
+std::string AnchorName(AnchorId anchor) { return std::to_string(anchor); }
+
+}  // namespace
+
+EmitFromEvents::EmitFromEvents(Emitter& emitter_) : emitter(emitter_) {}
+
+EmitFromEvents::~EmitFromEvents() = default;
+
+void EmitFromEvents::OnDocumentStart(const Mark&) {}
+
+void EmitFromEvents::OnDocumentEnd() {}
+
+void EmitFromEvents::OnNull(const Mark&, AnchorId anchor) {
+  BeginNode();
+  EmitProps("", anchor);
+  emitter.Write(Null);
+}
+
+void EmitFromEvents::OnAlias(const Mark&, AnchorId anchor) {
+  BeginNode();
+  emitter.Write(Alias(AnchorName(anchor)));
+}
+
+void EmitFromEvents::OnScalar(const Mark&, const std::string& tag,
+                              AnchorId anchor, const std::string& value) {
+  BeginNode();
+  EmitProps(tag, anchor);
+  emitter.Write(value);
+}
+
+void EmitFromEvents::OnSequenceStart(const Mark&, const std::string& tag,
+                                     AnchorId anchor,
+                                     EmitterStyle::value style) {
+  BeginNode();
+  EmitProps(tag, anchor);
+  EmitStyle(style);
+  emitter.SetLocalValue(BeginSeq);
+  stateStack.push(State::SequenceEntry);
+}
+
+void EmitFromEvents::OnSequenceEnd() {
+  emitter.SetLocalValue(EndSeq);
+  PopState();
+}
+
+void EmitFromEvents::OnMapStart(const Mark&, const std::string& tag,
+                                AnchorId anchor, EmitterStyle::value style) {
+  BeginNode();
+  EmitProps(tag, anchor);
+  EmitStyle(style);
+  emitter.SetLocalValue(BeginMap);
+  stateStack.push(State::MapKey);
+}
+
+void EmitFromEvents::OnMapEnd() {
+  emitter.SetLocalValue(EndMap);
+  PopState();
+}
+
+void EmitFromEvents::BeginNode() {
+  if (stateStack.empty()) return;
+  switch (stateStack.top()) {
+    case State::SequenceEntry:
+      break;
+    case State::MapKey:
+      emitter.SetLocalValue(Key);
+      stateStack.top() = State::MapValue;
+      break;
+    case State::MapValue:
+      emitter.SetLocalValue(Value);
+      stateStack.top() = State::MapKey;
+      break;
+  }
+}
+
+void EmitFromEvents::EmitProps(const std::string& tag, AnchorId anchor) {
+  if (!tag.empty() && tag != "?" && tag != "!") emitter.Write(VerbatimTag(tag));
+  if (anchor != NoAnchor) emitter.Write(Anchor(AnchorName(anchor)));
+}
+
+void EmitFromEvents::EmitStyle(EmitterStyle::value style) {
+  switch (style) {
+    case EmitterStyle::Block:
+      emitter.SetLocalValue(Block);
+      break;
+    case EmitterStyle::Flow:
+      emitter.SetLocalValue(Flow);
+      break;
+    case EmitterStyle::Default:
+      break;
+  }
+}
+
+void EmitFromEvents::PopState() {
+  if (!stateStack.empty()) stateStack.pop();
+}
+
+}  // namespace YAML

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// Round trips over the YAML test suite. For every valid case that loads,
+// each root dumped and loaded again gives an equal graph: the same shape,
+// kinds, scalar texts, sharing and tags, the non-specific "?" and "!"
+// aside. And the parser's events, written through EmitFromEvents and
+// parsed again, come back the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emitter/emit_from_events.h"
+#include "support/event_log.h"
+#include "treeloom/dump.h"
+#include "treeloom/emitter.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_events.h"
+#include "treeloom/parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path SuiteDir = TREELOOM_YAML_TEST_SUITE_DIR;
+
+struct SuiteCase {
+  std::string id;
+  fs::path dir;
+};
+
+void PrintTo(const SuiteCase& c, std::ostream* os) { *os << c.id; }
+
+std::vector<SuiteCase> ValidCases() {
+  std::vector<SuiteCase> cases;
+  std::error_code ec;
+  if (!fs::is_directory(SuiteDir, ec)) return cases;
+  auto add = [&](const std::string& id, const fs::path& dir) {
+    if (fs::exists(dir / "in.yaml") && !fs::exists(dir / "error"))
+      cases.push_back({id, dir});
+  };
+  for (const auto& entry : fs::directory_iterator(SuiteDir, ec)) {
+    if (!entry.is_directory()) continue;
+    const std::string id = entry.path().filename().string();
+    add(id, entry.path());
+    for (const auto& sub : fs::directory_iterator(entry.path(), ec))
+      if (sub.is_directory())
+        add(id + "/" + sub.path().filename().string(), sub.path());
+  }
+  std::sort(cases.begin(), cases.end(),
+            [](const SuiteCase& a, const SuiteCase& b) { return a.id < b.id; });
+  return cases;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The replay numbers shared nodes in the order it reaches them, so equal
+// replays mean equal sharing as well as equal content.
+std::string Replay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  YAML::NodeEvents events(node);
+  events.Emit(log);
+  return log.Text();
+}
+
+// Sends every event to two handlers.
+class Tee : public YAML::EventHandler {
+ public:
+  Tee(YAML::EventHandler& a_, YAML::EventHandler& b_) : a(a_), b(b_) {}
+  void OnDocumentStart(const YAML::Mark& m) override {
+    a.OnDocumentStart(m);
+    b.OnDocumentStart(m);
+  }
+  void OnDocumentEnd() override {
+    a.OnDocumentEnd();
+    b.OnDocumentEnd();
+  }
+  void OnNull(const YAML::Mark& m, YAML::AnchorId anchor) override {
+    a.OnNull(m, anchor);
+    b.OnNull(m, anchor);
+  }
+  void OnAlias(const YAML::Mark& m, YAML::AnchorId anchor) override {
+    a.OnAlias(m, anchor);
+    b.OnAlias(m, anchor);
+  }
+  void OnScalar(const YAML::Mark& m, const std::string& tag,
+                YAML::AnchorId anchor, const std::string& value) override {
+    a.OnScalar(m, tag, anchor, value);
+    b.OnScalar(m, tag, anchor, value);
+  }
+  void OnSequenceStart(const YAML::Mark& m, const std::string& tag,
+                       YAML::AnchorId anchor,
+                       YAML::EmitterStyle::value style) override {
+    a.OnSequenceStart(m, tag, anchor, style);
+    b.OnSequenceStart(m, tag, anchor, style);
+  }
+  void OnSequenceEnd() override {
+    a.OnSequenceEnd();
+    b.OnSequenceEnd();
+  }
+  void OnMapStart(const YAML::Mark& m, const std::string& tag,
+                  YAML::AnchorId anchor,
+                  YAML::EmitterStyle::value style) override {
+    a.OnMapStart(m, tag, anchor, style);
+    b.OnMapStart(m, tag, anchor, style);
+  }
+  void OnMapEnd() override {
+    a.OnMapEnd();
+    b.OnMapEnd();
+  }
+
+ private:
+  YAML::EventHandler& a;
+  YAML::EventHandler& b;
+};
+
+void Parse(std::istream& in, YAML::EventHandler& handler) {
+  YAML::Parser parser(in);
+  while (parser.HandleNextDocument(handler)) {
+  }
+}
+
+class RoundTrip : public ::testing::TestWithParam<SuiteCase> {};
+
+TEST_P(RoundTrip, DumpThenLoadGivesAnEqualGraph) {
+  const SuiteCase& c = GetParam();
+  std::vector<YAML::Node> roots;
+  try {
+    roots = YAML::LoadAll(ReadFile(c.dir / "in.yaml"));
+  } catch (const YAML::Exception& e) {
+    GTEST_SKIP() << "the parser rejects this case: " << e.what();
+  }
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    SCOPED_TRACE("document " + std::to_string(i));
+    const std::string text = YAML::Dump(roots[i]);
+    YAML::Node again;
+    try {
+      again = YAML::Load(text);
+    } catch (const YAML::Exception& e) {
+      ADD_FAILURE() << e.what() << "\n--- dumped text:\n" << text;
+      continue;
+    }
+    EXPECT_EQ(Replay(again), Replay(roots[i])) << "--- dumped text:\n" << text;
+  }
+}
+
+TEST_P(RoundTrip, EventsWrittenAndParsedAgainAreTheSame) {
+  const SuiteCase& c = GetParam();
+  treeloom_test::EventLog first;
+  YAML::Emitter out;
+  {
+    YAML::EmitFromEvents writer(out);
+    Tee tee(first, writer);
+    std::istringstream in(ReadFile(c.dir / "in.yaml"));
+    try {
+      Parse(in, tee);
+    } catch (const YAML::Exception& e) {
+      GTEST_SKIP() << "the parser rejects this case: " << e.what();
+    }
+  }
+  ASSERT_TRUE(out.good()) << out.GetLastError() << "\n--- text:\n"
+                          << out.c_str();
+  const std::string text(out.c_str(), out.size());
+  treeloom_test::EventLog second;
+  std::istringstream in(text);
+  try {
+    Parse(in, second);
+  } catch (const YAML::Exception& e) {
+    FAIL() << e.what() << "\n--- written text:\n" << text;
+  }
+  EXPECT_EQ(second.Text(), first.Text()) << "--- written text:\n" << text;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SuiteCase>& info) {
+  std::string name = info.param.id;
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, RoundTrip, ::testing::ValuesIn(ValidCases()),
+                         CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RoundTrip);
+
+TEST(RoundTripSetup, SuiteIsPresent) {
+  if (ValidCases().empty())
+    GTEST_SKIP() << "YAML test suite not found at " << SuiteDir
+                 << "; set TREELOOM_YAML_TEST_SUITE_DIR to run it";
+  SUCCEED();
+}
+
+}  // namespace
