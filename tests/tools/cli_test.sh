@@ -5,7 +5,8 @@
 #
 #   cli_test.sh PROGRAM GROUP
 #
-# GROUP is one of: events tokens errors files usage one_byte_stdin directory.
+# GROUP is one of: events dump tokens errors files usage one_byte_stdin
+# directory.
 # Prints every failed check and exits 1 if there was one.
 set -u
 
@@ -78,6 +79,32 @@ case $group in
     label="empty input is an empty stream"
     run '' events
     expect 0 '+STR\n-STR\n' ''
+    ;;
+
+  dump)
+    label="dump writes documents back, separated by ---"
+    run $'a: 1\nb: [x, &r y, *r]\n--- z\n' dump
+    expect 0 'a: 1\nb: [x, &1 y, *1]\n---\nz\n' ''
+
+    label="dump in flow style"
+    run $'a: 1\nb:\n  - x\n' dump --flow
+    expect 0 '{a: 1, b: [x]}\n' ''
+
+    label="dump in block style with a wider indentation"
+    run $'{a: [x, y]}\n' dump --block --indent 4 -
+    expect 0 'a:\n    -   x\n    -   y\n' ''
+
+    label="dump of an empty input"
+    run '' dump
+    expect 0 '' ''
+
+    label="dump of malformed input"
+    run $'a: [1\n' dump
+    expect_error 1 'end of sequence flow not found'
+
+    label="dump with a bad indentation"
+    run 'a' dump --indent 1
+    [[ $status == 2 ]] || fail "exit status $status, expected 2"
     ;;
 
   tokens)
