@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// treeloom_bench: the scanner, parser and load benchmarks in one program,
+// treeloom_bench: the scanner, parser, load and emit benchmarks in one program,
 // so that treeloom and its peers are measured in the same run on the same
 // inputs.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   bench::RegisterScanBenchmarks();
   bench::RegisterParseBenchmarks();
   bench::RegisterLoadBenchmarks();
+  bench::RegisterEmitBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

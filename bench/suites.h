@@ -18,6 +18,10 @@ void RegisterParseBenchmarks();
 /// found it, on every input the library can read.
 void RegisterLoadBenchmarks();
 
+/// Emit/<library>/<Input> for treeloom and for each peer library the
+/// build found, on every input but the UTF-16 one.
+void RegisterEmitBenchmarks();
+
 }  // namespace bench
 
 #endif  // TREELOOM_BENCH_SUITES_H_
