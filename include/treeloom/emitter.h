@@ -9,6 +9,12 @@
 //       << "yaml" << "c++" << YAML::EndSeq << YAML::EndMap;
 //   // out.c_str() is "name: treeloom\ntags: [yaml, c++]"
 //
+// Map keys are simple ("key: value") where a reader can take them back as
+// such, and explicit ("? key" then ": value") otherwise: a collection, a
+// key that carries an anchor or tag, a literal block, and a text of more
+// than 1000 characters as written (readers look only 1024 characters ahead
+// for the ":"). The LongKey manipulator asks for an explicit key.
+//
 // The emitter never throws. Misuse (ending a collection that is not open, a
 // second anchor or tag for one node, a name that cannot be written, a
 // document boundary inside a collection) is recorded as the first error:
@@ -160,6 +166,7 @@ class TREELOOM_API Emitter {
   void EmitEndMap();
   void EmitNewline();
   void StartedScalar();
+  void EmitEndGroup(GroupType::value type);
 
   Emitter& WriteInteger(bool negative, unsigned long long magnitude);
   template <typename T>

@@ -163,29 +163,33 @@ void Emitter::EmitBeginMap() {
   state->StartedGroup(GroupType::Map);
 }
 
-void Emitter::EmitEndSeq() {
-  if (!good()) return;
-  // An empty collection can only be written in flow style.
-  if (state->CurGroupChildCount() == 0) state->ForceFlow();
-  if (state->CurGroupFlowType() == FlowType::Flow) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(state->CurIndent());
-    if (state->CurGroupChildCount() == 0) output.write("[", 1);
-    output.write("]", 1);
-  }
-  state->EndedGroup(GroupType::Seq);
-}
+void Emitter::EmitEndSeq() { EmitEndGroup(GroupType::Seq); }
 
-void Emitter::EmitEndMap() {
+void Emitter::EmitEndMap() { EmitEndGroup(GroupType::Map); }
+
+void Emitter::EmitEndGroup(GroupType::value type) {
   if (!good()) return;
-  if (state->CurGroupChildCount() == 0) state->ForceFlow();
-  if (state->CurGroupFlowType() == FlowType::Flow) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(state->CurIndent());
-    if (state->CurGroupChildCount() == 0) output.write("{", 1);
-    output.write("}", 1);
+  const bool seq = type == GroupType::Seq;
+  const bool empty = state->CurGroupChildCount() == 0;
+  // An empty collection can only be written in flow style. One that was
+  // block until now was prepared for entries on lines of their own, and
+  // goes where they would have gone; one that was flow from the start
+  // stands where its start was prepared.
+  bool pad = true;
+  if (empty) {
+    pad = state->CurGroupFlowType() != FlowType::Flow;
+    state->ForceFlow();
   }
-  state->EndedGroup(GroupType::Map);
+  if (state->CurGroupFlowType() == FlowType::Flow) {
+    if (output.comment()) {
+      output.write("\n", 1);
+      pad = true;
+    }
+    if (pad) PadTo(state->CurIndent());
+    if (empty) output.write(seq ? "[" : "{", 1);
+    output.write(seq ? "]" : "}", 1);
+  }
+  state->EndedGroup(type);
 }
 
 void Emitter::EmitNewline() {
@@ -217,6 +221,15 @@ bool IsInline(EmitterNodeType::value child) {
   return child == EmitterNodeType::Property ||
          child == EmitterNodeType::Scalar ||
          child == EmitterNodeType::FlowSeq || child == EmitterNodeType::FlowMap;
+}
+
+// A block collection can only be a long key. A flow collection could be a
+// simple one, but readers look at most 1024 characters ahead for the ":"
+// of a simple key, and a collection has no length known in advance. And an
+// anchor or tag may stand before either, so once one is written in a key's
+// place the key is long whatever follows.
+bool MustBeLongKey(EmitterNodeType::value child) {
+  return child != EmitterNodeType::NoNode && child != EmitterNodeType::Scalar;
 }
 
 }  // namespace
@@ -297,7 +310,8 @@ void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
       FlowMapPrepareSimpleKeyValue(child);
     return;
   }
-  if (state->GetMapKeyFormat() == LongKey) state->SetLongKey();
+  if (state->GetMapKeyFormat() == LongKey || MustBeLongKey(child))
+    state->SetLongKey();
   if (state->CurGroupLongKey())
     FlowMapPrepareLongKey(child);
   else
@@ -351,9 +365,7 @@ void Emitter::BlockMapPrepareNode(EmitterNodeType::value child) {
       BlockMapPrepareSimpleKeyValue(child);
     return;
   }
-  if (state->GetMapKeyFormat() == LongKey) state->SetLongKey();
-  // A block collection can only be a long key.
-  if (child == EmitterNodeType::BlockSeq || child == EmitterNodeType::BlockMap)
+  if (state->GetMapKeyFormat() == LongKey || MustBeLongKey(child))
     state->SetLongKey();
   if (state->CurGroupLongKey())
     BlockMapPrepareLongKey(child);
@@ -389,7 +401,10 @@ void Emitter::BlockMapPrepareLongKey(EmitterNodeType::value child) {
     PadTo(curIndent);
     output.write("?", 1);
   }
-  if (IsInline(child)) SpaceOrIndentTo(true, curIndent + 1);
+  if (IsInline(child))
+    SpaceOrIndentTo(true, curIndent + 1);
+  else if (state->HasPendingProperty())
+    output.write("\n", 1);  // the collection starts below its properties
 }
 
 void Emitter::BlockMapPrepareLongKeyValue(EmitterNodeType::value child) {
@@ -400,7 +415,10 @@ void Emitter::BlockMapPrepareLongKeyValue(EmitterNodeType::value child) {
     PadTo(curIndent);
     output.write(":", 1);
   }
-  SpaceOrIndentTo(true, curIndent + 1);
+  if (!IsInline(child) && state->HasPendingProperty())
+    output.write("\n", 1);  // the collection starts below its properties
+  else
+    SpaceOrIndentTo(true, curIndent + 1);
 }
 
 }  // namespace YAML

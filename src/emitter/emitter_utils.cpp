@@ -176,6 +176,9 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
   for (std::size_t i = 0; i < str.size(); ++i) {
     if (escapeNonAscii && static_cast<unsigned char>(str[i]) >= 0x80)
       return false;
+    // A carriage return before the line feed that ends the line would be
+    // read as part of that line break.
+    if (str[i] == '\r') return false;
     if (MatchAt(disallowed, str, i) >= 0) return false;
   }
   return true;

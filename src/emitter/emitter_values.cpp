@@ -16,16 +16,48 @@
 
 namespace YAML {
 
+namespace {
+
+// Readers look at most 1024 characters ahead for the ":" of a simple key;
+// this leaves room for the indentation (an anchor or tag makes a key long
+// anyway).
+constexpr std::size_t MaxSimpleKeyLength = 1000;
+
+bool IsTooLongForSimpleKey(const std::string& str, StringFormat::value format,
+                           bool escapeNonAscii) {
+  // No character takes more than six once written, so short texts need not
+  // be measured.
+  if (str.size() * 6 <= MaxSimpleKeyLength) return false;
+  ostream_wrapper scratch;
+  switch (format) {
+    case StringFormat::DoubleQuoted:
+      Utils::WriteDoubleQuotedString(scratch, str, escapeNonAscii);
+      break;
+    case StringFormat::SingleQuoted:
+      Utils::WriteSingleQuotedString(scratch, str);
+      break;
+    default:
+      scratch.write(str);
+      break;
+  }
+  return scratch.pos() > MaxSimpleKeyLength;
+}
+
+}  // namespace
+
 Emitter& Emitter::Write(const std::string& str) {
   if (!good()) return *this;
   const bool escapeNonAscii = state->GetOutputCharset() == AsciiCharset;
   const StringFormat::value format = Utils::ComputeStringFormat(
       str, state->GetStringFormat(), state->CurGroupFlowType(), escapeNonAscii);
-  if (format == StringFormat::Literal) {
-    // A literal block can only be a key after "?"; StartedScalar undoes
-    // this with the other local changes.
+  // A literal block can only be a key after "?", and so can a text too
+  // long for a reader to find the ":" after it; StartedScalar undoes this
+  // with the other local changes.
+  if (format == StringFormat::Literal ||
+      (state->CurGroupType() == GroupType::Map &&
+       state->CurGroupChildCount() % 2 == 0 &&
+       IsTooLongForSimpleKey(str, format, escapeNonAscii)))
     state->SetMapKeyFormat(LongKey, FmtScope::Local);
-  }
   PrepareNode(EmitterNodeType::Scalar);
   switch (format) {
     case StringFormat::Literal:

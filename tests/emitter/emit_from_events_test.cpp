@@ -100,7 +100,7 @@ TEST(EmitFromEvents, Collections) {
          h.OnNull(M, NoAnchor);
          h.OnMapEnd();
        },
-       "? - k\n: {a: b}: v\nnext: ~"},
+       "? - k\n: ? {a: b}\n  : v\nnext: ~"},
       {"sequence resumes after a nested map",
        [](YAML::EventHandler& h) {
          h.OnSequenceStart(M, "?", NoAnchor, EmitterStyle::Flow);
@@ -217,7 +217,7 @@ TEST(Dump, NodesInsideAnEmittersDocument) {
   YAML::Emitter out;
   out << YAML::BeginMap << YAML::Key << "first" << YAML::Value << pair
       << YAML::Key << pair << YAML::Value << YAML::Load("[x]") << YAML::EndMap;
-  EXPECT_STREQ(out.c_str(), "first: {a: b}\n{a: b}: [x]");
+  EXPECT_STREQ(out.c_str(), "first: {a: b}\n? {a: b}\n: [x]");
 }
 
 TEST(Dump, ErrorStopsTheText) {

@@ -185,7 +185,7 @@ TEST(Emitter, FlowCollections) {
          o << BeginMap << Flow << BeginMap << "a"
            << "b" << EndMap << "c" << EndMap;
        },
-       "{a: b}: c"},
+       "? {a: b}\n: c"},
       {"quoting follows the flow rules",
        [](Emitter& o) {
          o << Flow << BeginSeq << "a,b"
@@ -214,7 +214,7 @@ TEST(Emitter, EmptyCollections) {
        [](Emitter& o) {
          o << Flow << BeginSeq << BeginSeq << EndSeq << EndSeq;
        },
-       "[ []]"},
+       "[[]]"},
   });
 }
 
@@ -257,6 +257,43 @@ TEST(Emitter, LongKeys) {
            << "d" << EndMap;
        },
        "{a: b, ? c: d}"},
+      {"anchored sequence as key",
+       [](Emitter& o) {
+         o << BeginMap << Anchor("a") << BeginSeq << "x" << EndSeq << "v"
+           << EndMap;
+       },
+       "? &a\n  - x\n: v"},
+      {"tagged map as key in a nested map",
+       [](Emitter& o) {
+         o << BeginMap << "k" << BeginMap << "j"
+           << "w" << LocalTag("t") << BeginMap << "a"
+           << "b" << EndMap << "v" << EndMap << EndMap;
+       },
+       "k:\n  j: w\n  ? !t\n    a: b\n  : v"},
+      {"anchored value of a long key",
+       [](Emitter& o) {
+         o << BeginMap << LongKey << "k" << Anchor("a") << BeginSeq << "x"
+           << EndSeq << EndMap;
+       },
+       "? k\n: &a\n  - x"},
+      {"empty flow sequence as key on its own line",
+       [](Emitter& o) {
+         o << BeginMap << "a"
+           << "b" << Flow << BeginSeq << EndSeq << "c" << EndMap;
+       },
+       "a: b\n? []\n: c"},
+      {"flow sequence as key in a flow map",
+       [](Emitter& o) {
+         o << Flow << BeginMap << BeginSeq << "a" << EndSeq << "b" << EndMap;
+       },
+       "{ ? [a]: b}"},
+      {"anchored key in a flow map",
+       [](Emitter& o) {
+         o << Flow << BeginMap << "k"
+           << "v" << Anchor("a") << "x"
+           << "y" << EndMap;
+       },
+       "{k: v, ? &a x: y}"},
       {"every key long after SetMapFormat",
        [](Emitter& o) {
          o.SetMapFormat(LongKey);
@@ -324,7 +361,7 @@ TEST(Emitter, AnchorsTagsAndAliases) {
          o << BeginMap << SecondaryTag("str") << "k"
            << "v" << EndMap;
        },
-       "!!str k: v"},
+       "? !!str k\n: v"},
       {"named handle", [](Emitter& o) { o << LocalTag("e", "t") << "x"; },
        "!e!t x"},
       {"tag on a flow entry",
@@ -697,6 +734,31 @@ TEST(Emitter, StandardContainers) {
   });
 }
 
+// Readers find the ":" of a simple key only within 1024 characters.
+TEST(Emitter, KeysTooLongForASimpleKeyAreLong) {
+  struct Case {
+    const char* name;
+    std::string key;
+    bool isLong;
+  };
+  const Case cases[] = {
+      {"short", "k", false},
+      {"plain at the limit", std::string(1000, 'k'), false},
+      {"plain past the limit", std::string(1001, 'k'), true},
+      {"escapes count as written", std::string(300, '\x01'), true},
+      {"quotes count", std::string(999, ' '), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emitter out;
+    out << BeginMap << c.key << "v" << EndMap;
+    const std::string text = out.c_str();
+    EXPECT_EQ(text.compare(0, 2, "? ") == 0, c.isLong) << text.substr(0, 20);
+    const Node loaded = Load(text);
+    EXPECT_EQ(loaded[c.key].as<std::string>(), "v");
+  }
+}
+
 TEST(Emitter, KeyAndValueMarkersChangeNothing) {
   Emitter marked;
   marked << BeginMap << Key << Key << "a" << Value << "b" << Value << EndMap;
@@ -942,6 +1004,8 @@ TEST(Emitter, TrickyStringsLoadBackUnchanged) {
       "a\n",
       "\n\n a",
       "a\rb",
+      "a\r",
+      "\r",
       "\ta",
       "--- a",
       "...",

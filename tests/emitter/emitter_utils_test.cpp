@@ -72,6 +72,8 @@ TEST(ComputeStringFormat, AutoInBlockContext) {
           {"tab", "a\tb", D},
           {"line feed", "a\nb", D},
           {"carriage return line feed", "a\r\nb", D},
+          {"carriage return", "a\rb", D},
+          {"trailing carriage return", "a\r", D},
           {"starts with indicator", "&a", D},
           {"starts with quote", "'a", D},
           {"starts with percent", "%a", D},
