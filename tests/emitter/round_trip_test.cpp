@@ -22,6 +22,7 @@
 #include "treeloom/node/node.h"
 #include "treeloom/node/node_events.h"
 #include "treeloom/parser.h"
+#include "support/yaml_suite.h"
 
 namespace {
 
@@ -29,39 +30,11 @@ namespace fs = std::filesystem;
 
 const fs::path SuiteDir = TREELOOM_YAML_TEST_SUITE_DIR;
 
-struct SuiteCase {
-  std::string id;
-  fs::path dir;
-};
-
-void PrintTo(const SuiteCase& c, std::ostream* os) { *os << c.id; }
+using treeloom_test::ReadFile;
+using treeloom_test::SuiteCase;
 
 std::vector<SuiteCase> ValidCases() {
-  std::vector<SuiteCase> cases;
-  std::error_code ec;
-  if (!fs::is_directory(SuiteDir, ec)) return cases;
-  auto add = [&](const std::string& id, const fs::path& dir) {
-    if (fs::exists(dir / "in.yaml") && !fs::exists(dir / "error"))
-      cases.push_back({id, dir});
-  };
-  for (const auto& entry : fs::directory_iterator(SuiteDir, ec)) {
-    if (!entry.is_directory()) continue;
-    const std::string id = entry.path().filename().string();
-    add(id, entry.path());
-    for (const auto& sub : fs::directory_iterator(entry.path(), ec))
-      if (sub.is_directory())
-        add(id + "/" + sub.path().filename().string(), sub.path());
-  }
-  std::sort(cases.begin(), cases.end(),
-            [](const SuiteCase& a, const SuiteCase& b) { return a.id < b.id; });
-  return cases;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return treeloom_test::ValidSuiteCases(SuiteDir);
 }
 
 // The replay numbers shared nodes in the order it reaches them, so equal

@@ -19,6 +19,7 @@
 #include "treeloom/exceptions.h"
 #include "treeloom/null.h"
 #include "treeloom/parser.h"
+#include "support/yaml_suite.h"
 
 namespace {
 
@@ -28,40 +29,10 @@ const fs::path SuiteDir = TREELOOM_YAML_TEST_SUITE_DIR;
 const fs::path ExpectationsFile =
     fs::path(TREELOOM_TEST_SOURCE_DIR) / "parser" / "suite_expectations.txt";
 
-struct SuiteCase {
-  std::string id;
-  fs::path dir;
-};
+using treeloom_test::ReadFile;
+using treeloom_test::SuiteCase;
 
-void PrintTo(const SuiteCase& c, std::ostream* os) { *os << c.id; }
-
-std::vector<SuiteCase> ListCases() {
-  std::vector<SuiteCase> cases;
-  std::error_code ec;
-  if (!fs::is_directory(SuiteDir, ec)) return cases;
-  for (const auto& entry : fs::directory_iterator(SuiteDir, ec)) {
-    if (!entry.is_directory()) continue;
-    const std::string id = entry.path().filename().string();
-    if (fs::exists(entry.path() / "in.yaml")) {
-      cases.push_back({id, entry.path()});
-      continue;
-    }
-    for (const auto& sub : fs::directory_iterator(entry.path(), ec)) {
-      if (sub.is_directory() && fs::exists(sub.path() / "in.yaml"))
-        cases.push_back({id + "/" + sub.path().filename().string(), sub.path()});
-    }
-  }
-  std::sort(cases.begin(), cases.end(),
-            [](const SuiteCase& a, const SuiteCase& b) { return a.id < b.id; });
-  return cases;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::vector<SuiteCase> ListCases() { return treeloom_test::AllSuiteCases(SuiteDir); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
