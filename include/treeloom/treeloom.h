@@ -7,6 +7,7 @@
 #include "treeloom/binary.h"
 #include "treeloom/directives.h"
 #include "treeloom/dump.h"
+#include "treeloom/emit_from_events.h"
 #include "treeloom/emitter.h"
 #include "treeloom/emitter_containers.h"
 #include "treeloom/emitter_enums.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "emitter/emit_from_events.h"
+#include "treeloom/emit_from_events.h"
 #include "treeloom/node/node_events.h"
 
 namespace YAML {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Parse events written as Emitter calls.
-#include "emitter/emit_from_events.h"
+#include "treeloom/emit_from_events.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Events written through an Emitter, and node graphs dumped as text.
-#include "emitter/emit_from_events.h"
+#include "treeloom/emit_from_events.h"
 
 #include <gtest/gtest.h>
 

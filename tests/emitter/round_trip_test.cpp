@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "emitter/emit_from_events.h"
+#include "treeloom/emit_from_events.h"
 #include "support/event_log.h"
 #include "treeloom/dump.h"
 #include "treeloom/emitter.h"

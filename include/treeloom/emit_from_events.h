@@ -2,8 +2,8 @@
 // EmitFromEvents: the EventHandler that writes the events it receives as
 // calls on an Emitter, so that a parser or a node graph replay can be
 // turned back into YAML text.
-#ifndef TREELOOM_EMITTER_EMIT_FROM_EVENTS_H_
-#define TREELOOM_EMITTER_EMIT_FROM_EVENTS_H_
+#ifndef TREELOOM_EMIT_FROM_EVENTS_H_
+#define TREELOOM_EMIT_FROM_EVENTS_H_
 
 #include <deque>
 #include <stack>
@@ -69,4 +69,4 @@ class TREELOOM_API EmitFromEvents : public EventHandler {
 
 }  // namespace YAML
 
-#endif  // TREELOOM_EMITTER_EMIT_FROM_EVENTS_H_
+#endif  // TREELOOM_EMIT_FROM_EVENTS_H_
