@@ -149,6 +149,14 @@ void Scanner::ScanBlockScalar() {
   if (input && !Exp::LineBreak().IsMatch(input))
     throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
 
+  // Properties before the scalar ("- &a |") opened a possible simple key,
+  // with the indentation of the map it would start. A block scalar spans
+  // lines, so it ends that key, and the scalar's indentation is measured
+  // from the collection the properties sit in.
+  InvalidateSimpleKey();
+  while (!indents.empty() && indents.back()->status == INDENT_REJECTED)
+    PopIndent();
+
   const int topIndent = GetTopIndent();
   if (topIndent >= 0) {
     params.indent += topIndent;

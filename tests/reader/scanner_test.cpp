@@ -397,6 +397,18 @@ TEST(Scanner, SimpleKeysAreConfirmedOrDropped) {
       {"flow key whose value indicator is on the next line", "{a\n: b}",
        {"FLOW_MAP_START @0:0", R"(SCALAR "a" @0:1)", "VALUE @1:0",
         R"(SCALAR "b" @1:2)", "FLOW_MAP_END @1:3"}},
+      // Properties before a block scalar open a possible key that the
+      // scalar ends; its content is indented from the sequence, not from
+      // the map the key would have started.
+      {"anchor then a literal block in a sequence entry", "- &a |\n  ab\n",
+       {"BLOCK_SEQ_START @0:0", "BLOCK_ENTRY @0:0", R"(ANCHOR "a" @0:2)",
+        R"(QUOTED_OR_BLOCK_SCALAR "ab\n" @0:5)", "BLOCK_SEQ_END @2:0"}},
+      {"tag then a folded block in a sequence entry", "- !t >-\n  a\n  b\n- c",
+       {"BLOCK_SEQ_START @0:0", "BLOCK_ENTRY @0:0", R"(TAG "t" data=1 @0:2)",
+        R"(QUOTED_OR_BLOCK_SCALAR "a b" @0:5)", "BLOCK_ENTRY @3:0",
+        R"(SCALAR "c" @3:2)", "BLOCK_SEQ_END @3:0"}},
+      {"anchor then a literal block as a top-level node", "&a |\n ab",
+       {R"(ANCHOR "a" @0:0)", R"(QUOTED_OR_BLOCK_SCALAR "ab" @0:3)"}},
   });
 }
 
