@@ -170,6 +170,14 @@ void Emitter::EmitEndMap() { EmitEndGroup(GroupType::Map); }
 void Emitter::EmitEndGroup(GroupType::value type) {
   if (!good()) return;
   const bool seq = type == GroupType::Seq;
+  // An anchor or tag waits for its node: ending the collection first would
+  // leave it on nothing, or glued to the brackets of an empty collection
+  // ("? &a{}").
+  if (state->HasPendingProperty()) {
+    state->SetError(seq ? ErrorMsg::UnexpectedEndSeq
+                        : ErrorMsg::UnexpectedEndMap);
+    return;
+  }
   const bool empty = state->CurGroupChildCount() == 0;
   // An empty collection can only be written in flow style. One that was
   // block until now was prepared for entries on lines of their own, and

@@ -260,7 +260,9 @@ Emitter& Emitter::Write(const _Null&) {
 
 Emitter& Emitter::Write(const _Alias& alias) {
   if (!good()) return *this;
-  if (state->HasPendingProperty()) {
+  // An empty name would leave a lone "*" (or "&" below), which no reader
+  // takes.
+  if (state->HasPendingProperty() || alias.content.empty()) {
     state->SetError(ErrorMsg::InvalidAlias);
     return *this;
   }
@@ -280,7 +282,7 @@ Emitter& Emitter::Write(const _Alias& alias) {
 
 Emitter& Emitter::Write(const _Anchor& anchor) {
   if (!good()) return *this;
-  if (state->HasAnchor()) {
+  if (state->HasAnchor() || anchor.content.empty()) {
     state->SetError(ErrorMsg::InvalidAnchor);
     return *this;
   }
@@ -293,9 +295,27 @@ Emitter& Emitter::Write(const _Anchor& anchor) {
   return *this;
 }
 
+namespace {
+
+// The reader takes "!handle!suffix" only with a handle of word characters
+// ("!!" when empty) and a suffix of at least one character; the writer
+// checks the characters of both but not these two rules.
+bool ReadableHandleAndSuffix(const _Tag& tag) {
+  if (tag.kind != TagForm::Prefixed) return true;
+  if (tag.content.empty()) return false;
+  for (const char c : tag.prefix) {
+    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                      (c >= 'A' && c <= 'Z') || c == '-';
+    if (!word) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Emitter& Emitter::Write(const _Tag& tag) {
   if (!good()) return *this;
-  if (state->HasTag()) {
+  if (state->HasTag() || !ReadableHandleAndSuffix(tag)) {
     state->SetError(ErrorMsg::InvalidTag);
     return *this;
   }

@@ -886,6 +886,32 @@ TEST(Emitter, RecordedErrors) {
        "invalid tag", "!<a"},
       {"secondary tag with a comma",
        [](Emitter& o) { o << SecondaryTag("a,b"); }, "invalid tag", "!!a"},
+      // A handle needs a suffix and word characters, or the text would not
+      // read back.
+      {"secondary tag with no suffix",
+       [](Emitter& o) { o << BeginSeq << SecondaryTag("") << "x"; },
+       "invalid tag", ""},
+      {"named handle with no suffix",
+       [](Emitter& o) { o << LocalTag("e", "") << "x"; }, "invalid tag", ""},
+      {"named handle with a slash",
+       [](Emitter& o) { o << "a" << LocalTag("a/b", "c") << "x"; },
+       "invalid tag", "a"},
+      {"empty anchor name", [](Emitter& o) { o << BeginSeq << Anchor("") << "x"; },
+       "invalid anchor", ""},
+      {"empty alias name", [](Emitter& o) { o << BeginSeq << Alias(""); },
+       "invalid alias", ""},
+      // A property needs its node before the collection ends.
+      {"anchor then the end of an empty block map",
+       [](Emitter& o) { o << BeginMap << Anchor("b") << EndMap; },
+       "unexpected end map token", "? &b"},
+      {"tag then the end of a flow sequence",
+       [](Emitter& o) {
+         o << Flow << BeginSeq << "a" << LocalTag("t") << EndSeq;
+       },
+       "unexpected end sequence token", "[a, !t"},
+      {"anchor then the end of a block sequence",
+       [](Emitter& o) { o << BeginSeq << "a" << Anchor("x") << EndSeq; },
+       "unexpected end sequence token", "- a\n- &x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
