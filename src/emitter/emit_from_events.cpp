@@ -87,7 +87,11 @@ void EmitFromEvents::BeginNode() {
 }
 
 void EmitFromEvents::EmitProps(const std::string& tag, AnchorId anchor) {
-  if (!tag.empty() && tag != "?" && tag != "!") emitter.Write(VerbatimTag(tag));
+  // The non-specific tags "?" and "!" are what a reader gives an untagged
+  // node, so they are not written.
+  const bool nonSpecific =
+      tag.size() == 1 && (tag[0] == '?' || tag[0] == '!');
+  if (!tag.empty() && !nonSpecific) emitter.Write(VerbatimTag(tag));
   if (anchor != NoAnchor) emitter.Write(Anchor(AnchorName(anchor)));
 }
 

@@ -42,11 +42,6 @@ void SettingChangeList::restore() {
   }
 }
 
-void SettingChangeList::clear() {
-  restore();
-  changes.clear();
-}
-
 EmitterState::EmitterState() = default;
 EmitterState::~EmitterState() = default;
 
@@ -85,16 +80,20 @@ void EmitterState::StartedNode() {
   hasNonContent = false;
 }
 
-void EmitterState::StartedScalar() {
-  StartedNode();
-  ClearModifiedSettings();
-}
-
 void EmitterState::StartedGroup(GroupType::value type) {
   StartedNode();
   if (!groups.empty()) curIndent += groups.back()->indent;
   // The local changes made just before the collection last until it ends.
-  auto group = std::make_unique<Group>(type, std::move(modifiedSettings));
+  std::unique_ptr<Group> group;
+  if (spareGroups.empty()) {
+    group = std::make_unique<Group>(type, std::move(modifiedSettings));
+  } else {
+    // Closed groups are kept for reuse: a document opens and closes one
+    // per collection, and allocating each cost more than filling it in.
+    group = std::move(spareGroups.back());
+    spareGroups.pop_back();
+    group->Reset(type, std::move(modifiedSettings));
+  }
   group->flowType =
       GetFlowType(type) == Block ? FlowType::Block : FlowType::Flow;
   group->indent = indent.get();
@@ -113,20 +112,12 @@ void EmitterState::EndedGroup(GroupType::value type) {
     SetError(ErrorMsg::UnmatchedGroupTag);
     return;
   }
-  group.reset();
+  // Restores the settings changed just before the group opened.
+  group->modifiedSettings.clear();
+  spareGroups.push_back(std::move(group));
   if (!groups.empty()) curIndent -= groups.back()->indent;
   globalModifiedSettings.restore();
   modifiedSettings.clear();
-}
-
-void EmitterState::ClearModifiedSettings() { modifiedSettings.clear(); }
-
-EmitterNodeType::value EmitterState::Group::NodeType() const {
-  if (type == GroupType::Seq)
-    return flowType == FlowType::Flow ? EmitterNodeType::FlowSeq
-                                      : EmitterNodeType::BlockSeq;
-  return flowType == FlowType::Flow ? EmitterNodeType::FlowMap
-                                    : EmitterNodeType::BlockMap;
 }
 
 EmitterNodeType::value EmitterState::NextGroupType(
@@ -141,35 +132,6 @@ EMITTER_MANIP EmitterState::GetFlowType(GroupType::value type) const {
   // A block collection cannot stand inside a flow one.
   if (CurGroupFlowType() == FlowType::Flow) return Flow;
   return type == GroupType::Seq ? seqFormat.get() : mapFormat.get();
-}
-
-EmitterNodeType::value EmitterState::CurGroupNodeType() const {
-  return groups.empty() ? EmitterNodeType::NoNode : groups.back()->NodeType();
-}
-
-GroupType::value EmitterState::CurGroupType() const {
-  return groups.empty() ? GroupType::NoGroup : groups.back()->type;
-}
-
-FlowType::value EmitterState::CurGroupFlowType() const {
-  return groups.empty() ? FlowType::Unset : groups.back()->flowType;
-}
-
-unsigned EmitterState::CurGroupIndent() const {
-  return groups.empty() ? 0 : groups.back()->indent;
-}
-
-std::size_t EmitterState::CurGroupChildCount() const {
-  return groups.empty() ? docCount : groups.back()->childCount;
-}
-
-bool EmitterState::CurGroupLongKey() const {
-  return !groups.empty() && groups.back()->longKey;
-}
-
-unsigned EmitterState::LastIndent() const {
-  if (groups.size() < 2) return 0;
-  return curIndent - groups[groups.size() - 2]->indent;
 }
 
 void EmitterState::SetLocalValue(EMITTER_MANIP value) {

@@ -68,7 +68,12 @@ class TREELOOM_API SettingChangeList {
   void push(std::unique_ptr<SettingChangeBase> change);
   void restore();
   /// restore(), then drop every record.
-  void clear();
+  /// Restores the settings, then forgets the changes.
+  void clear() {
+    if (changes.empty()) return;
+    restore();
+    changes.clear();
+  }
   bool empty() const { return changes.empty(); }
 
  private:
@@ -107,24 +112,42 @@ class TREELOOM_API EmitterState {
   void StartedDoc();
   void EndedDoc();
   void StartedNode();
-  void StartedScalar();
+  void StartedScalar() {
+    StartedNode();
+    ClearModifiedSettings();
+  }
   void StartedGroup(GroupType::value type);
   void EndedGroup(GroupType::value type);
-  void ClearModifiedSettings();
+  void ClearModifiedSettings() { modifiedSettings.clear(); }
 
   // The innermost group, or what a new group would be.
   EmitterNodeType::value NextGroupType(GroupType::value type) const;
   /// Flow or Block: inside a flow group always Flow.
   EMITTER_MANIP GetFlowType(GroupType::value type) const;
-  EmitterNodeType::value CurGroupNodeType() const;
-  GroupType::value CurGroupType() const;
-  FlowType::value CurGroupFlowType() const;
-  unsigned CurGroupIndent() const;
+  EmitterNodeType::value CurGroupNodeType() const {
+    return groups.empty() ? EmitterNodeType::NoNode : groups.back()->NodeType();
+  }
+  GroupType::value CurGroupType() const {
+    return groups.empty() ? GroupType::NoGroup : groups.back()->type;
+  }
+  FlowType::value CurGroupFlowType() const {
+    return groups.empty() ? FlowType::Unset : groups.back()->flowType;
+  }
+  unsigned CurGroupIndent() const {
+    return groups.empty() ? 0 : groups.back()->indent;
+  }
   /// With no group open, the number of top-level nodes started.
-  std::size_t CurGroupChildCount() const;
-  bool CurGroupLongKey() const;
+  std::size_t CurGroupChildCount() const {
+    return groups.empty() ? docCount : groups.back()->childCount;
+  }
+  bool CurGroupLongKey() const {
+    return !groups.empty() && groups.back()->longKey;
+  }
   /// The indentation column of the group enclosing the innermost one.
-  unsigned LastIndent() const;
+  unsigned LastIndent() const {
+    if (groups.size() < 2) return 0;
+    return curIndent - groups[groups.size() - 2]->indent;
+  }
   unsigned CurIndent() const { return curIndent; }
   bool HasAnchor() const { return hasAnchor; }
   bool HasTag() const { return hasTag; }
@@ -178,7 +201,23 @@ class TREELOOM_API EmitterState {
     Group(GroupType::value type_, SettingChangeList changes)
         : type(type_), modifiedSettings(std::move(changes)) {}
 
-    EmitterNodeType::value NodeType() const;
+    /// Back to a fresh group's state, for reuse.
+    void Reset(GroupType::value type_, SettingChangeList changes) {
+      type = type_;
+      flowType = FlowType::Block;
+      indent = 0;
+      childCount = 0;
+      longKey = false;
+      modifiedSettings = std::move(changes);
+    }
+
+    EmitterNodeType::value NodeType() const {
+      if (type == GroupType::Seq)
+        return flowType == FlowType::Flow ? EmitterNodeType::FlowSeq
+                                          : EmitterNodeType::BlockSeq;
+      return flowType == FlowType::Flow ? EmitterNodeType::FlowMap
+                                        : EmitterNodeType::BlockMap;
+    }
 
     GroupType::value type;
     FlowType::value flowType = FlowType::Block;
@@ -211,6 +250,7 @@ class TREELOOM_API EmitterState {
       SettingChangeList::ReapplyOldestFirst};
   // Destroyed before the settings above, which their lists restore.
   std::vector<std::unique_ptr<Group>> groups;
+  std::vector<std::unique_ptr<Group>> spareGroups;  // closed, change lists empty
   unsigned curIndent = 0;
   bool hasAnchor = false;
   bool hasTag = false;

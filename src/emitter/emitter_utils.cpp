@@ -2,6 +2,7 @@
 // The scalar writers and the choice of a string's form.
 #include "emitter/emitter_utils.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +24,53 @@ constexpr std::uint32_t Replacement = 0xFFFD;
 constexpr std::size_t MatchWindow = 8;
 
 int MatchAt(const RegEx& ex, const std::string& str, std::size_t offset) {
-  return ex.MatchLength(str.substr(offset, MatchWindow));
+  return ex.MatchLength(str.data() + offset,
+                        std::min(MatchWindow, str.size() - offset));
+}
+
+// Bytes that can start none of the sequences a plain scalar must avoid
+// (": ", " #", the flow indicators, controls, breaks, tabs, and anything
+// outside ASCII, which is decided by the patterns): most of a text, which
+// then needs no pattern match.
+struct PlainSafeTable {
+  bool safe[256] = {};
+  constexpr PlainSafeTable() {
+    for (int b = 0x21; b < 0x7F; ++b) safe[b] = true;
+    for (char c : {':', ',', '?', '[', ']', '{', '}', '#'})
+      safe[static_cast<unsigned char>(c)] = false;
+  }
+};
+constexpr PlainSafeTable PlainSafe;
+
+// Bytes a quoted or block writer copies as they are: printable ASCII other
+// than the quote and escape characters, and the line feed is not one.
+struct CopyTable {
+  bool doubleQuoted[256] = {};
+  bool singleQuoted[256] = {};
+  bool block[256] = {};
+  constexpr CopyTable() {
+    for (int b = 0x20; b < 0x7F; ++b) {
+      doubleQuoted[b] = b != '"' && b != '\\';
+      singleQuoted[b] = b != '\'';
+      block[b] = true;
+    }
+    // Other ASCII controls go through unchanged in single quotes, blocks
+    // and comments (the format choice keeps the unquotable ones out).
+    for (int b = 0; b < 0x20; ++b) {
+      singleQuoted[b] = b != '\n';
+      block[b] = b != '\n';
+    }
+    singleQuoted[0x7F] = block[0x7F] = true;
+  }
+};
+constexpr CopyTable Copy;
+
+// The length of the run of bytes from `pos` that `table` lets through.
+std::size_t RunLength(const bool (&table)[256], const std::string& str,
+                      std::size_t pos) {
+  std::size_t end = pos;
+  while (end < str.size() && table[static_cast<unsigned char>(str[end])]) ++end;
+  return end - pos;
 }
 
 const RegEx& PlainDisallowed() {
@@ -160,20 +207,36 @@ bool WriteAnchorName(ostream_wrapper& out, const std::string& str) {
 }
 
 void IndentTo(ostream_wrapper& out, std::size_t column) {
-  if (out.col() < column) out.write(std::string(column - out.col(), ' '));
+  static constexpr char Spaces[] = "                                ";
+  while (out.col() < column) {
+    const std::size_t n = std::min(column - out.col(), sizeof Spaces - 1);
+    out.write(Spaces, n);
+  }
 }
 
 bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
                         bool escapeNonAscii) {
   if (IsNullString(str)) return false;
+  const auto first = static_cast<unsigned char>(str[0]);
   // At the start of a line "---" or "..." would end the document.
-  if (Exp::DocumentMarker().IsMatch(str)) return false;
+  if ((first == '-' || first == '.') && Exp::DocumentMarker().IsMatch(str))
+    return false;
   const bool flow = flowType == FlowType::Flow;
+  // A letter or digit starts a plain scalar anywhere; the patterns decide
+  // the rest.
+  const bool alnum = (first >= '0' && first <= '9') ||
+                     ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
   const RegEx& start = flow ? Exp::FlowPlainStart() : Exp::PlainStart();
-  if (!start.IsMatch(str)) return false;
+  if (!alnum && !start.IsMatch(str)) return false;
   if (str.back() == ' ') return false;
   const RegEx& disallowed = flow ? FlowPlainDisallowed() : PlainDisallowed();
   for (std::size_t i = 0; i < str.size(); ++i) {
+    if (PlainSafe.safe[static_cast<unsigned char>(str[i])]) continue;
+    // A space is refused only before '#', where it would start a comment.
+    if (str[i] == ' ') {
+      if (i + 1 < str.size() && str[i + 1] == '#') return false;
+      continue;
+    }
     if (escapeNonAscii && static_cast<unsigned char>(str[i]) >= 0x80)
       return false;
     // A carriage return before the line feed that ends the line would be
@@ -194,9 +257,14 @@ bool HasNonAscii(const std::string& str) {
 // non-printable ones, which only escapes can write, and the carriage
 // return, which a reader takes for a line break.
 bool HasUnquotable(const std::string& str) {
-  for (std::size_t i = 0; i < str.size(); ++i)
-    if (str[i] == '\r' || MatchAt(Exp::NonPrintable(), str, i) >= 0)
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(str[i]);
+    // Printable ASCII, tab and line feed need no pattern.
+    if ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n')
+      continue;
+    if (byte == '\r' || MatchAt(Exp::NonPrintable(), str, i) >= 0)
       return true;
+  }
   return false;
 }
 
@@ -255,7 +323,11 @@ StringFormat::value ComputeStringFormat(const std::string& str,
 bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
   out.write("'", 1);
   std::size_t pos = 0;
-  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.singleQuoted, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) break;
     if (cp == '\n') return false;
     if (cp == '\'')
       out.write("''", 2);
@@ -270,7 +342,11 @@ bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
                              bool escapeNonAscii) {
   out.write("\"", 1);
   std::size_t pos = 0;
-  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.doubleQuoted, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) break;
     switch (cp) {
       case '\b':
         out.write("\\b", 2);
@@ -313,7 +389,11 @@ bool WriteLiteralString(ostream_wrapper& out, const std::string& str,
   out.write(endsWithLineFeed ? "|\n" : "|-\n");
   IndentTo(out, indent);
   std::size_t pos = 0;
-  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.block, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) break;
     if (cp == '\n') {
       out.write("\n", 1);
       IndentTo(out, indent);
@@ -365,7 +445,11 @@ bool WriteComment(ostream_wrapper& out, const std::string& str,
   out.write(start);
   out.set_comment();
   std::size_t pos = 0;
-  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.block, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) break;
     if (cp == '\n') {
       out.write("\n", 1);
       IndentTo(out, column);

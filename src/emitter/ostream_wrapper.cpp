@@ -2,6 +2,7 @@
 // The emitter's output sink.
 #include "treeloom/ostream_wrapper.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -18,11 +19,39 @@ void ostream_wrapper::write(const char* p, std::size_t n) {
   if (stream) {
     stream->write(p, static_cast<std::streamsize>(n));
   } else {
-    // The vector's own capacity doubling keeps one-character writes cheap.
-    if (buffer.size() < position + n + 1) buffer.resize(position + n + 1, '\0');
+    // Grown by doubling, so that the many short writes of an emitter cost
+    // a copy each; the new room is NUL, as str() relies on.
+    const std::size_t need = position + n + 1;
+    if (buffer.size() < need)
+      buffer.resize(std::max(need, 2 * buffer.size()), '\0');
     std::memcpy(buffer.data() + position, p, n);
   }
-  for (std::size_t i = 0; i < n; ++i) Count(p[i]);
+  position += n;
+  // Most writes are an indicator or a short scalar, for which a call to
+  // memchr costs more than looking.
+  const void* found = nullptr;
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') {
+        found = p + i;
+        break;
+      }
+    }
+  } else {
+    found = std::memchr(p, '\n', n);
+  }
+  if (found == nullptr) {
+    column += n;
+    return;
+  }
+  const char* last = static_cast<const char*>(found);
+  for (const char* q = last; q != p + n; ++q) {
+    if (*q != '\n') continue;
+    ++line;
+    last = q;
+  }
+  column = static_cast<std::size_t>(p + n - last - 1);
+  inComment = false;
 }
 
 void ostream_wrapper::update_pos(char ch) {

@@ -48,12 +48,16 @@ void node::link_dependent(node& other) {
 }
 
 void node::set_data(const node& other) {
+  note_shared();
+  other.note_shared();
   const bool wasDefined = defined();
   ref->set_data(*other.ref);
   if (!wasDefined && defined()) release_dependents();
 }
 
 void node::set_ref(const node& other) {
+  note_shared();
+  other.note_shared();
   const bool wasDefined = defined();
   ref = other.ref;
   if (!wasDefined && defined()) release_dependents();
@@ -130,15 +134,21 @@ class node_block {
   std::size_t size() const { return used; }
   std::size_t max_size() const { return capacity; }
 
+  node_span span() const {
+    return {reinterpret_cast<const char*>(&cells[0].ref), sizeof(cell), used,
+            shared};
+  }
+  void mark_shared() { shared = true; }
+
   node& create() {
-    cell* c = new (cells + used) cell;
+    cell* c = new (cells + used) cell(this);
     ++used;
     return c->vertex;
   }
 
  private:
   struct cell {
-    cell() : ref(&data), vertex(&ref) {}
+    explicit cell(node_block* home) : ref(&data), vertex(&ref, home) {}
     node_data data;
     node_ref ref;
     node vertex;
@@ -147,8 +157,13 @@ class node_block {
   std::allocator<cell> allocator;
   std::size_t capacity;
   std::size_t used = 0;
+  bool shared = false;
   cell* cells;
 };
+
+void node::note_shared() const {
+  if (home) home->mark_shared();
+}
 
 memory::memory() = default;
 memory::~memory() = default;
@@ -174,6 +189,11 @@ void memory::merge(const memory& other) {
   // The blocks are shared from now on: nodes that the other pool creates
   // later go into a block of its own, not into one this pool holds too.
   other.current = nullptr;
+}
+
+void memory::spans(std::vector<node_span>& out) const {
+  for (const auto& block : blocks)
+    if (block->size() > 0) out.push_back(block->span());
 }
 
 std::size_t memory::size() const {

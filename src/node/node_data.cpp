@@ -178,6 +178,7 @@ void node_data::push_back(node& n, const shared_memory_holder&) {
   }
   if (type_ != NodeType::Sequence) throw BadPushback();
   coll().sequence.push_back(&n);
+  n.note_link();
 }
 
 void node_data::insert(node& key, node& value,
@@ -274,6 +275,8 @@ void node_data::convert_sequence_to_map(const shared_memory_holder& mem) {
 void node_data::insert_map_pair(node& key, node& value) {
   collection& c = coll();
   c.map.emplace_back(&key, &value);
+  key.note_link();
+  value.note_link();
   if (!key.defined() || !value.defined())
     c.pending_pairs.emplace_back(&key, &value);
 }

@@ -2,7 +2,9 @@
 // Replaying a node graph as events, and cloning through a replay.
 #include "treeloom/node/node_events.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "treeloom/node/detail/memory.h"
@@ -13,33 +15,90 @@ namespace YAML {
 
 NodeEvents::NodeEvents(const Node& node)
     : holder(node.holder), root(node.target) {
-  if (root) Setup(*root);
+  if (!root) return;
+  std::vector<detail::node_span> blocks;
+  if (holder) holder->spans(blocks);
+  std::sort(blocks.begin(), blocks.end(),
+            [](const detail::node_span& a, const detail::node_span& b) {
+              return a.first < b.first;
+            });
+  // Only a block where a node gained a second holder (or shares another
+  // node's identity or payload) can give a node reached twice, or a cycle,
+  // which passes through the start node or through such a node.
+  bool mayShare = root->linked();
+  for (const detail::node_span& block : blocks) mayShare |= block.shared;
+  if (!mayShare) return;
+  std::size_t total = 0;
+  for (const detail::node_span& block : blocks) {
+    spans.push_back({block.first, block.first + block.stride * block.count,
+                     block.stride, total});
+    total += block.count;
+  }
+  counts.assign(total, 0);
+  Setup(*root);
 }
 
 // Walked with an explicit stack: a graph may be as deep as the parser
-// allows, or deeper when built by hand.
+// allows, or deeper when built by hand. Counting does not depend on the
+// order of the walk, so children are pushed as they come.
 void NodeEvents::Setup(const detail::node& start) {
   std::vector<const detail::node*> pending{&start};
   while (!pending.empty()) {
     const detail::node& node = *pending.back();
     pending.pop_back();
-    int& count = referenceCounts[node.identity()];
-    ++count;
-    if (count > 1 || !node.defined()) continue;
+    CountReference(node.identity());
+    if (!node.defined() || IsAliased(node)) continue;
+    // The graph is larger than the caches, so a node is fetched from
+    // memory when first visited; asking for the children while the stack
+    // still holds them overlaps those fetches.
     if (node.type() == NodeType::Sequence) {
       const auto& entries = node.sequence();
-      for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        pending.push_back(*it);
+      for (const detail::node* entry : entries) __builtin_prefetch(entry);
+      pending.insert(pending.end(), entries.begin(), entries.end());
     } else if (node.type() == NodeType::Map) {
-      std::vector<const detail::node*> pairs;
-      for (auto it = node.begin(); it != node.end(); ++it) {
-        pairs.push_back(it.pair().first);
-        pairs.push_back(it.pair().second);
+      for (const detail::node_pair& pair : node.map()) {
+        __builtin_prefetch(pair.first);
+        __builtin_prefetch(pair.second);
       }
-      for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-        pending.push_back(*it);
+      for (const detail::node_pair& pair : node.map()) {
+        // The pairs that iteration skips are never replayed.
+        if (!pair.first->defined() || !pair.second->defined()) continue;
+        pending.push_back(pair.first);
+        pending.push_back(pair.second);
+      }
     }
   }
+}
+
+std::ptrdiff_t NodeEvents::Number(const detail::node_ref* identity) const {
+  const char* address = reinterpret_cast<const char*>(identity);
+  // Walks visit nodes mostly in the order they were made, so the span of
+  // the last lookup usually holds the next node too.
+  if (lastSpan >= spans.size() || address < spans[lastSpan].first ||
+      address >= spans[lastSpan].last) {
+    const auto it = std::upper_bound(
+        spans.begin(), spans.end(), address,
+        [](const char* a, const Span& span) { return a < span.first; });
+    if (it == spans.begin()) return -1;
+    const std::size_t found = static_cast<std::size_t>(it - spans.begin()) - 1;
+    if (address >= spans[found].last) return -1;
+    lastSpan = found;
+  }
+  const Span& span = spans[lastSpan];
+  const auto offset = static_cast<std::size_t>(address - span.first);
+  if (offset % span.stride != 0) return -1;
+  return static_cast<std::ptrdiff_t>(span.base + offset / span.stride);
+}
+
+void NodeEvents::CountReference(const detail::node_ref* identity) {
+  const std::ptrdiff_t number = Number(identity);
+  if (number < 0) {
+    int& count = others[identity];
+    if (count < 2) ++count;
+    return;
+  }
+  unsigned char& count = counts[static_cast<std::size_t>(number)];
+  if (count < 2) ++count;
 }
 
 void NodeEvents::Emit(EventHandler& handler) {
@@ -55,9 +114,8 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
                       AliasManager& manager) const {
   struct Frame {
     const detail::node* collection;
-    std::size_t index;                  // next sequence entry
-    detail::collection_iterator pair;   // next map pair
-    bool sendValue;                     // the current pair's key is sent
+    std::size_t index;  // next sequence entry or map pair
+    bool sendValue;     // the current pair's key is sent
   };
   std::vector<Frame> open;
 
@@ -85,11 +143,11 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
         break;
       case NodeType::Sequence:
         handler.OnSequenceStart(Mark(), node.tag(), anchor, node.style());
-        open.push_back({&node, 0, {}, false});
+        open.push_back({&node, 0, false});
         break;
       case NodeType::Map:
         handler.OnMapStart(Mark(), node.tag(), anchor, node.style());
-        open.push_back({&node, 0, node.begin(), false});
+        open.push_back({&node, 0, false});
         break;
     }
   };
@@ -107,27 +165,34 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
       }
       send(*entries[frame.index++]);
     } else {
-      if (frame.pair == collection.end()) {
+      const auto& pairs = collection.map();
+      // Pairs with an undefined side are skipped, as iteration does.
+      while (!frame.sendValue && frame.index < pairs.size() &&
+             (!pairs[frame.index].first->defined() ||
+              !pairs[frame.index].second->defined()))
+        ++frame.index;
+      if (frame.index == pairs.size()) {
         open.pop_back();
         handler.OnMapEnd();
         continue;
       }
       if (!frame.sendValue) {
         frame.sendValue = true;
-        send(*frame.pair.pair().first);
+        send(*pairs[frame.index].first);
       } else {
-        const detail::node& value = *frame.pair.pair().second;
         frame.sendValue = false;
-        ++frame.pair;
-        send(value);
+        send(*pairs[frame.index++].second);
       }
     }
   }
 }
 
 bool NodeEvents::IsAliased(const detail::node& node) const {
-  const auto it = referenceCounts.find(node.identity());
-  return it != referenceCounts.end() && it->second > 1;
+  if (spans.empty() && others.empty()) return false;  // nothing is shared
+  const std::ptrdiff_t number = Number(node.identity());
+  if (number >= 0) return counts[static_cast<std::size_t>(number)] > 1;
+  const auto it = others.find(node.identity());
+  return it != others.end() && it->second > 1;
 }
 
 void NodeEvents::AliasManager::RegisterReference(const detail::node& node) {

@@ -47,6 +47,10 @@ class TREELOOM_API RegEx {
   int MatchLength(const std::string& text) const {
     return MatchString(text.data(), text.size());
   }
+  /// Checked match against `size` characters at `data`.
+  int MatchLength(const char* data, std::size_t size) const {
+    return MatchString(data, size);
+  }
   /// Checked match against the look-ahead of a stream; consumes nothing.
   int MatchLength(const Stream& in) const {
     if (tables_) {

@@ -186,6 +186,41 @@ TEST(Dump, Graphs) {
          return seq;
        },
        "&1\n- *1"},
+      // A loaded graph without aliases shares nothing until the API makes
+      // it share: each way of doing so must still give anchors.
+      {"sharing made by assignment after loading",
+       [] {
+         YAML::Node root = YAML::Load("a: [1]\nc: 2");
+         root["d"] = root["a"];
+         return root;
+       },
+       "a: &1 [1]\nc: 2\nd: *1"},
+      {"a loaded map made to hold itself",
+       [] {
+         YAML::Node root = YAML::Load("a: {b: 1}\nc: 2");
+         YAML::Node a = root["a"];
+         a["self"] = a;
+         return root;
+       },
+       "a: &1 {b: 1, self: *1}\nc: 2"},
+      {"sharing made through a graph merged in before",
+       [] {
+         YAML::Node root = YAML::Load("a: [1]\nc: 2");
+         YAML::Node other = YAML::Load("x: y");
+         root["o"] = other;
+         other["again"] = root["a"];
+         return root;
+       },
+       "a: &1 [1]\nc: 2\no:\n  x: y\n  again: *1"},
+      {"one key node inserted twice",
+       [] {
+         YAML::Node root = YAML::Load("a: b");
+         const YAML::Node key = YAML::Load("k");
+         root.force_insert(key, 1);
+         root.force_insert(key, 2);
+         return root;
+       },
+       "a: b\n? &1 k\n: 1\n*1 : 2"},
       {"tags in full",
        [] { return YAML::Load("- !!str 1\n- !local x\n- ! y\n- 'q'"); },
        "- !<tag:yaml.org,2002:str> 1\n- !<!local> x\n- y\n- q"},

@@ -19,6 +19,16 @@ namespace detail {
 
 class node_block;
 
+/// Where the nodes of one block lie: the identity (node_ref) of its first
+/// node, the distance between identities, and how many nodes it holds. Lets
+/// a walk number the nodes of a pool densely, by address.
+struct node_span {
+  const char* first;
+  std::size_t stride;
+  std::size_t count;
+  bool shared;  ///< some node of the block may be reached twice
+};
+
 class TREELOOM_API memory {
  public:
   memory();
@@ -33,6 +43,8 @@ class TREELOOM_API memory {
 
   /// The number of nodes this pool holds.
   std::size_t size() const;
+  /// The spans of the pool's blocks, appended to `out`.
+  void spans(std::vector<node_span>& out) const;
 
  private:
   std::vector<std::shared_ptr<node_block>> blocks;
@@ -55,6 +67,7 @@ class TREELOOM_API memory_holder {
     return pool == other.pool;
   }
   std::size_t size() const { return pool->size(); }
+  void spans(std::vector<node_span>& out) const { pool->spans(out); }
 
  private:
   std::shared_ptr<memory> pool;

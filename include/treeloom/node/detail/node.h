@@ -66,9 +66,12 @@ class TREELOOM_API node_ref {
   node_data* data;
 };
 
+class node_block;
+
 class TREELOOM_API node {
  public:
-  explicit node(node_ref* ref_) : ref(ref_) {}
+  explicit node(node_ref* ref_, node_block* home_ = nullptr)
+      : ref(ref_), home(home_) {}
   node(const node&) = delete;
   node& operator=(const node&) = delete;
 
@@ -89,6 +92,16 @@ class TREELOOM_API node {
   }
   /// `other` becomes defined when this node does (at once if it is).
   void link_dependent(node& other);
+
+  /// Counts a collection entry or map side that now holds this node. A
+  /// second one, like sharing a node_ref or payload, marks the node's block
+  /// as one where a graph may reach a node twice; a replay of a graph whose
+  /// blocks are all unmarked needs no count of the references to each node.
+  void note_link() {
+    if (links > 0) note_shared();
+    if (links < 2) ++links;
+  }
+  bool linked() const { return links > 0; }
 
   /// Makes this node the same node as `other` (shares its node_ref); if
   /// that makes it defined, its dependents become defined too.
@@ -130,7 +143,11 @@ class TREELOOM_API node {
   void mark_undefined_defined();
   void release_dependents();
 
+  void note_shared() const;
+
   node_ref* ref;
+  node_block* home;  // the block the node lives in; null for none
+  unsigned char links = 0;
   // Kept sorted by address and without duplicates: the order in which
   // mark_defined reaches them. Allocated only for a node that something
   // waits for, which no node of a loaded document is.
