@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The treeloom command-line program.
 //
+//   treeloom check FILE...   checks every document of each file
+//   treeloom json [--pretty] [FILE]
+//                            writes each document as JSON
+//   treeloom dump [--indent N] [--flow|--block] [FILE]
+//                            loads every document and writes it back
 //   treeloom events [FILE]   parse events, one per line
 //   treeloom tokens [FILE]   the scanner's tokens, one per line
-//   treeloom dump [--indent N] [--flow|--block] [FILE]
-//                            loads every document and writes it back,
-//                            documents separated by "---"
 //
-// FILE "-" or none reads standard input. Exit status: 0 on success, 1 for
-// malformed input (the error goes to standard error, after the output
-// already produced) or an unreadable file, 2 for a usage error.
+// Each input is read whole, then processed, so that an error report can
+// quote the offending line: "FILE:LINE:COLUMN: message", the line, a caret
+// under the column. Standard input ("-" or no FILE) is called <stdin>.
+// Exit status: 0 on success, 1 for malformed input or an unreadable file,
+// 2 for a usage error.
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "event_printer.h"
+#include "json_writer.h"
+#include "source_text.h"
 #include "treeloom/dump.h"
 #include "treeloom/emitter.h"
 #include "treeloom/exceptions.h"
@@ -30,41 +38,118 @@
 
 namespace {
 
-constexpr char Usage[] =
-    "usage: treeloom events [FILE]\n"
-    "       treeloom tokens [FILE]\n"
-    "       treeloom dump [--indent N] [--flow|--block] [FILE]\n"
-    "FILE may be - or left out for standard input.\n"
-    "dump: --indent N indents collections by N spaces (2 to 9, default 2);\n"
-    "      --flow writes every collection in flow style, --block in block\n"
-    "      style; by default each keeps the style it was read in.\n";
+constexpr char StdinName[] = "<stdin>";
 
-// Settings of the dump command.
-struct DumpOptions {
+constexpr char Usage[] =
+    "usage: treeloom COMMAND [OPTIONS] [FILE...]\n"
+    "\n"
+    "Commands:\n"
+    "  check FILE...       check that every document of each file is\n"
+    "                      well-formed YAML\n"
+    "  json [FILE]         write each document as JSON (--pretty: indented)\n"
+    "  dump [FILE]         load every document and write it back as YAML\n"
+    "                      (--indent N, --flow, --block)\n"
+    "  events [FILE]       print the parse events, one per line\n"
+    "  tokens [FILE]       print the scanner's tokens, one per line\n"
+    "\n"
+    "FILE may be - for standard input, called <stdin> in messages; all but\n"
+    "check read standard input when FILE is left out. An error in the input\n"
+    "is reported as FILE:LINE:COLUMN: message, then the line and a caret\n"
+    "under the column. Run 'treeloom COMMAND --help' for a command's\n"
+    "options.\n"
+    "\n"
+    "Exit status: 0 on success, 1 for malformed input or an unreadable file,\n"
+    "2 for a usage error.\n";
+
+// One subcommand: its name, its synopsis, the rest of its --help text and
+// what runs it.
+struct Command {
+  const char* name;
+  const char* synopsis;
+  const char* help;
+};
+
+const Command Commands[] = {
+    {"check", "treeloom check FILE...",
+     "Reads every document of each FILE (- for standard input) and prints\n"
+     "nothing when all are well-formed. For each file with an error it\n"
+     "prints FILE:LINE:COLUMN: message, the offending line and a caret under\n"
+     "the column, then goes on with the next file; the exit status is 1 when\n"
+     "any file had an error or could not be read.\n"
+     "\n"
+     "  -h, --help     show this help\n"},
+    {"json", "treeloom json [--pretty] [FILE]",
+     "Writes each document of FILE as JSON, one document per line.\n"
+     "\n"
+     "  --pretty       indent by two spaces, one value per line\n"
+     "  -h, --help     show this help\n"
+     "\n"
+     "Sequences become arrays and maps objects. A plain scalar without a tag\n"
+     "becomes null (~, null, Null, NULL, empty), true or false (true, True,\n"
+     "TRUE, false, False, FALSE), or a number when it is a YAML 1.2 core-\n"
+     "schema integer (decimal, 0o octal, 0x hex; written in decimal, exactly,\n"
+     "at any size) or float (digits kept as written); .inf, -.inf and .nan\n"
+     "stay strings, as does every quoted or block scalar. An explicit\n"
+     "!!null, !!bool, !!int or !!float tag resolves by that type alone.\n"
+     "Octal and hex literals of more than 4096 digits stay strings.\n"
+     "A map key must be a scalar; its text is the key (a null key is\n"
+     "\"null\"). Aliases are expanded; a document whose aliases expand to\n"
+     "more than 64 MiB, or an alias inside the collection it names, is an\n"
+     "error.\n"},
+    {"dump", "treeloom dump [--indent N] [--flow|--block] [FILE]",
+     "Loads every document of FILE and writes it back as YAML, \"---\"\n"
+     "between documents.\n"
+     "\n"
+     "  --indent N     indent collections by N spaces (2 to 9, default 2)\n"
+     "  --flow         write every collection in flow style\n"
+     "  --block        write every collection in block style\n"
+     "  -h, --help     show this help\n"
+     "\n"
+     "By default each collection keeps the style it was read in.\n"},
+    {"events", "treeloom events [FILE]",
+     "Prints the parse events of FILE, one per line, in the notation of the\n"
+     "YAML test suite: +STR, +DOC, +MAP, =VAL :text, =ALI *1, -MAP, ...\n"
+     "Anchors print as their numbers; a plain scalar prints with ':', any\n"
+     "other with '\"'.\n"
+     "\n"
+     "  -h, --help     show this help\n"},
+    {"tokens", "treeloom tokens [FILE]",
+     "Prints the scanner's tokens of FILE, one per line: NAME: value params.\n"
+     "The tokens are not parsed, so a stream the parser would refuse may\n"
+     "still print in full.\n"
+     "\n"
+     "  -h, --help     show this help\n"},
+};
+
+// Settings of the dump and json commands.
+struct Options {
   unsigned indent = 2;
   YAML::EMITTER_MANIP style = YAML::Auto;
+  bool pretty = false;
 };
-DumpOptions dumpOptions;
 
-// The library reads a stream that fails as if it ended there; the program
-// tells the user instead.
-int CheckRead(const std::istream& in, const std::string& name) {
-  if (!in.bad()) return 0;
-  std::cout.flush();
-  std::cerr << "treeloom: cannot read '" << name << "'\n";
-  return 1;
-}
+// One input, read whole.
+struct Input {
+  std::string name;
+  std::string bytes;
+};
 
-int RunEvents(std::istream& in, const std::string& name) {
-  YAML::Parser parser(in);
-  treeloom_tools::EventPrinter printer(std::cout);
-  std::cout << "+STR\n";
-  while (parser.HandleNextDocument(printer)) {
-  }
-  if (const int status = CheckRead(in, name)) return status;
-  std::cout << "-STR\n";
-  return 0;
-}
+// A do-nothing handler: check only needs the parser to get to the end.
+class Discard : public YAML::EventHandler {
+ public:
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::AnchorId) override {}
+  void OnAlias(const YAML::Mark&, YAML::AnchorId) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::AnchorId,
+                const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::AnchorId,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::AnchorId,
+                  YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+};
 
 // Forwards events, giving every collection one style: a loaded document
 // keeps the style each collection was read in, which would override the
@@ -115,120 +200,178 @@ YAML::Node WithStyle(const YAML::Node& document,
   return builder.Root();
 }
 
-int RunDump(std::istream& in, const std::string& name) {
+void RunEvents(std::istream& in, const Options&) {
+  YAML::Parser parser(in);
+  treeloom_tools::EventPrinter printer(std::cout);
+  std::cout << "+STR\n";
+  while (parser.HandleNextDocument(printer)) {
+  }
+  std::cout << "-STR\n";
+}
+
+void RunTokens(std::istream& in, const Options&) {
+  YAML::Parser parser(in);
+  parser.PrintTokens(std::cout);
+}
+
+void RunCheck(std::istream& in, const Options&) {
+  YAML::Parser parser(in);
+  Discard discard;
+  while (parser.HandleNextDocument(discard)) {
+  }
+}
+
+void RunJson(std::istream& in, const Options& options) {
+  YAML::Parser parser(in);
+  treeloom_tools::JsonWriter writer(options.pretty);
+  // Each document is written as soon as it is complete, so that the
+  // documents before an error are printed.
+  while (parser.HandleNextDocument(writer)) std::cout << writer.Text() << '\n';
+}
+
+void RunDump(std::istream& in, const Options& options) {
   std::vector<YAML::Node> documents = YAML::LoadAll(in);
-  if (const int status = CheckRead(in, name)) return status;
   YAML::Emitter out(std::cout);
-  out.SetIndent(dumpOptions.indent);
+  out.SetIndent(options.indent);
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (i > 0) out << YAML::BeginDoc;
-    if (dumpOptions.style == YAML::Auto)
+    if (options.style == YAML::Auto)
       out << documents[i];
     else
-      out << WithStyle(documents[i], dumpOptions.style == YAML::Flow
+      out << WithStyle(documents[i], options.style == YAML::Flow
                                          ? YAML::EmitterStyle::Flow
                                          : YAML::EmitterStyle::Block);
   }
   if (!documents.empty()) std::cout << '\n';
-  if (!out.good()) {
-    std::cout.flush();
-    std::cerr << "treeloom: cannot write the documents: " << out.GetLastError()
-              << '\n';
-    return 1;
-  }
-  return 0;
+  if (!out.good())
+    throw YAML::EmitterException("cannot write the documents: " +
+                                 out.GetLastError());
 }
 
-int RunTokens(std::istream& in, const std::string& name) {
-  YAML::Parser parser(in);
-  parser.PrintTokens(std::cout);
-  return CheckRead(in, name);
+// Reads a whole input; false, with the reason on standard error, when it
+// cannot be read.
+bool Read(const std::string& argument, Input& input) {
+  if (argument == "-") {
+    input.name = StdinName;
+    input.bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    if (std::cin.bad()) {
+      std::cerr << "treeloom: cannot read " << StdinName << '\n';
+      return false;
+    }
+    return true;
+  }
+  input.name = argument;
+  std::error_code ec;
+  if (std::filesystem::is_directory(argument, ec)) {
+    std::cerr << "treeloom: cannot open '" << argument
+              << "': " << std::strerror(EISDIR) << '\n';
+    return false;
+  }
+  std::ifstream file(argument, std::ios::binary);
+  if (!file) {
+    std::cerr << "treeloom: cannot open '" << argument
+              << "': " << std::strerror(errno) << '\n';
+    return false;
+  }
+  input.bytes.assign(std::istreambuf_iterator<char>(file), {});
+  if (file.bad()) {
+    std::cerr << "treeloom: cannot read '" << argument << "'\n";
+    return false;
+  }
+  return true;
+}
+
+// Runs one command over one input; 0, or 1 after reporting the error.
+int Process(const std::string& argument,
+            void (*run)(std::istream&, const Options&),
+            const Options& options) {
+  Input input;
+  if (!Read(argument, input)) return 1;
+  try {
+    std::istringstream in(input.bytes);
+    run(in, options);
+    return 0;
+  } catch (const YAML::Exception& e) {
+    std::cout.flush();
+    treeloom_tools::ReportError(std::cerr, input.name,
+                                treeloom_tools::DecodedText(input.bytes),
+                                e.mark, e.msg);
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << input.name << ": " << e.what() << '\n';
+  }
+  return 1;
+}
+
+int UsageError(const std::string& message, const Command* command) {
+  std::cerr << "treeloom: " << message << '\n';
+  if (command)
+    std::cerr << "usage: " << command->synopsis << "\nRun 'treeloom "
+              << command->name << " --help' for details.\n";
+  else
+    std::cerr << Usage;
+  return 2;
 }
 
 }  // namespace
 
-// Reads the dump command's options; the index of the first argument that
-// is not one, or 0 for a usage error.
-int ReadDumpOptions(int argc, char** argv) {
-  int i = 2;
-  for (; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--flow") {
-      dumpOptions.style = YAML::Flow;
-    } else if (arg == "--block") {
-      dumpOptions.style = YAML::Block;
-    } else if (arg == "--indent") {
-      if (i + 1 >= argc) return 0;
-      const std::string value = argv[++i];
-      if (value.size() != 1 || value[0] < '2' || value[0] > '9') return 0;
-      dumpOptions.indent = static_cast<unsigned>(value[0] - '0');
-    } else {
-      break;
-    }
-  }
-  return i;
-}
-
 int main(int argc, char** argv) {
-  // Standard input stays synchronised with C stdio: the reader puts bytes
-  // back while it detects the encoding, which an unsynchronised stream on
-  // a pipe cannot do once it has seen the end of a one-byte input.
-  if (argc < 2) {
-    std::cerr << Usage;
-    return 2;
-  }
-  const std::string command = argv[1];
-  int fileArg = 2;
-  if (command == "dump") {
-    fileArg = ReadDumpOptions(argc, argv);
-    if (fileArg == 0) {
-      std::cerr << Usage;
-      return 2;
-    }
-  }
-  if (argc > fileArg + 1) {
-    std::cerr << Usage;
-    return 2;
-  }
-  if (command == "-h" || command == "--help") {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return UsageError("no command given", nullptr);
+  if (args[0] == "-h" || args[0] == "--help") {
     std::cout << Usage;
     return 0;
   }
-  int (*run)(std::istream&, const std::string&) = nullptr;
-  if (command == "events")
-    run = RunEvents;
-  else if (command == "tokens")
-    run = RunTokens;
-  else if (command == "dump")
-    run = RunDump;
-  if (!run) {
-    std::cerr << "treeloom: unknown command '" << command << "'\n" << Usage;
-    return 2;
+  const Command* command = nullptr;
+  for (const Command& c : Commands)
+    if (args[0] == c.name) command = &c;
+  if (!command) return UsageError("unknown command '" + args[0] + "'", nullptr);
+  const std::string name = command->name;
+
+  Options options;
+  std::vector<std::string> files;
+  bool optionsEnd = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << "usage: " << command->synopsis << "\n\n" << command->help;
+      return 0;
+    } else if (name == "json" && arg == "--pretty") {
+      options.pretty = true;
+    } else if (name == "dump" && arg == "--flow") {
+      options.style = YAML::Flow;
+    } else if (name == "dump" && arg == "--block") {
+      options.style = YAML::Block;
+    } else if (name == "dump" && arg == "--indent") {
+      if (i + 1 == args.size())
+        return UsageError("--indent needs a value", command);
+      const std::string& value = args[++i];
+      if (value.size() != 1 || value[0] < '2' || value[0] > '9')
+        return UsageError("--indent takes 2 to 9, not '" + value + "'",
+                          command);
+      options.indent = static_cast<unsigned>(value[0] - '0');
+    } else {
+      return UsageError("unknown option '" + arg + "' for " + name, command);
+    }
   }
 
-  const std::string name = argc == fileArg + 1 ? argv[fileArg] : "-";
-  try {
-    if (name == "-") return run(std::cin, "standard input");
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-      std::cerr << "treeloom: cannot open '" << name
-                << "': " << std::strerror(EISDIR) << '\n';
-      return 1;
-    }
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-      std::cerr << "treeloom: cannot open '" << name
-                << "': " << std::strerror(errno) << '\n';
-      return 1;
-    }
-    return run(file, name);
-  } catch (const YAML::Exception& e) {
-    std::cout.flush();
-    std::cerr << e.what() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << "treeloom: " << e.what() << '\n';
-    return 1;
+  void (*run)(std::istream&, const Options&) = nullptr;
+  if (name == "check") {
+    if (files.empty()) return UsageError("check needs a FILE", command);
+    int status = 0;
+    for (const std::string& file : files)
+      if (Process(file, RunCheck, options) != 0) status = 1;
+    return status;
   }
+  if (name == "json") run = RunJson;
+  if (name == "dump") run = RunDump;
+  if (name == "events") run = RunEvents;
+  if (name == "tokens") run = RunTokens;
+  if (files.size() > 1)
+    return UsageError(name + " takes at most one FILE", command);
+  return Process(files.empty() ? "-" : files[0], run, options);
 }

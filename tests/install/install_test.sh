@@ -68,8 +68,10 @@ done
 
 # The program, runnable from the prefix without LD_LIBRARY_PATH.
 printf 'a: [1, 2]\n' >"$work/doc.yaml"
-out=$(env -u LD_LIBRARY_PATH "$prefix/bin/treeloom" dump --flow "$work/doc.yaml" 2>&1)
-[[ $out == "{a: [1, 2]}" ]] || fail "installed treeloom dump printed: $out"
+out=$(env -u LD_LIBRARY_PATH "$prefix/bin/treeloom" json "$work/doc.yaml" 2>&1)
+[[ $out == '{"a":[1,2]}' ]] || fail "installed treeloom json printed: $out"
+env -u LD_LIBRARY_PATH "$prefix/bin/treeloom" check "$work/doc.yaml" ||
+  fail "installed treeloom check failed"
 
 # find_package, asking for the installed version...
 cmake_args=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx"

@@ -6,7 +6,7 @@
 #   cli_test.sh PROGRAM GROUP
 #
 # GROUP is one of: events dump tokens errors files usage one_byte_stdin
-# directory.
+# directory check json json_errors help.
 # Prints every failed check and exits 1 if there was one.
 set -u
 
@@ -51,6 +51,16 @@ expect() {
     fail "stdout:"$'\n'"$(cat "$work/out")"$'\n'"expected:"$'\n'"$(printf "$2")"
   [[ "$(cat "$work/err"; echo x)" == "$want_err" ]] ||
     fail "stderr:"$'\n'"$(cat "$work/err")"$'\n'"expected:"$'\n'"$(printf "$3")"
+}
+
+# expect_text STATUS STDOUT STDERR: as expect, with STDOUT and STDERR taken
+# as they are (write them as $'...'), for outputs full of backslashes.
+expect_text() {
+  [[ $status == "$1" ]] || fail "exit status $status, expected $1"
+  [[ "$(cat "$work/out"; echo x)" == "$2x" ]] ||
+    fail "stdout:"$'\n'"$(cat "$work/out")"$'\n'"expected:"$'\n'"$2"
+  [[ "$(cat "$work/err"; echo x)" == "$3x" ]] ||
+    fail "stderr:"$'\n'"$(cat "$work/err")"$'\n'"expected:"$'\n'"$3"
 }
 
 # expect_error STATUS WORD: nothing on stdout, a message holding WORD on
@@ -129,21 +139,21 @@ case $group in
     label="parser error after the events already printed"
     run '[a, *x]' events
     expect 1 '+STR\n+DOC\n+SEQ []\n=VAL :a\n' \
-      'treeloom: error at line 1, column 5: the referenced anchor is not defined\n'
+      '<stdin>:1:5: the referenced anchor is not defined\n[a, *x]\n    ^\n'
 
     label="error in a later document"
     run $'--- a\n--- {b: \'c\' d}\n' events
     expect 1 '+STR\n+DOC\n=VAL :a\n-DOC\n+DOC\n+MAP {}\n=VAL :b\n=VAL "c\n' \
-      'treeloom: error at line 2, column 13: end of map flow not found\n'
+      "<stdin>:2:13: end of map flow not found\n--- {b: 'c' d}\n            ^\n"
 
     label="directive error"
     run $'%YAML 1.2\n%YAML 1.2\n--- a\n' events
-    expect 1 '+STR\n' 'treeloom: error at line 2, column 1: repeated YAML directive\n'
+    expect 1 '+STR\n' '<stdin>:2:1: repeated YAML directive\n%%YAML 1.2\n^\n'
 
     label="scanner error while printing tokens"
     run 'a: ]' tokens
     expect 1 'BLOCK_MAP_START: \nKEY: \nSCALAR: a\nVALUE: \n' \
-      'treeloom: error at line 1, column 4: illegal flow end\n'
+      '<stdin>:1:4: illegal flow end\na: ]\n   ^\n'
     ;;
 
   files)
@@ -210,6 +220,201 @@ case $group in
     label="directory for tokens"
     run '' tokens "$work/dir"
     expect_error 1 "$work/dir"
+    ;;
+
+  check)
+    cd "$work" || exit 1
+    printf 'a: 1\n--- [b, {c: d}]\n' >good.yaml
+    printf -- '- x\n--- {a: ]\n' >bad.yaml
+    printf '\xc3\xa9: [b, ]]\n' >wide.yaml
+
+    label="valid files print nothing"
+    run 'ignored' check good.yaml good.yaml
+    expect 0 '' ''
+
+    label="every file is checked; each error names its file"
+    run '' check bad.yaml good.yaml missing.yaml wide.yaml
+    expect 1 '' \
+      "bad.yaml:2:9: illegal flow end\n--- {a: ]\n        ^\ntreeloom: cannot open 'missing.yaml': No such file or directory\nwide.yaml:1:10: illegal flow end\n\xc3\xa9: [b, ]]\n        ^\n"
+
+    label="standard input is called <stdin>"
+    run $'k: v\nl: [1, 2' check -
+    expect 1 '' '<stdin>:2:1: end of sequence flow not found\nl: [1, 2\n^\n'
+
+    label="a tab stays a tab under the caret; control characters print as ?"
+    run $'- [a,\tb]]\n' check -
+    expect 1 '' '<stdin>:1:9: illegal flow end\n- [a,\tb]]\n     \t  ^\n'
+    run $'a: "x\x01" ]' check -
+    expect 1 '' '<stdin>:1:9: illegal flow end\na: "x?" ]\n        ^\n'
+
+    label="a line ending in CR LF prints without the CR"
+    run $'a: 1\r\nb: ]\r\n' check -
+    expect 1 '' '<stdin>:2:4: illegal flow end\nb: ]\n   ^\n'
+
+    label="UTF-16 input is quoted in UTF-8"
+    printf '\xff\xfea\x00:\x00 \x00]\x00' >utf16.yaml
+    run '' check utf16.yaml
+    expect 1 '' 'utf16.yaml:1:4: illegal flow end\na: ]\n   ^\n'
+
+    label="an error at the end of the input"
+    run '[a, b' check -
+    expect 1 '' '<stdin>:1:1: end of sequence flow not found\n[a, b\n^\n'
+
+    label="check needs a file"
+    run 'a' check
+    expect_error 2 usage
+    ;;
+
+  json)
+    label="one document per line"
+    run $'a: 1\nb: [x, "y"]\n--- z\n---\n' json
+    expect_text 0 $'{"a":1,"b":["x","y"]}\n"z"\nnull\n' ''
+
+    label="--pretty"
+    run $'a: 1\nb: [x, {}]\nc: {d: []}\n--- [k]\n' json --pretty
+    expect_text 0 $'{\n  "a": 1,\n  "b": [\n    "x",\n    {}\n  ],\n  "c": {\n    "d": []\n  }\n}\n[\n  "k"\n]\n' ''
+
+    label="core schema scalars"
+    run '[~, null, Null, NULL, , true, True, TRUE, false, False, FALSE, tRUE, 0, -0, +7, 007, 0o17, 0x1F, 0xff, 0o, 0x, 1.5, +1.50, -.5, 1., 1e3, 2.5E-07, .inf, -.inf, .NaN, 1e, 1_000, 0b1, 12:30]' json
+    expect_text 0 $'[null,null,null,null,null,true,true,true,false,false,false,"tRUE",0,-0,7,7,15,31,255,"0o","0x",1.5,1.50,-0.5,1.0,1e3,2.5E-07,".inf","-.inf",".NaN","1e","1_000","0b1","12:30"]\n' ''
+
+    label="integers of any size stay exact"
+    run '[123456789012345678901234567890, -18446744073709551616, 0xFFFFFFFFFFFFFFFFFFFF, 0o1000000000000000000000000]' json
+    expect_text 0 $'[123456789012345678901234567890,-18446744073709551616,1208925819614629174706175,4722366482869645213696]\n' ''
+
+    label="quoted, block and tagged scalars"
+    run $'- "1"\n- \'true\'\n- |\n  3\n- !!str 4\n- !!int 5\n- !!int x\n- !!float 6\n- !!bool yes\n- !!null ~\n- !local 7\n- ! 8\n' json
+    expect_text 0 $'["1","true","3\\n","4",5,"x",6,"yes",null,"7","8"]\n' ''
+
+    label="string escapes"
+    run $'["a\\"b\\\\c/", "\\t\\n\\r\\b\\f\\x01\\x1f\\x7f", "\\u00e9\\u2028\\U0001F600"]' json
+    expect_text 0 $'["a\\"b\\\\c/","\\t\\n\\r\\b\\f\\u0001\\u001f\x7f","\xc3\xa9\xe2\x80\xa8\xf0\x9f\x98\x80"]\n' ''
+
+    label="keys are the text of scalars"
+    run $'1: a\ntrue: b\n~: c\n"q": d\n0x10: e\n? !!str\n: f\n' json
+    expect_text 0 $'{"1":"a","true":"b","null":"c","q":"d","0x10":"e","":"f"}\n' ''
+
+    label="aliases are expanded"
+    run $'a: &x {k: [1, &y two]}\nb: *x\nc: [*y, *y]\n*y : 3\n' json
+    expect_text 0 $'{"a":{"k":[1,"two"]},"b":{"k":[1,"two"]},"c":["two","two"],"two":3}\n' ''
+
+    label="a file argument"
+    printf -- '- 1\n' >"$work/in.yaml"
+    run 'ignored' json "$work/in.yaml"
+    expect_text 0 $'[1]\n' ''
+
+    label="empty input, no documents"
+    run '' json
+    expect 0 '' ''
+    ;;
+
+  json_errors)
+    cd "$work" || exit 1
+
+    label="a collection as key: the documents before it are written"
+    run $'- 1\n--- {[a]: 1}\n' json
+    expect 1 '[1]\n' \
+      '<stdin>:2:6: a map key must be a scalar to become a JSON object key\n--- {[a]: 1}\n     ^\n'
+
+    label="an alias of a collection as key"
+    printf '[&s [a], {*s : 1}]' >key.yaml
+    run '' json key.yaml
+    expect 1 '' \
+      'key.yaml:1:11: a map key must be a scalar to become a JSON object key\n[&s [a], {*s : 1}]\n          ^\n'
+
+    label="a block map as key"
+    run $'? a: 1\n: v\n' json --pretty
+    expect 1 '' \
+      '<stdin>:1:3: a map key must be a scalar to become a JSON object key\n? a: 1\n  ^\n'
+
+    label="an alias inside the collection it names"
+    run $'x: &m {a: [*m]}\n' json
+    expect 1 '' \
+      '<stdin>:1:12: an alias inside the collection it names has no JSON form\nx: &m {a: [*m]}\n           ^\n'
+
+    label="aliases that expand exponentially"
+    {
+      printf 'a: &a [lol, lol, lol, lol, lol, lol, lol, lol, lol]\n'
+      prev=a
+      for level in b c d e f g h i j; do
+        printf '%s: &%s [*%s, *%s, *%s, *%s, *%s, *%s, *%s, *%s, *%s]\n' \
+          $level $level $prev $prev $prev $prev $prev $prev $prev $prev $prev
+        prev=$level
+      done
+    } >laughs.yaml
+    run '' json laughs.yaml
+    expect 1 '' \
+      'laughs.yaml:8:12: the aliases of this document expand to more than 64 MiB\nh: &h [*g, *g, *g, *g, *g, *g, *g, *g, *g]\n           ^\n'
+
+    label="many aliases of a small value are fine"
+    run "$(printf 'a: &a [x]\nb: ['; for _ in $(seq 1000); do printf '*a, '; done; printf '*a]\n')" json
+    [[ $status == 0 ]] || fail "exit status $status, expected 0"
+    [[ $(grep -o '\["x"\]' "$work/out" | wc -l) == 1002 ]] ||
+      fail "expected 1002 copies of [\"x\"]"
+
+    label="malformed input"
+    run $'a: [1\n' json
+    expect 1 '' '<stdin>:2:1: end of sequence flow not found\n\n^\n'
+
+    label="invalid UTF-8 in a scalar"
+    run $'"a\xffb"' json
+    expect_text 0 $'"a\\ufffdb"\n' ''
+    ;;
+
+  help)
+    label="treeloom --help names every command"
+    for flag in --help -h; do
+      run '' "$flag"
+      [[ $status == 0 && ! -s $work/err ]] || fail "$flag: status $status"
+      for command in check json dump events tokens; do
+        grep -q "^  $command " "$work/out" || fail "$flag does not describe $command"
+      done
+    done
+
+    label="COMMAND --help describes the command and each of its options"
+    for spec in "check" "json --pretty" "dump --indent --flow --block" \
+                "events" "tokens"; do
+      read -r command options <<<"$spec"
+      run 'x' "$command" --help
+      [[ $status == 0 && ! -s $work/err ]] || fail "$command --help: status $status"
+      [[ $(head -n 1 "$work/out") == "usage: treeloom $command"* ]] ||
+        fail "$command --help: $(head -n 1 "$work/out")"
+      for option in $options --help; do
+        grep -qe "^  .*$option" "$work/out" ||
+          fail "$command --help does not describe $option"
+      done
+    done
+
+    label="an unknown option is a usage error"
+    for command in check json dump events tokens; do
+      run 'x' "$command" --nope
+      expect 2 '' "treeloom: unknown option '--nope' for $command\nusage: $(
+        "$program" "$command" --help | head -n 1 | sed 's/^usage: //')\nRun 'treeloom $command --help' for details.\n"
+    done
+
+    label="an option of another command is unknown"
+    run 'x' events --pretty
+    expect_error 2 "unknown option '--pretty' for events"
+    run 'x' json --flow
+    expect_error 2 "unknown option '--flow' for json"
+
+    label="an unknown option before the command"
+    run 'x' --nope
+    expect_error 2 "unknown command '--nope'"
+
+    label="-- ends the options"
+    printf 'v\n' >"$work/-x.yaml"
+    (cd "$work" && "$program" json -- -x.yaml >out 2>err)
+    status=$?
+    expect_text 0 $'"v"\n' ''
+
+    label="operands and option values"
+    run 'x' json a.yaml b.yaml
+    expect_error 2 "json takes at most one FILE"
+    run 'x' dump --indent
+    expect_error 2 "--indent needs a value"
+    run 'x' dump --indent 10
+    expect_error 2 "--indent takes 2 to 9"
     ;;
 
   *)

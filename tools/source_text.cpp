@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// Decoding inputs for display, and error reports quoting them.
+#include "source_text.h"
+
+#include <cstdint>
+#include <string>
+
+namespace treeloom_tools {
+
+namespace {
+
+enum class Encoding { Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The encoding and the length of its byte-order mark.
+Encoding Detect(const std::string& bytes, std::size_t& bom) {
+  const auto at = [&](std::size_t i) -> int {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : -1;
+  };
+  bom = 0;
+  if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) {
+    bom = 4;
+    return Encoding::Utf32Be;
+  }
+  if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) > 0)
+    return Encoding::Utf32Be;
+  if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) {
+    bom = 4;
+    return Encoding::Utf32Le;
+  }
+  if (at(0) > 0 && at(1) == 0 && at(2) == 0 && at(3) == 0)
+    return Encoding::Utf32Le;
+  if (at(0) == 0xFE && at(1) == 0xFF) {
+    bom = 2;
+    return Encoding::Utf16Be;
+  }
+  if (at(0) == 0 && at(1) > 0) return Encoding::Utf16Be;
+  if (at(0) == 0xFF && at(1) == 0xFE) {
+    bom = 2;
+    return Encoding::Utf16Le;
+  }
+  if (at(0) > 0 && at(1) == 0) return Encoding::Utf16Le;
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) bom = 3;
+  return Encoding::Utf8;
+}
+
+}  // namespace
+
+std::string DecodedText(const std::string& bytes) {
+  std::size_t i = 0;
+  const Encoding encoding = Detect(bytes, i);
+  if (encoding == Encoding::Utf8) return bytes.substr(i);
+  const auto byte = [&](std::size_t k) -> std::uint32_t {
+    return static_cast<unsigned char>(bytes[k]);
+  };
+  std::string out;
+  if (encoding == Encoding::Utf32Le || encoding == Encoding::Utf32Be) {
+    const bool le = encoding == Encoding::Utf32Le;
+    for (; i + 4 <= bytes.size(); i += 4)
+      AppendUtf8(out, le ? byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 |
+                               byte(i + 3) << 24
+                         : byte(i) << 24 | byte(i + 1) << 16 |
+                               byte(i + 2) << 8 | byte(i + 3));
+    if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+    return out;
+  }
+  const bool le = encoding == Encoding::Utf16Le;
+  const auto unit = [&](std::size_t k) {
+    return le ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1);
+  };
+  for (; i + 2 <= bytes.size(); i += 2) {
+    std::uint32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 4 <= bytes.size() &&
+        unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(out, code);
+  }
+  if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+  return out;
+}
+
+void ReportError(std::ostream& out, const std::string& name,
+                 const std::string& text, const YAML::Mark& mark,
+                 const std::string& message) {
+  if (mark.IsNull()) {
+    out << name << ": " << message << '\n';
+    return;
+  }
+  out << name << ':' << mark.line + 1 << ':' << mark.column + 1 << ": "
+      << message << '\n';
+  if (mark.line < 0 || mark.column < 0) return;
+  // Lines end at line feeds only, as the reader counts them; the column
+  // is in bytes of the decoded text. At the end of the input the reader
+  // puts the column back to 0, so the offset is no guide to the line.
+  std::size_t start = 0;
+  for (std::int32_t line = 0; line < mark.line; ++line) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return;
+    ++start;
+  }
+  std::size_t end = text.find('\n', start);
+  if (end == std::string::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  const std::size_t column = start + static_cast<std::size_t>(mark.column);
+  std::string line;
+  std::string caret;
+  for (std::size_t i = start; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
+    line += control ? '?' : static_cast<char>(c);
+    // One caret column per character: continuation bytes take none.
+    if (i < column && (c & 0xC0) != 0x80) caret += c == '\t' ? '\t' : ' ';
+  }
+  for (std::size_t i = end; i < column; ++i) caret += ' ';
+  out << line << '\n' << caret << "^\n";
+}
+
+}  // namespace treeloom_tools
