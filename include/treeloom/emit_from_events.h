@@ -8,6 +8,7 @@
 #include <deque>
 #include <stack>
 #include <string>
+#include <vector>
 
 #include "treeloom/anchor.h"
 #include "treeloom/emitter.h"
@@ -65,6 +66,9 @@ class TREELOOM_API EmitFromEvents : public EventHandler {
 
   Emitter& emitter;
   std::stack<State::value, std::deque<State::value>> stateStack;
+  // Per open collection: whether it was opened in flow style, so that its
+  // children, which are flow whatever their style says, need no setting.
+  std::vector<bool> flowStack;
 };
 
 }  // namespace YAML

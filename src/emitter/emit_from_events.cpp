@@ -96,6 +96,11 @@ void EmitFromEvents::EmitProps(const std::string& tag, AnchorId anchor) {
 }
 
 void EmitFromEvents::EmitStyle(EmitterStyle::value style) {
+  const bool insideFlow = !flowStack.empty() && flowStack.back();
+  flowStack.push_back(insideFlow || style == EmitterStyle::Flow);
+  // Inside a flow collection everything is flow: a local setting would only
+  // be made and undone.
+  if (insideFlow) return;
   switch (style) {
     case EmitterStyle::Block:
       emitter.SetLocalValue(Block);
@@ -110,6 +115,7 @@ void EmitFromEvents::EmitStyle(EmitterStyle::value style) {
 
 void EmitFromEvents::PopState() {
   if (!stateStack.empty()) stateStack.pop();
+  if (!flowStack.empty()) flowStack.pop_back();
 }
 
 }  // namespace YAML

@@ -226,10 +226,10 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
   // the rest.
   const bool alnum = (first >= '0' && first <= '9') ||
                      ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
-  const RegEx& start = flow ? Exp::FlowPlainStart() : Exp::PlainStart();
-  if (!alnum && !start.IsMatch(str)) return false;
+  if (!alnum &&
+      !(flow ? Exp::FlowPlainStart() : Exp::PlainStart()).IsMatch(str))
+    return false;
   if (str.back() == ' ') return false;
-  const RegEx& disallowed = flow ? FlowPlainDisallowed() : PlainDisallowed();
   for (std::size_t i = 0; i < str.size(); ++i) {
     if (PlainSafe.safe[static_cast<unsigned char>(str[i])]) continue;
     // A space is refused only before '#', where it would start a comment.
@@ -242,6 +242,8 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
     // A carriage return before the line feed that ends the line would be
     // read as part of that line break.
     if (str[i] == '\r') return false;
+    const RegEx& disallowed =
+        flow ? FlowPlainDisallowed() : PlainDisallowed();
     if (MatchAt(disallowed, str, i) >= 0) return false;
   }
   return true;

@@ -142,10 +142,17 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
         handler.OnScalar(Mark(), node.tag(), anchor, node.scalar());
         break;
       case NodeType::Sequence:
+        // As in Setup, the entries are asked for ahead of their turn.
+        for (const detail::node* entry : node.sequence())
+          __builtin_prefetch(entry);
         handler.OnSequenceStart(Mark(), node.tag(), anchor, node.style());
         open.push_back({&node, 0, false});
         break;
       case NodeType::Map:
+        for (const detail::node_pair& pair : node.map()) {
+          __builtin_prefetch(pair.first);
+          __builtin_prefetch(pair.second);
+        }
         handler.OnMapStart(Mark(), node.tag(), anchor, node.style());
         open.push_back({&node, 0, false});
         break;
