@@ -3,6 +3,7 @@
 // layout step that writes what must come before each node.
 #include "treeloom/emitter.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -173,7 +174,12 @@ void Emitter::EmitEndGroup(GroupType::value type) {
   // An anchor or tag waits for its node: ending the collection first would
   // leave it on nothing, or glued to the brackets of an empty collection
   // ("? &a{}").
-  if (state->HasPendingProperty()) {
+  // Likewise a key waits for its value: a simple key without its ":"
+  // would not read back.
+  const bool keyWithoutValue = !seq &&
+                               state->CurGroupType() == GroupType::Map &&
+                               state->CurGroupChildCount() % 2 == 1;
+  if (state->HasPendingProperty() || keyWithoutValue) {
     state->SetError(seq ? ErrorMsg::UnexpectedEndSeq
                         : ErrorMsg::UnexpectedEndMap);
     return;
@@ -210,8 +216,10 @@ void Emitter::EmitNewline() {
 void Emitter::StartedScalar() { state->StartedScalar(); }
 
 void Emitter::PadTo(std::size_t column) {
-  if (output.col() < column)
-    output.write(std::string(column - output.col(), ' '));
+  static constexpr char Spaces[] = "                                ";
+  while (output.col() < column)
+    output.write(Spaces,
+                 std::min(column - output.col(), sizeof Spaces - 1));
 }
 
 void Emitter::SpaceOrIndentTo(bool requireSpace, unsigned indent) {

@@ -16,6 +16,9 @@ ostream_wrapper::~ostream_wrapper() = default;
 
 void ostream_wrapper::write(const char* p, std::size_t n) {
   if (n == 0) return;
+  // Most writes are an indicator, an indentation or a short scalar, for
+  // which calls to memcpy and memchr cost more than the work itself.
+  constexpr std::size_t Short = 16;
   if (stream) {
     stream->write(p, static_cast<std::streamsize>(n));
   } else {
@@ -24,33 +27,31 @@ void ostream_wrapper::write(const char* p, std::size_t n) {
     const std::size_t need = position + n + 1;
     if (buffer.size() < need)
       buffer.resize(std::max(need, 2 * buffer.size()), '\0');
-    std::memcpy(buffer.data() + position, p, n);
+    char* to = buffer.data() + position;
+    if (n <= Short) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = p[i];
+    } else {
+      std::memcpy(to, p, n);
+    }
   }
   position += n;
-  // Most writes are an indicator or a short scalar, for which a call to
-  // memchr costs more than looking.
-  const void* found = nullptr;
-  if (n <= 16) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') {
-        found = p + i;
-        break;
-      }
-    }
-  } else {
-    found = std::memchr(p, '\n', n);
+  const char* const end = p + n;
+  const char* from = p;
+  if (n > Short) {
+    from = static_cast<const char*>(std::memchr(p, '\n', n));
+    if (from == nullptr) from = end;
   }
-  if (found == nullptr) {
-    column += n;
-    return;
-  }
-  const char* last = static_cast<const char*>(found);
-  for (const char* q = last; q != p + n; ++q) {
+  const char* last = nullptr;
+  for (const char* q = from; q != end; ++q) {
     if (*q != '\n') continue;
     ++line;
     last = q;
   }
-  column = static_cast<std::size_t>(p + n - last - 1);
+  if (last == nullptr) {
+    column += n;
+    return;
+  }
+  column = static_cast<std::size_t>(end - last - 1);
   inComment = false;
 }
 

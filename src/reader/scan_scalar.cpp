@@ -26,11 +26,13 @@ const RegEx& EmptyEnd() {
   return e;
 }
 
-// The index of the last character of `text` that is not `ch`, adjusted so
-// that it never falls inside or before the expansion of the last escape.
-std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd) {
+// The index of the last character of `text` that is neither `ch` nor
+// `also`, adjusted so that it never falls inside or before the expansion of
+// the last escape.
+std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd,
+                     char also = '\0') {
   std::size_t p = text.size();
-  while (p > 0 && text[p - 1] == ch) --p;
+  while (p > 0 && (text[p - 1] == ch || (also && text[p - 1] == also))) --p;
   p = p == 0 ? std::string::npos : p - 1;
   if (escapeEnd != std::string::npos &&
       (p == std::string::npos || p < escapeEnd))
@@ -69,9 +71,10 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
   const auto b1 = static_cast<unsigned char>(p[n + 1]);
   const signed char end = endPattern.ClassifyTwoBytes(b0, b1);
   if (end >= 0) {
-    // Ends at the end pattern: only trailing spaces are trimmed.
+    // Ends at the end pattern: trailing blanks are trimmed, tabs as well
+    // as spaces, as in the general loop.
     std::size_t keep = n;
-    while (keep > 0 && p[keep - 1] == ' ') --keep;
+    while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
     result.append(p, keep);
     in._SkipInLine(n);
     params.endedAtLineStart = false;
@@ -347,9 +350,11 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
   if (!in && params.consumeEnd && !endConsumed)
     throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
 
-  // Post-processing: trailing blanks, then chomping.
+  // Post-processing: trailing blanks, then chomping. A plain scalar never
+  // ends in a blank, whatever ends it, so tabs go as well as spaces (a line
+  // break already cut both).
   if (params.trimTrailingBlanks) {
-    const std::size_t p = LastKept(result, ' ', escapeEnd);
+    const std::size_t p = LastKept(result, ' ', escapeEnd, '\t');
     if (p != std::string::npos && p + 1 < result.size()) result.erase(p + 1);
   }
 

@@ -50,6 +50,7 @@ struct ScanScalarParams {
   /// of an escape.
   char escapeChar = 0;
   FoldMode foldMode = NoFold;
+  /// Remove trailing spaces and tabs of the result (plain scalars).
   bool trimTrailingBlanks = false;
   ChompMode chompMode = ChompClip;
   ScanAction onDocumentMarker = Ignore;

@@ -1,0 +1,531 @@
+// SPDX-License-Identifier: MIT
+// Malformed input through the parser and the load functions: broken UTF-8,
+// UTF-16 and UTF-32, NUL bytes in every place a scalar can be, unclosed
+// quotes at the end of large inputs, and tabs wherever indentation is read.
+// Each case states its exact outcome: the events of an accepted input, with
+// every byte of every scalar, or the error with its message and position.
+//
+// The reader decodes UTF-16 and UTF-32 and passes UTF-8 through unchecked:
+// an unpaired surrogate becomes U+FFFD, a cut final code unit is dropped,
+// U+0004 (the reader's end-of-input byte) becomes U+FFFD, and bytes that do
+// not form UTF-8 reach the scalars as they are. Writing such a scalar
+// replaces each malformed sequence with U+FFFD. A NUL byte is content like
+// any other byte, except among the first bytes of the input, where it tells
+// UTF-16 and UTF-32 apart from UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "treeloom/treeloom.h"
+#include "support/event_log.h"
+#include "support/expect_error.h"
+
+namespace {
+
+using namespace std::string_literals;
+using treeloom_test::ThrowsAt;
+
+std::string Events(const std::string& input) {
+  std::istringstream in(input);
+  YAML::Parser parser(in);
+  treeloom_test::EventLog log;
+  while (parser.HandleNextDocument(log)) {
+  }
+  return log.Text();
+}
+
+/// The events of a one-document stream whose root is the block map {k: v}.
+std::string MapOfOne(const std::string& value) {
+  return "+DOC\n+MAP\n=VAL :k\n=VAL :" + value + "\n-MAP\n-DOC\n";
+}
+
+/// An input and its outcome: the events when `message` is null, else the
+/// error at (line, column), counted from 0.
+struct Case {
+  std::string name;
+  std::string input;
+  std::string events;
+  const char* message = nullptr;
+  int line = 0;
+  int column = 0;
+  int pos = -1;  // checked too when not negative
+};
+
+Case Accepts(std::string name, std::string input, std::string events) {
+  return {std::move(name), std::move(input), std::move(events)};
+}
+Case Fails(std::string name, std::string input, const char* message, int line,
+           int column, int pos = -1) {
+  return {std::move(name), std::move(input), "", message, line, column, pos};
+}
+
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.message && c.pos >= 0) {
+      YAML::Mark mark;
+      mark.pos = c.pos;
+      mark.line = c.line;
+      mark.column = c.column;
+      EXPECT_TRUE(ThrowsAt<YAML::ParserException>([&] { Events(c.input); },
+                                                   c.message, mark));
+      EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+          [&] { YAML::LoadAll(c.input); }, c.message, mark));
+    } else if (c.message) {
+      EXPECT_TRUE(ThrowsAt<YAML::ParserException>([&] { Events(c.input); },
+                                                   c.message, c.line, c.column));
+      EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+          [&] { YAML::LoadAll(c.input); }, c.message, c.line, c.column));
+    } else {
+      EXPECT_EQ(Events(c.input), c.events);
+    }
+  }
+}
+
+// --- UTF-8 -------------------------------------------------------------
+
+// Every proper prefix of multi-byte characters, at the end of the input,
+// before more text, in a key, and inside quotes: the bytes stay as they
+// are, and nothing after them is lost.
+TEST(MalformedUtf8, CutSequencesPassThrough) {
+  const std::vector<std::string> characters = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF"};
+  std::vector<Case> cases;
+  for (const std::string& ch : characters)
+    for (std::size_t cut = 1; cut < ch.size(); ++cut) {
+      const std::string part = ch.substr(0, cut);
+      const std::string name = "prefix of " + std::to_string(ch.size()) +
+                               " bytes cut after " + std::to_string(cut);
+      cases.push_back(Accepts(name + " at the end", "k: v" + part,
+                              MapOfOne("v" + part)));
+      cases.push_back(Accepts(name + " before text", "k: v" + part + "w\n",
+                              MapOfOne("v" + part + "w")));
+      cases.push_back(Accepts(name + " alone", "k: " + part,
+                              MapOfOne(part)));
+      cases.push_back(
+          Accepts(name + " in a key", "x" + part + ": y",
+                  "+DOC\n+MAP\n=VAL :x" + part + "\n=VAL :y\n-MAP\n-DOC\n"));
+      cases.push_back(Accepts(name + " double-quoted", "\"" + part + "\"",
+                              "+DOC\n=VAL :" + part + "\n-DOC\n"));
+      cases.push_back(Accepts(name + " in a block scalar",
+                              "|\n " + part + "\n",
+                              "+DOC\n=VAL :" + part + "\\n\n-DOC\n"));
+    }
+  Check(cases);
+}
+
+TEST(MalformedUtf8, OverlongFormsAndStrayBytesPassThrough) {
+  std::vector<Case> cases = {
+      Accepts("overlong slash, two bytes", "k: \xC0\xAF", MapOfOne("\xC0\xAF")),
+      Accepts("overlong slash, three bytes", "k: \xE0\x80\xAF",
+              MapOfOne("\xE0\x80\xAF")),
+      Accepts("overlong slash, four bytes", "k: \xF0\x80\x80\xAF",
+              MapOfOne("\xF0\x80\x80\xAF")),
+      Accepts("overlong NUL", "k: \xC0\x80", MapOfOne("\xC0\x80")),
+      Accepts("UTF-8 form of a surrogate", "k: \xED\xA0\x80",
+              MapOfOne("\xED\xA0\x80")),
+      Accepts("beyond U+10FFFF", "k: \xF4\x90\x80\x80",
+              MapOfOne("\xF4\x90\x80\x80")),
+      Accepts("five-byte lead", "k: \xF8\x88\x80\x80\x80",
+              MapOfOne("\xF8\x88\x80\x80\x80")),
+      // At the start, FE and FF are read as halves of a byte-order mark;
+      // alone, or followed by anything else, they are data.
+      Accepts("FE alone", "\xFE", "+DOC\n=VAL :\xFE\n-DOC\n"),
+      Accepts("FF alone", "\xFF", "+DOC\n=VAL :\xFF\n-DOC\n"),
+      Accepts("FE then text", "\xFE" "ab", "+DOC\n=VAL :\xFE" "ab\n-DOC\n"),
+      Accepts("FF FF", "\xFF\xFF", "+DOC\n=VAL :\xFF\xFF\n-DOC\n"),
+      Accepts("cut UTF-8 mark", "\xEF\xBB", "+DOC\n=VAL :\xEF\xBB\n-DOC\n"),
+      Accepts("cut UTF-8 mark then text", "\xEF\xBBx",
+              "+DOC\n=VAL :\xEF\xBBx\n-DOC\n"),
+      // FF FE and FE FF are UTF-16 marks: what follows is read as UTF-16,
+      // and a single byte after them is a cut code unit.
+      Accepts("FF FE is an empty UTF-16LE stream", "\xFF\xFE", ""),
+      Accepts("FE FF is an empty UTF-16BE stream", "\xFE\xFF", ""),
+      Accepts("FE FF and one byte", "\xFE\xFF" "a", ""),
+  };
+  // Every byte that cannot start a UTF-8 character, and every lead byte
+  // left without its continuation, between two letters.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    cases.push_back(Accepts("byte " + std::to_string(b), "k: a" + byte + "z",
+                            MapOfOne("a" + byte + "z")));
+  }
+  Check(cases);
+}
+
+// Writing checks what reading did not: in quoted and literal text each
+// malformed sequence becomes U+FFFD. A plain scalar is written as it is, so
+// its bytes read back unchanged.
+TEST(MalformedUtf8, DumpingReplacesMalformedSequencesOutsidePlainText) {
+  struct DumpCase {
+    const char* name;
+    std::string value;
+    std::string dumped;    // the value read back from Dump
+    std::string replaced;  // the value with U+FFFD for each bad sequence
+  };
+  const std::string bad = "\xEF\xBF\xBD";
+  const std::vector<DumpCase> cases = {
+      {"plain, cut two-byte character", "a\xC3", "a\xC3", "a" + bad},
+      {"plain, stray byte", "a\x80z", "a\x80z", "a" + bad + "z"},
+      {"quoted, cut two-byte character", "a: \xC3", "a: " + bad,
+       "a: " + bad},
+      {"quoted, cut four-byte character", " \xF0\x9F\x98z", " " + bad + "z",
+       " " + bad + "z"},
+      {"quoted, stray continuation byte", "\x80x\n", bad + "x\n",
+       bad + "x\n"},
+      {"quoted, UTF-8 form of a surrogate", "\xED\xA0\x80 ", bad + " ",
+       bad + " "},
+  };
+  for (const DumpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::Node node;
+    node["k"] = c.value;
+    const std::string text = YAML::Dump(node);
+    EXPECT_EQ(YAML::Load(text)["k"].Scalar(), c.dumped) << text;
+
+    YAML::Emitter literal;
+    literal << YAML::Literal << c.value;
+    ASSERT_TRUE(literal.good());
+    EXPECT_EQ(YAML::Load(literal.c_str()).Scalar(), c.replaced)
+        << literal.c_str();
+  }
+}
+
+// --- UTF-16 and UTF-32 ---------------------------------------------------
+
+std::string Utf16(const std::vector<std::uint16_t>& units, bool bigEndian,
+                  bool mark) {
+  std::string out;
+  auto put = [&](std::uint16_t u) {
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  if (mark) put(0xFEFF);
+  for (std::uint16_t u : units) put(u);
+  return out;
+}
+
+std::string Utf32(const std::vector<std::uint32_t>& units, bool bigEndian,
+                  bool mark) {
+  std::string out;
+  auto put = [&](std::uint32_t u) {
+    for (int i = 0; i < 4; ++i) {
+      const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+      out += static_cast<char>((u >> shift) & 0xFF);
+    }
+  };
+  if (mark) put(0xFEFF);
+  for (std::uint32_t u : units) put(u);
+  return out;
+}
+
+/// "k: v" as code units, followed by `tail`.
+template <typename Unit>
+std::vector<Unit> KeyValue(std::vector<Unit> tail) {
+  std::vector<Unit> units = {'k', ':', ' ', 'v'};
+  units.insert(units.end(), tail.begin(), tail.end());
+  return units;
+}
+
+// Each case in both byte orders, with and without a byte-order mark (the
+// first bytes "k" and 0 tell the encoding without one).
+TEST(MalformedUtf16, SurrogatesAndCutUnits) {
+  struct Utf16Case {
+    const char* name;
+    std::vector<std::uint16_t> tail;  // after "k: v"
+    std::string extraBytes;           // raw bytes after the units
+    std::string value;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::vector<Utf16Case> table = {
+      {"whole pair", {0xD83D, 0xDE00, 'w'}, "", "v\xF0\x9F\x98\x80w"},
+      {"odd length: the last byte goes", {'w'}, "x", "vw"},
+      {"lone high surrogate at the end", {0xD83D}, "", "v" + replacement},
+      {"lone high surrogate then a letter", {0xD83D, 'w'}, "",
+       "v" + replacement + "w"},
+      {"lone high surrogate, then a cut unit", {0xD83D}, "x",
+       "v" + replacement},
+      {"lone low surrogate", {0xDE00, 'w'}, "", "v" + replacement + "w"},
+      {"reversed pair", {0xDE00, 0xD83D, 'w'}, "",
+       "v" + replacement + replacement + "w"},
+      {"two high surrogates, then a low one", {0xD83D, 0xD83D, 0xDE00}, "",
+       "v" + replacement + "\xF0\x9F\x98\x80"},
+      {"U+0004 is the end-of-input byte, replaced", {0x0004, 'w'}, "",
+       "v" + replacement + "w"},
+      {"NUL", {0x0000, 'w'}, "", "v\0w"s},
+      {"U+FFFF", {0xFFFF}, "", "v\xEF\xBF\xBF"},
+  };
+  std::vector<Case> cases;
+  for (const Utf16Case& c : table)
+    for (bool bigEndian : {false, true})
+      for (bool mark : {false, true})
+        cases.push_back(Accepts(
+            std::string(c.name) + (bigEndian ? ", BE" : ", LE") +
+                (mark ? " with mark" : ""),
+            Utf16(KeyValue<std::uint16_t>(c.tail), bigEndian, mark) +
+                c.extraBytes,
+            MapOfOne(c.value)));
+  Check(cases);
+}
+
+// The input is read in blocks of 2048 bytes: a pair split by a block
+// boundary, or an unpaired high surrogate as the last unit of a block,
+// decodes as it would anywhere else.
+TEST(MalformedUtf16, SurrogatesAcrossReadBlocks) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  for (bool mark : {false, true}) {
+    // With a mark, the mark is read before the blocks begin.
+    const std::size_t before = 1023 - 4;  // units of "x" after "k: v"
+    std::vector<std::uint16_t> split(before, 'x');
+    split.insert(split.end(), {0xD83D, 0xDE00, 'y'});
+    std::vector<std::uint16_t> unpaired(before, 'x');
+    unpaired.insert(unpaired.end(), {0xD83D, 'y'});
+    const std::string xs(before, 'x');
+    SCOPED_TRACE(mark ? "with mark" : "without mark");
+    Check({Accepts("pair split by a block boundary",
+                   Utf16(KeyValue(split), false, mark),
+                   MapOfOne("v" + xs + "\xF0\x9F\x98\x80y")),
+           Accepts("high surrogate ending a block",
+                   Utf16(KeyValue(unpaired), true, mark),
+                   MapOfOne("v" + xs + replacement + "y"))});
+  }
+}
+
+// UTF-32 units are taken as they are: a surrogate or a value beyond
+// U+10FFFF is encoded like any other (the latter keeping its low 21 bits);
+// U+0004 is replaced; a cut final unit is dropped.
+TEST(MalformedUtf32, CutUnitsAndOutOfRangeValues) {
+  struct Utf32Case {
+    const char* name;
+    std::vector<std::uint32_t> tail;
+    std::string extraBytes;
+    std::string value;
+  };
+  const std::vector<Utf32Case> table = {
+      {"one byte of a unit", {}, "a", "v"},
+      {"two bytes of a unit", {}, "ab", "v"},
+      {"three bytes of a unit", {}, "abc", "v"},
+      {"surrogate", {0xD83D, 'w'}, "", "v\xED\xA0\xBDw"},
+      {"U+110000", {0x110000, 'w'}, "", "v\xF4\x90\x80\x80w"},
+      {"FFFFFFFF", {0xFFFFFFFF, 'w'}, "", "v\xF7\xBF\xBF\xBFw"},
+      {"U+0004", {0x0004, 'w'}, "", "v\xEF\xBF\xBDw"},
+      {"NUL", {0x0000, 'w'}, "", "v\0w"s},
+      {"astral", {0x1F600}, "", "v\xF0\x9F\x98\x80"},
+  };
+  std::vector<Case> cases;
+  for (const Utf32Case& c : table)
+    for (bool bigEndian : {false, true})
+      for (bool mark : {false, true})
+        cases.push_back(Accepts(
+            std::string(c.name) + (bigEndian ? ", BE" : ", LE") +
+                (mark ? " with mark" : ""),
+            Utf32(KeyValue<std::uint32_t>(c.tail), bigEndian, mark) +
+                c.extraBytes,
+            MapOfOne(c.value)));
+  Check(cases);
+}
+
+// The first bytes choose the encoding: zero bytes there are not content.
+TEST(MalformedUtf16, ZeroBytesAtTheStartChooseTheEncoding) {
+  Check({
+      Accepts("x 00 is UTF-16LE; the odd last byte goes", "a\0b"s,
+              "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("00 x is UTF-16BE", "\0a"s, "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("00 00 00 x is UTF-32BE", "\0\0\0a"s, "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("x 00 00 00 is UTF-32LE", "a\0\0\0"s, "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("a lone zero byte is UTF-8: one NUL", "\0"s, "+DOC\n=VAL :\0\n-DOC\n"s),
+  });
+}
+
+// --- NUL bytes -----------------------------------------------------------
+
+TEST(NulBytes, AreContentInEveryKindOfScalar) {
+  Check({
+      Accepts("plain value", "k: a\0b"s, MapOfOne("a\0b"s)),
+      Accepts("plain value, NUL first", "k: \0b"s, MapOfOne("\0b"s)),
+      Accepts("plain value, NUL last", "k: a\0"s, MapOfOne("a\0"s)),
+      Accepts("plain key", "x: 1\na\0b: c"s,
+              "+DOC\n+MAP\n=VAL :x\n=VAL :1\n=VAL :a\0b\n=VAL :c\n-MAP\n-DOC\n"s),
+      Accepts("plain, folded over two lines", "k: a\0\n  \0b"s,
+              MapOfOne("a\0 \0b"s)),
+      Accepts("single-quoted", "k: 'a\0b'"s, MapOfOne("a\0b"s)),
+      Accepts("double-quoted", "k: \"a\0b\""s, MapOfOne("a\0b"s)),
+      Accepts("double-quoted, escaped", "k: \"a\\0b\""s, MapOfOne("a\0b"s)),
+      Accepts("literal", "k: |\n  a\0b\n  \0\n"s, MapOfOne("a\0b\\n\0\\n"s)),
+      Accepts("folded", "k: >\n  a\0b\n  c\0\n"s, MapOfOne("a\0b c\0\\n"s)),
+      Accepts("sequence entry", "- \0\n- \0\0"s,
+              "+DOC\n+SEQ\n=VAL :\0\n=VAL :\0\0\n-SEQ\n-DOC\n"s),
+      Accepts("flow entries and keys", "k: [a\0, {\0b: c\0}]"s,
+              "+DOC\n+MAP\n=VAL :k\n+SEQ\n=VAL :a\0\n+MAP\n=VAL :\0b\n"
+              "=VAL :c\0\n-MAP\n-SEQ\n-MAP\n-DOC\n"s),
+      Accepts("comment", "k: v # c\0mment\n# \0\n"s, MapOfOne("v")),
+      Accepts("anchor name and its alias", "- &a\0b x\n- *a\0b"s,
+              "+DOC\n+SEQ\n=VAL &1 :x\n=ALI *1\n-SEQ\n-DOC\n"),
+      // A tag ends at the first byte that cannot belong to it; the rest
+      // of the word is the scalar.
+      Accepts("tag", "k: !t\0g x"s, "+DOC\n+MAP\n=VAL :k\n=VAL <!t> :\0g x\n"
+                                    "-MAP\n-DOC\n"s),
+  });
+}
+
+TEST(NulBytes, SurviveDumpingAndLoadingAgain) {
+  const YAML::Node loaded =
+      YAML::Load("plain: a\0b\nquoted: \"\0\"\nkey\0: |\n  \0\n"s);
+  const YAML::Node again = YAML::Load(YAML::Dump(loaded));
+  EXPECT_EQ(again["plain"].Scalar(), "a\0b"s);
+  EXPECT_EQ(again["quoted"].Scalar(), "\0"s);
+  EXPECT_EQ(again["key\0"s].Scalar(), "\0\n"s);
+}
+
+// --- Unclosed quotes at the end of large inputs ----------------------------
+
+// The error is found at the end of the input, and reported there: an
+// unclosed quote at the reader's position; an unclosed flow collection at
+// the scanner's mark once the stream has ended, which has the last line and
+// column 0 (the offset says where).
+TEST(UnclosedQuotes, FailAtTheEndOfALargeInput) {
+  const int size = 1 << 20;
+  const std::string bulk(static_cast<std::size_t>(size), 'x');
+  std::string lines;
+  for (int i = 0; i < size / 8; ++i) lines += "xxxxxxx\n";
+  Check({
+      Fails("double quote, one line", "k: \"" + bulk,
+            "illegal EOF in scalar", 0, size + 4, size + 4),
+      Fails("single quote, one line", "k: '" + bulk, "illegal EOF in scalar",
+            0, size + 4, size + 4),
+      Fails("double quote over many lines", "k: \"" + lines,
+            "illegal EOF in scalar", size / 8, 0, size + 4),
+      Fails("single quote after a large value", "a: " + bulk + "\nb: 'c",
+            "illegal EOF in scalar", 1, 5, size + 9),
+      Fails("quote as the last byte", "a: " + bulk + "\n\"",
+            "illegal EOF in scalar", 1, 1, size + 5),
+      Fails("unclosed flow sequence", "[" + bulk + ", " + bulk,
+            "end of sequence flow not found", 0, 0, 2 * size + 3),
+      Fails("unclosed flow map", "k: {a: " + bulk,
+            "end of map flow not found", 0, 0, size + 7),
+      // An implicit key is at most 1024 characters long: the ':' after a
+      // longer one is no value indicator for it.
+      Fails("a 1 MiB implicit key", bulk + ": \"", "illegal map value", 0,
+            size, size),
+  });
+}
+
+// --- Tabs ----------------------------------------------------------------
+
+// A tab is never indentation. Where indentation is required, a tab fails;
+// elsewhere in a line it separates tokens like a space. In block context a
+// tab before a simple key keeps the key from being recognised, so the ':'
+// after it is an illegal map value.
+TEST(Tabs, InEveryIndentationPosition) {
+  Check({
+      Fails("before a top-level key", "\ta: b", "illegal map value", 0, 2),
+      Fails("before a nested key", "a:\n\tb: c", "illegal map value", 1, 2),
+      Fails("after the indentation of a nested key", "a:\n \tb: c",
+            "illegal map value", 1, 3),
+      Fails("before the indentation of a nested key", "a:\n\t b: c",
+            "illegal map value", 1, 3),
+      Fails("before a second key", "a: 1\n\tb: 2",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("inside the indentation of a second nested key",
+            "a:\n  x: 1\n  \tb: 2",
+            "illegal tab when looking for indentation", 2, 2),
+      Fails("before a top-level '-'", "\t- a", "illegal block entry", 0, 1),
+      Fails("before a nested '-'", "a:\n\t- b", "illegal block entry", 1, 1),
+      Fails("between two '-'", "-\t- a", "illegal block entry", 0, 2),
+      Fails("after '- ', before a key", "- \ta: b", "illegal map value", 0, 4),
+      Fails("before a second '-'", "- a\n\t- b",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("before a key of a map in a sequence", "- a: b\n \tc: d",
+            "illegal tab when looking for indentation", 1, 1),
+      Fails("before a key after a sequence in a map", "a:\n- b\n\tc: d",
+            "illegal tab when looking for indentation", 2, 0),
+      Fails("before '?'", "\t? a\n: b", "illegal map key", 0, 1),
+      Fails("before an explicit ':'", "? a\n\t: b",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("indenting a block scalar of a map value", "a: |\n\tb",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("indenting a later line of a block scalar", "a: |\n  b\n\tc",
+            "illegal tab when looking for indentation", 2, 0),
+      Fails("inside an explicit block indentation", "|2\n \tabc",
+            "illegal tab when looking for indentation", 1, 1),
+      Fails("indenting a plain continuation line", "a: b\n\tc",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("a blank line of tabs in a map", "a: 1\n\t\nb: 2",
+            "illegal tab when looking for indentation", 1, 0),
+      Fails("a blank line of tabs in a block scalar", "a: |\n  x\n\t\n  y",
+            "illegal tab when looking for indentation", 2, 0),
+      Fails("before a comment line in a map", "a: 1\n\t# c\nb: 2",
+            "illegal tab when looking for indentation", 1, 0),
+      Accepts("after a key's ':'", "a:\tb",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
+      Accepts("after '-'", "-\ta", "+DOC\n+SEQ\n=VAL :a\n-SEQ\n-DOC\n"),
+      Accepts("after '- '", "- \ta", "+DOC\n+SEQ\n=VAL :a\n-SEQ\n-DOC\n"),
+      Accepts("after '?' and ':'", "?\ta\n:\tb",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
+      Accepts("before a value on its own line", "a:\n\t&x b",
+              "+DOC\n+MAP\n=VAL :a\n=VAL &1 :b\n-MAP\n-DOC\n"),
+      Accepts("before a flow value on its own line", "a:\n\t[b]",
+              "+DOC\n+MAP\n=VAL :a\n+SEQ\n=VAL :b\n-SEQ\n-MAP\n-DOC\n"),
+      Accepts("before a top-level scalar", "\ta", "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("before a top-level quoted scalar", "\t\"a\"",
+              "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("before '---' it is no marker", "\t---\na",
+              "+DOC\n=VAL :--- a\n-DOC\n"),
+      Accepts("after '---'", "---\ta", "+DOC\n=VAL :a\n-DOC\n"),
+      Accepts("only a tab", "\t", ""),
+      Accepts("after spaces on a blank line", "a: 1\n \t \nb: 2",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n"),
+      Accepts("beyond the indentation of a plain continuation",
+              "a:\n  b\n \tc",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),
+      Accepts("at the top level, a plain continuation", "a\n\tb",
+              "+DOC\n=VAL :a b\n-DOC\n"),
+      Accepts("at the start of a block scalar's content", "|\n\tabc",
+              "+DOC\n=VAL :\\tabc\n-DOC\n"),
+      Accepts("after the detected indentation of a block scalar",
+              "|\n  a\n  \tb", "+DOC\n=VAL :a\\n\\tb\n-DOC\n"),
+      Accepts("folded, more indented", ">\n a\n \tb\n c",
+              "+DOC\n=VAL :a\\n\\tb\\nc\n-DOC\n"),
+      Accepts("double-quoted continuation", "a: \"b\n\tc\"",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),
+      Accepts("single-quoted continuation", "a: 'b\n\tc'",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),
+      Accepts("flow sequence", "[\ta,\tb\t]",
+              "+DOC\n+SEQ\n=VAL :a\n=VAL :b\n-SEQ\n-DOC\n"),
+      Accepts("flow sequence line", "[a,\n\tb]",
+              "+DOC\n+SEQ\n=VAL :a\n=VAL :b\n-SEQ\n-DOC\n"),
+      Accepts("flow map", "{\ta:\tb\t}",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
+      Accepts("flow map line in a block map", "k: {a: b,\n\tc: d}",
+              "+DOC\n+MAP\n=VAL :k\n+MAP\n=VAL :a\n=VAL :b\n=VAL :c\n"
+              "=VAL :d\n-MAP\n-MAP\n-DOC\n"),
+  });
+}
+
+// A plain scalar never ends in a blank: trailing tabs go like trailing
+// spaces, whatever ends the scalar.
+TEST(Tabs, TrailingAPlainScalar) {
+  Check({
+      Accepts("before ': '", "a\t: b",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
+      Accepts("before ':' and more tabs", "a \t \t:\tb",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
+      Accepts("at the end of the input", "k: v\t", MapOfOne("v")),
+      Accepts("at the end of a line", "k: v\t\nl: w",
+              "+DOC\n+MAP\n=VAL :k\n=VAL :v\n=VAL :l\n=VAL :w\n-MAP\n-DOC\n"),
+      Accepts("before a flow indicator", "[a\t, {b\t: c\t}]",
+              "+DOC\n+SEQ\n=VAL :a\n+MAP\n=VAL :b\n=VAL :c\n-MAP\n-SEQ\n"
+              "-DOC\n"),
+      Accepts("inside the scalar they stay", "k: a\tb", MapOfOne("a\\tb")),
+      Accepts("quoted, they stay", "k: \"a\t\"", MapOfOne("a\\t")),
+  });
+  const YAML::Node loaded = YAML::Load("a\t: b\t");
+  EXPECT_EQ(loaded["a"].Scalar(), "b");
+}
+
+}  // namespace
