@@ -41,6 +41,8 @@ constexpr char YamlMajorVersion[] = "YAML major version too large";
 constexpr char TagDirectiveArgs[] =
     "TAG directives must have exactly two arguments";
 constexpr char RepeatedTagDirective[] = "repeated TAG directive";
+constexpr char TagDirectivePrefix[] =
+    "TAG directive prefix holds a character that is not a URI character";
 constexpr char BadTagType[] = "treeloom: internal error, bad tag type";
 constexpr char UnknownAnchor[] = "the referenced anchor is not defined";
 constexpr char EndOfSeq[] = "end of sequence not found";

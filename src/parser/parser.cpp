@@ -2,6 +2,8 @@
 // The stream parser: directives, then one document at a time.
 #include "treeloom/parser.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <istream>
 #include <locale>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
 #include "parser/single_doc_parser.h"
+#include "reader/exp.h"
+#include "reader/regex.h"
 #include "reader/scanner.h"
 #include "reader/token.h"
 
@@ -100,6 +104,15 @@ void Parser::HandleTagDirective(const Token& token) {
   const std::string& prefix = token.params[1];
   if (directives->tags.count(handle) != 0)
     throw ParserException(token.mark, ErrorMsg::RepeatedTagDirective);
+  // Every tag resolved through the prefix must be writable again as a
+  // verbatim tag, which holds URI characters (and "%" escapes) only.
+  const RegEx& uriChar = Exp::UriChar();
+  for (std::size_t pos = 0; pos < prefix.size();) {
+    const int n = uriChar.MatchLength(prefix.data() + pos,
+                                      std::min<std::size_t>(3, prefix.size() - pos));
+    if (n <= 0) throw ParserException(token.mark, ErrorMsg::TagDirectivePrefix);
+    pos += static_cast<std::size_t>(n);
+  }
 
   directives->tags[handle] = prefix;
 }

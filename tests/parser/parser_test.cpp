@@ -242,6 +242,28 @@ TEST(Directives, RepeatedInOneBlockRejected) {
       "repeated TAG directive", At(21, 2, 0)));
 }
 
+// The tags a prefix gives must be writable as verbatim tags again, so a
+// prefix holds URI characters and "%" escapes only.
+TEST(Directives, TagPrefixOfOtherThanUriCharactersRejected) {
+  const char* const message =
+      "TAG directive prefix holds a character that is not a URI character";
+  for (const char* input :
+       {"%TAG !e! tag:exa\xC0mple.com,2000:\n--- !e!x y",
+        "a\n...\n%TAG ! a<b\n--- !x y", "%TAG !! a%2\n--- x",
+        "%TAG !e! a\"b\n--- x"}) {
+    SCOPED_TRACE(input);
+    const std::size_t start = std::string(input).find("%TAG");
+    EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+        [&] { ParseAll(input); }, message,
+        At(static_cast<int>(start), start == 0 ? 0 : 2, 0)));
+  }
+  std::istringstream in("%TAG !e! tag:a%C3%A9,2000:[x]!~\n--- !e!y z");
+  YAML::Parser parser(in);
+  Lines lines;
+  ASSERT_TRUE(NextDocument(parser, lines));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <tag:a%C3%A9,2000:[x]!~y> \"z", "-DOC"}));
+}
+
 TEST(Directives, RepeatedInSeparateBlocksAccepted) {
   std::istringstream in(
       "%YAML 1.2\n%TAG !e! a:\n--- !e!x 1\n...\n"
