@@ -912,6 +912,13 @@ TEST(Emitter, RecordedErrors) {
       {"anchor then the end of a block sequence",
        [](Emitter& o) { o << BeginSeq << "a" << Anchor("x") << EndSeq; },
        "unexpected end sequence token", "- a\n- &x"},
+      // And a key needs its value.
+      {"block map ended after a key",
+       [](Emitter& o) { o << BeginMap << "g" << "@" << "~" << EndMap; },
+       "unexpected end map token", "g: \"@\"\n\"~\""},
+      {"flow map ended after a key",
+       [](Emitter& o) { o << Flow << BeginMap << "a" << EndMap; },
+       "unexpected end map token", "{a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
