@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// What the fuzz targets share: a check that stops the run with a message
+// (libFuzzer then saves the input), the comparison of two graphs by their
+// replayed events, and the rule that an error the library throws for bad
+// input carries a position.
+#ifndef TREELOOM_FUZZ_FUZZ_CHECK_H_
+#define TREELOOM_FUZZ_FUZZ_CHECK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/event_log.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_events.h"
+
+namespace treeloom_fuzz {
+
+[[noreturn]] inline void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "\n*** fuzz check failed: %s\n%s\n", what,
+               detail.c_str());
+  std::abort();
+}
+
+inline void Check(bool ok, const char* what,
+                  const std::string& detail = std::string()) {
+  if (!ok) Fail(what, detail);
+}
+
+// The graph as a list of events: shape, kinds, scalar texts and tags (the
+// non-specific "?" and "!" aside), and sharing, since the replay numbers
+// each node reached more than once in order of first arrival.
+inline std::string Replay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  YAML::NodeEvents events(node);
+  events.Emit(log);
+  return log.Text();
+}
+
+// The text as the emitter's quoted and block writers write it: the reader
+// keeps the bytes of UTF-8 input as they are, malformed or not, while those
+// writers decode them and write U+FFFD for each malformed sequence,
+// surrogate or noncharacter, and an overlong form in its shortest encoding.
+inline std::string AsWritten(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto put = [&out](std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  };
+  const std::uint32_t replacement = 0xFFFD;
+  while (i < n) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      put(lead);
+      ++i;
+      continue;
+    }
+    if (lead < 0xC0) {
+      put(replacement);
+      ++i;
+      continue;
+    }
+    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t cp = lead & (0xFFu >> (length + 1));
+    ++i;
+    bool ok = true;
+    for (int k = 1; k < length; ++k) {
+      if (i == n || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+      ++i;
+    }
+    if (!ok || cp >= 0x110000 || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
+      cp = replacement;
+    put(cp);
+  }
+  return out;
+}
+
+// Errors about the input must say where: a mark that is not the null mark
+// and lies inside the counting range.
+inline void CheckPositioned(const YAML::Exception& e) {
+  Check(!e.mark.IsNull() && e.mark.pos >= 0 && e.mark.line >= 0 &&
+            e.mark.column >= 0,
+        "an input error without a position", e.what());
+}
+
+}  // namespace treeloom_fuzz
+
+#endif  // TREELOOM_FUZZ_FUZZ_CHECK_H_

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Loads every document of the input; each root, dumped and loaded again,
+// must give an equal graph (shape, kinds, scalar texts, sharing and tags
+// other than "?" and "!"; malformed UTF-8 taken as U+FFFD), and dumping that graph again must give the same
+// text. A clone must equal its original too.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "treeloom/dump.h"
+#include "treeloom/emitter.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_events.h"
+
+using treeloom_fuzz::Check;
+using treeloom_fuzz::Replay;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<YAML::Node> roots;
+  try {
+    roots = YAML::LoadAll(text);
+  } catch (const YAML::ParserException& e) {
+    treeloom_fuzz::CheckPositioned(e);
+    return 0;
+  }
+  for (const YAML::Node& root : roots) {
+    const std::string loaded = Replay(root);
+    Check(Replay(YAML::Clone(root)) == loaded, "a clone differs", loaded);
+    // Quoted and block scalars write malformed UTF-8 as U+FFFD, plain ones
+    // as it is, so the two graphs are compared with it read as U+FFFD.
+    const std::string events = treeloom_fuzz::AsWritten(loaded);
+
+    YAML::Emitter out;
+    out << root;
+    Check(out.good(), "dumping a loaded graph failed", out.GetLastError());
+    const std::string dumped(out.c_str(), out.size());
+    Check(YAML::Dump(root) == dumped, "Dump differs from the emitter's text",
+          dumped);
+
+    YAML::Node again;
+    try {
+      again = YAML::Load(dumped);
+    } catch (const YAML::Exception& e) {
+      treeloom_fuzz::Fail("the dumped text does not load",
+                          std::string(e.what()) + "\n--- dumped:\n" + dumped +
+                              "\n--- events:\n" + events);
+    }
+    const std::string reloaded = treeloom_fuzz::AsWritten(Replay(again));
+    Check(reloaded == events, "the reloaded graph differs",
+          "--- dumped:\n" + dumped + "\n--- original:\n" + events +
+              "--- reloaded:\n" + reloaded);
+    const std::string redumped = YAML::Dump(again);
+    Check(redumped == dumped, "dumping the reloaded graph gives other text",
+          "--- first:\n" + dumped + "\n--- second:\n" + redumped);
+  }
+  return 0;
+}
