@@ -22,6 +22,10 @@
 // manipulator is ignored; text written before the error stays. Collections
 // left open are not closed, and no line break follows the last node.
 // treeloom/emitter_containers.h adds the standard containers.
+//
+// An Emitter, like the stream it writes to, is used by one thread at a time;
+// independent emitters may write on different threads at once. Its settings
+// (SetIndent and the others) belong to that emitter alone.
 #ifndef TREELOOM_EMITTER_H_
 #define TREELOOM_EMITTER_H_
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The load functions: YAML text to node graphs.
+// The load functions: YAML text to node graphs. Each call builds a graph of
+// its own, so loads may run on different threads at once (see node.h for
+// sharing the graphs between threads).
 #ifndef TREELOOM_LOAD_H_
 #define TREELOOM_LOAD_H_
 

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Parser: event parsing of a multi-document YAML stream.
+// Parser: event parsing of a multi-document YAML stream. A Parser and its
+// input stream are used by one thread at a time; independent parsers may run
+// on different threads at once (the tables they share are built once, safely,
+// and only read).
 #ifndef TREELOOM_PARSER_H_
 #define TREELOOM_PARSER_H_
 

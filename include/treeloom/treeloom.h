@@ -23,6 +23,7 @@
 #include "treeloom/node/node.h"
 #include "treeloom/node/node_builder.h"
 #include "treeloom/node/node_events.h"
+#include "treeloom/node/node_walker.h"
 #include "treeloom/node/type.h"
 #include "treeloom/null.h"
 #include "treeloom/ostream_wrapper.h"

@@ -2,6 +2,9 @@
 // The payload of a node and its collection rules.
 #include "treeloom/node/detail/node_data.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "treeloom/exceptions.h"
@@ -119,10 +122,9 @@ std::size_t node_data::size() const {
   switch (type_) {
     case NodeType::Sequence:
       compute_seq_size();
-      return coll_ ? coll_->sequence_size : 0;
+      return coll_ ? coll_->sequence_size.load(std::memory_order_relaxed) : 0;
     case NodeType::Map:
-      compute_map_size();
-      return coll_ ? coll_->map.size() - coll_->pending_pairs.size() : 0;
+      return compute_map_size();
     default:
       return 0;
   }
@@ -131,13 +133,23 @@ std::size_t node_data::size() const {
 void node_data::compute_seq_size() const {
   if (!coll_) return;
   collection& c = *coll_;
-  while (c.sequence_size < c.sequence.size() &&
-         c.sequence[c.sequence_size]->defined())
-    ++c.sequence_size;
+  const std::size_t known = c.sequence_size.load(std::memory_order_relaxed);
+  std::size_t n = known;
+  while (n < c.sequence.size() && c.sequence[n]->defined()) ++n;
+  // Readers that advance it at once store the same value.
+  if (n != known) c.sequence_size.store(n, std::memory_order_relaxed);
 }
 
-void node_data::compute_map_size() const {
-  if (!coll_) return;
+std::size_t node_data::compute_map_size() const {
+  if (!coll_) return 0;
+  std::size_t undefined = 0;
+  for (const node_pair& pair : coll_->pending_pairs)
+    if (!BothDefined(pair)) ++undefined;
+  return coll_->map.size() - undefined;
+}
+
+void node_data::prune_pending_pairs() {
+  if (!coll_ || coll_->pending_pairs.size() < coll_->prune_at) return;
   auto& pending = coll_->pending_pairs;
   for (auto it = pending.begin(); it != pending.end();) {
     if (BothDefined(*it))
@@ -145,6 +157,7 @@ void node_data::compute_map_size() const {
     else
       ++it;
   }
+  coll_->prune_at = std::max<std::size_t>(16, 2 * pending.size());
 }
 
 collection_iterator node_data::begin() const {
@@ -195,6 +208,7 @@ void node_data::insert(node& key, node& value,
       throw BadSubscript();
   }
   insert_map_pair(key, value);
+  prune_pending_pairs();
 }
 
 node* node_data::get(node& key, const shared_memory_holder&) const {
@@ -221,6 +235,7 @@ node& node_data::get(node& key, const shared_memory_holder& mem) {
 
   node& value = mem->create_node();
   insert_map_pair(key, value);
+  prune_pending_pairs();
   return value;
 }
 

@@ -24,6 +24,30 @@
 // sequence by position; on a non-const Node, the index one past the end
 // appends an entry that stays undefined until assigned, and until then the
 // sequence counts and iterates only the entries before it.
+//
+// Shared nodes. An anchor and all its aliases load as one node, reachable
+// along several paths, and a graph may even contain cycles (an alias inside
+// the collection its anchor names, or a node stored into itself). Loading
+// therefore stays linear in the text: the nine levels of ten aliases of the
+// "billion laughs" load as 21 nodes. Code that walks a graph by following
+// every entry, though (a recursive function over operator[] and iteration,
+// or as<T> to nested containers, which converts a shared node once per path
+// to it), does work proportional to the number of paths: 10^9 for those 21
+// nodes, and never ends on a cycle. Walk untrusted graphs with VisitUnique
+// or NodeWalker (treeloom/node/node_walker.h), which visit each distinct
+// node once. Dump, the stream operator and Clone are linear too: they write
+// or copy a shared node once and refer to it again by an alias.
+//
+// Threads. Nodes of different graphs may be used on different threads at
+// once. Graphs that have exchanged nodes (a node of one stored into the
+// other) share their storage and count as one graph from then on. One graph
+// may be read on many threads at once through const Node handles (each
+// thread's own handles or the same ones): Type, Scalar, size, iteration,
+// the const operator[], as<T>, is, Dump, Clone and the walkers change
+// nothing. While any thread changes a graph (assignment, push_back, remove,
+// the non-const operator[], which adds a missing key), no other thread may
+// use it. Copying and destroying handles of one graph on several threads is
+// safe.
 #ifndef TREELOOM_NODE_NODE_H_
 #define TREELOOM_NODE_NODE_H_
 
@@ -210,6 +234,7 @@ class TREELOOM_API Node {
  private:
   friend class NodeEvents;
   friend class NodeBuilder;
+  friend class NodeWalker;
   friend struct NodeIteratorValue;
   friend class NodeIterator;
   friend class ConstNodeIterator;

@@ -5,6 +5,7 @@
 #ifndef TREELOOM_NODE_DETAIL_NODE_DATA_H_
 #define TREELOOM_NODE_DETAIL_NODE_DATA_H_
 
+#include <atomic>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -122,7 +123,7 @@ class TREELOOM_API node_data {
 
  private:
   void compute_seq_size() const;
-  void compute_map_size() const;
+  std::size_t compute_map_size() const;
 
   bool defined_ = false;
   EmitterStyle::value style_ = EmitterStyle::Default;
@@ -133,12 +134,25 @@ class TREELOOM_API node_data {
 
   // Entries and pairs live apart from the fields every node has: most nodes
   // of a document are scalars, which then pay one pointer for them.
+  //
+  // Reading a node through const handles must not change it, so that many
+  // threads may read one graph at once. Two counts are nevertheless cached
+  // and brought up to date by const calls, because an entry becomes defined
+  // without its collection knowing (through a handle to the entry alone):
+  // sequence_size only ever grows to the same value whoever advances it, so
+  // it is atomic and its relaxed updates cannot race; pending_pairs is a
+  // list, changed only by the non-const calls that add pairs, which drop
+  // the pairs that became defined whenever the list has doubled since they
+  // last did.
   struct collection {
     node_seq sequence;
-    std::size_t sequence_size = 0;
+    std::atomic<std::size_t> sequence_size{0};
     node_map map;
     std::list<node_pair> pending_pairs;
+    std::size_t prune_at = 16;
   };
+  /// Drops the pending pairs that became defined, when due.
+  void prune_pending_pairs();
   collection& coll();
 
   mutable std::unique_ptr<collection> coll_;
