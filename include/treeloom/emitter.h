@@ -193,6 +193,9 @@ class TREELOOM_API Emitter {
   void SpaceOrIndentTo(bool requireSpace, unsigned indent);
   void PadTo(std::size_t column);
 
+  // Reads the settings, to leave out style changes that change nothing.
+  friend class EmitFromEvents;
+
   std::unique_ptr<EmitterState> state;
   ostream_wrapper output;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "emitter/emitter_state.h"
 #include "treeloom/emitter_manip.h"
 #include "treeloom/null.h"
 
@@ -101,6 +102,13 @@ void EmitFromEvents::EmitStyle(EmitterStyle::value style) {
   // Inside a flow collection everything is flow: a local setting would only
   // be made and undone.
   if (insideFlow) return;
+  // A local setting to the formats already in force would only be made and
+  // undone (global changes are reapplied when a collection ends anyway).
+  const EmitterState& settings = *emitter.state;
+  const EMITTER_MANIP wanted = style == EmitterStyle::Flow ? Flow : Block;
+  if (style != EmitterStyle::Default && settings.GetSeqFormat() == wanted &&
+      settings.GetMapFormat() == wanted)
+    return;
   switch (style) {
     case EmitterStyle::Block:
       emitter.SetLocalValue(Block);
