@@ -8,12 +8,14 @@
 // instantiated over an internal type) fails.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,29 +69,71 @@ std::string WithoutComments(const std::string& text) {
   return out;
 }
 
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_';
+}
+
+std::size_t OperatorLength(const std::string& text, std::size_t at);
+
+// The identifiers and the other characters of a text, in order; blanks
+// dropped.
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < text.size();) {
+    if (IsIdentifierChar(text[i])) {
+      std::size_t end = i;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      tokens.push_back(text.substr(i, end - i));
+      i = end;
+    } else {
+      if (text[i] != ' ' && text[i] != '\n' && text[i] != '\t' &&
+          text[i] != '\r')
+        tokens.push_back(std::string(1, text[i]));
+      ++i;
+    }
+  }
+  return tokens;
+}
+
 void AddDeclarations(const std::string& source, DeclaredNames& names) {
-  const std::string text = WithoutComments(source);
-  static const std::regex typeName(
-      R"(\b(class|struct|union|enum)\s+(?:class\s+|struct\s+)?)"
-      R"((?:TREELOOM_API\s+)?([A-Za-z_]\w*))");
-  static const std::regex namespaceName(R"(\bnamespace\s+([A-Za-z_]\w*))");
-  static const std::regex functionName(R"(\b([A-Za-z_]\w*)\s*\()");
-  static const std::regex aliasName(R"(\busing\s+([A-Za-z_]\w*)\s*=)");
-  static const std::regex variableName(
-      R"(\bextern\s+[^;(]*?\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*;)");
-  static const std::regex operatorName(R"(\boperator\s*([^\s\w(]+|\(\)))");
-  auto each = [&](const std::regex& re, int group, std::set<std::string>& to,
-                  const std::string& prefix = "") {
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re);
-         it != std::sregex_iterator(); ++it)
-      to.insert(prefix + (*it)[group].str());
+  const std::vector<std::string> t = Tokens(WithoutComments(source));
+  const auto at = [&](std::size_t i) {
+    return i < t.size() ? t[i] : std::string();
   };
-  each(typeName, 2, names.names);
-  each(namespaceName, 1, names.namespaces);
-  each(functionName, 1, names.names);
-  each(aliasName, 1, names.names);
-  each(variableName, 1, names.names);
-  each(operatorName, 1, names.operators, "operator");
+  const auto isName = [](const std::string& token) {
+    return !token.empty() && IsIdentifierChar(token[0]) &&
+           !(token[0] >= '0' && token[0] <= '9');
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::string& token = t[i];
+    if (token == "class" || token == "struct" || token == "union" ||
+        token == "enum") {
+      std::size_t j = i + 1;
+      while (at(j) == "class" || at(j) == "struct" || at(j) == "TREELOOM_API")
+        ++j;
+      if (isName(at(j))) names.names.insert(at(j));
+    } else if (token == "namespace") {
+      if (isName(at(i + 1))) names.namespaces.insert(at(i + 1));
+    } else if (token == "using") {
+      if (isName(at(i + 1)) && at(i + 2) == "=") names.names.insert(at(i + 1));
+    } else if (token == "extern") {
+      // The name just before the ';' or the array bound that ends it.
+      std::size_t j = i + 1;
+      while (j < t.size() && t[j] != ";" && t[j] != "[" && t[j] != "(") ++j;
+      if (at(j) != "(" && j > i + 1 && isName(t[j - 1]))
+        names.names.insert(t[j - 1]);
+    } else if (token == "operator") {
+      std::string spelling;
+      for (std::size_t j = i + 1; j < t.size() && !isName(t[j]); ++j)
+        spelling += t[j];
+      const std::size_t length = OperatorLength(spelling, 0);
+      if (length > 0)
+        names.operators.insert("operator" + spelling.substr(0, length));
+    } else if (isName(token) && at(i + 1) == "(") {
+      names.names.insert(token);
+    }
+  }
 }
 
 DeclaredNames PublicNames() {
@@ -109,22 +153,29 @@ DeclaredNames PublicNames() {
   return names;
 }
 
-bool IsIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '_';
-}
-
 // The demangled symbol without the words that name a special object of an
 // entity ("typeinfo for X", "non-virtual thunk to X", ...): X itself.
 std::string Entity(std::string symbol) {
-  static const std::regex special(
-      R"(^(typeinfo name for |typeinfo for |vtable for |VTT for |)"
-      R"(construction vtable for |guard variable for |TLS init function for |)"
-      R"(TLS wrapper function for |non-virtual thunk to |virtual thunk to |)"
-      R"(covariant return thunk to |reference temporary #\d+ for ))");
-  std::smatch m;
-  while (std::regex_search(symbol, m, special))
-    symbol = symbol.substr(m.length());
+  static const char* const special[] = {
+      "typeinfo name for ",      "typeinfo for ",
+      "vtable for ",             "VTT for ",
+      "construction vtable for ", "guard variable for ",
+      "TLS init function for ",  "TLS wrapper function for ",
+      "non-virtual thunk to ",   "virtual thunk to ",
+      "covariant return thunk to "};
+  for (bool again = true; again;) {
+    again = false;
+    for (const char* prefix : special)
+      if (symbol.rfind(prefix, 0) == 0) {
+        symbol = symbol.substr(std::char_traits<char>::length(prefix));
+        again = true;
+      }
+    const std::string temporary = "reference temporary #";
+    if (symbol.rfind(temporary, 0) == 0 && symbol.find(" for ") != std::string::npos) {
+      symbol = symbol.substr(symbol.find(" for ") + 5);
+      again = true;
+    }
+  }
   return symbol;
 }
 
@@ -177,6 +228,18 @@ std::string QualifiedName(const std::string& entity) {
 
 // Why the symbol may not be exported, or "" when it may.
 std::string Leak(const std::string& symbol, const DeclaredNames& names) {
+  // AddressSanitizer gives each exported variable an indicator of its own,
+  // named after the variable's mangled name, which nm leaves as it is.
+  const std::string odr = "__odr_asan.";
+  if (symbol.rfind(odr, 0) == 0) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(symbol.c_str() + odr.size(), nullptr, nullptr,
+                            &status),
+        std::free);
+    if (status != 0) return "not a C++ name";
+    return Leak(demangled.get(), names);
+  }
   const std::string entity = Entity(symbol);
   const std::string qualified = QualifiedName(entity);
   const bool own = qualified.rfind("YAML::", 0) == 0;
@@ -294,6 +357,8 @@ TEST(ExportedSymbols, ClassifierTellsPublicFromInternal) {
       {"helper(int)", true},
       {"helper<YAML::Node>(YAML::Node const&)", true},
       {"treeloom_version", true},
+      {"__odr_asan._ZN4YAML5NamesE", false},
+      {"__odr_asan._ZN4YAML6HiddenE", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
