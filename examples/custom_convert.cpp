@@ -38,7 +38,8 @@ struct convert<Point> {
 
 int main() {
   // [use]
-  YAML::Node shape = YAML::Load("name: triangle\npoints: [[0, 0], [4, 0], [0, 3]]\n");
+  YAML::Node shape =
+      YAML::Load("name: triangle\npoints: [[0, 0], [4, 0], [0, 3]]\n");
   std::vector<Point> points = shape["points"].as<std::vector<Point>>();
   double area = 0.5 * (points[1].x * points[2].y - points[2].x * points[1].y);
   std::cout << shape["name"].as<std::string>() << " area " << area << '\n';
