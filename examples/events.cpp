@@ -26,7 +26,9 @@ class Outline : public YAML::EventHandler {
                 YAML::AnchorId anchor, const std::string& value) override {
     ++scalars;
     // "?": a plain scalar without a tag; "!": quoted or block.
-    Line((tag == "?" ? "plain " : tag == "!" ? "quoted " : tag + " ") +
+    Line((tag == "?"   ? "plain "
+          : tag == "!" ? "quoted "
+                       : tag + " ") +
          value + (anchor ? " &" + std::to_string(anchor) : ""));
   }
   void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::AnchorId,

@@ -22,7 +22,9 @@ struct Item {
 // Owns the items it creates; the library only passes pointers around.
 class ItemBuilder : public YAML::GraphBuilderInterface {
  public:
-  void* CreateNull(const YAML::Mark&, void*) override { return Make(Item::Null); }
+  void* CreateNull(const YAML::Mark&, void*) override {
+    return Make(Item::Null);
+  }
   void* CreateScalar(const YAML::Mark&, const std::string&, void*,
                      const std::string& value) override {
     Item* item = Make(Item::Text);
@@ -43,7 +45,9 @@ class ItemBuilder : public YAML::GraphBuilderInterface {
                                                static_cast<Item*>(value));
   }
   // An alias shares the item it names.
-  void* ResolveAlias(const YAML::Mark&, void* target) override { return target; }
+  void* ResolveAlias(const YAML::Mark&, void* target) override {
+    return target;
+  }
 
  private:
   Item* Make(Item::Kind kind) {
@@ -57,8 +61,12 @@ class ItemBuilder : public YAML::GraphBuilderInterface {
 
 void Print(const Item& item) {
   switch (item.kind) {
-    case Item::Null: std::cout << "null"; break;
-    case Item::Text: std::cout << '\'' << item.text << '\''; break;
+    case Item::Null:
+      std::cout << "null";
+      break;
+    case Item::Text:
+      std::cout << '\'' << item.text << '\'';
+      break;
     case Item::List:
       std::cout << '(';
       for (std::size_t i = 0; i < item.list.size(); ++i) {

@@ -89,7 +89,7 @@ class JsonWriter : public YAML::EventHandler {
     std::string key;   // a scalar's text as an object key
     std::vector<std::shared_ptr<Value>> items;  // keys and values alternate
     std::size_t weight = 1;  // see MaxAliasedSize; saturates past it
-    bool open = false;      // a collection whose end is still to come
+    bool open = false;       // a collection whose end is still to come
   };
 
   void Add(const std::shared_ptr<Value>& value, const YAML::Mark& mark,

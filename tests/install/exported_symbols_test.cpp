@@ -6,9 +6,8 @@
 // headers themselves, so new public API needs no change here; anything else
 // that becomes visible (an internal class, a helper, a standard container
 // instantiated over an internal type) fails.
-#include <gtest/gtest.h>
-
 #include <cxxabi.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,8 +143,7 @@ DeclaredNames PublicNames() {
        std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".h") continue;
     std::ifstream in(entry.path());
-    AddDeclarations(std::string(std::istreambuf_iterator<char>(in), {}),
-                    names);
+    AddDeclarations(std::string(std::istreambuf_iterator<char>(in), {}), names);
   }
   names.namespaces.erase("YAML");
   names.names.insert(BoundaryNames.begin(), BoundaryNames.end());
@@ -156,13 +154,17 @@ DeclaredNames PublicNames() {
 // The demangled symbol without the words that name a special object of an
 // entity ("typeinfo for X", "non-virtual thunk to X", ...): X itself.
 std::string Entity(std::string symbol) {
-  static const char* const special[] = {
-      "typeinfo name for ",      "typeinfo for ",
-      "vtable for ",             "VTT for ",
-      "construction vtable for ", "guard variable for ",
-      "TLS init function for ",  "TLS wrapper function for ",
-      "non-virtual thunk to ",   "virtual thunk to ",
-      "covariant return thunk to "};
+  static const char* const special[] = {"typeinfo name for ",
+                                        "typeinfo for ",
+                                        "vtable for ",
+                                        "VTT for ",
+                                        "construction vtable for ",
+                                        "guard variable for ",
+                                        "TLS init function for ",
+                                        "TLS wrapper function for ",
+                                        "non-virtual thunk to ",
+                                        "virtual thunk to ",
+                                        "covariant return thunk to "};
   for (bool again = true; again;) {
     again = false;
     for (const char* prefix : special)
@@ -171,7 +173,8 @@ std::string Entity(std::string symbol) {
         again = true;
       }
     const std::string temporary = "reference temporary #";
-    if (symbol.rfind(temporary, 0) == 0 && symbol.find(" for ") != std::string::npos) {
+    if (symbol.rfind(temporary, 0) == 0 &&
+        symbol.find(" for ") != std::string::npos) {
       symbol = symbol.substr(symbol.find(" for ") + 5);
       again = true;
     }
@@ -183,10 +186,10 @@ std::string Entity(std::string symbol) {
 // "+<char>"), 0 if none.
 std::size_t OperatorLength(const std::string& text, std::size_t at) {
   static const char* const spellings[] = {
-      "<<=", ">>=", "->*", "<=>", "()", "[]", "->", "<<", ">>", "<=", ">=",
-      "==",  "!=",  "&&",  "||",  "++", "--", "+=", "-=", "*=", "/=", "%=",
-      "&=",  "|=",  "^=",  "+",   "-",  "*",  "/",  "%",  "^",  "&",  "|",
-      "~",   "!",   "=",   "<",   ">",  ","};
+      "<<=", ">>=", "->*", "<=>", "()", "[]", "->", "<<", ">>", "<=",
+      ">=",  "==",  "!=",  "&&",  "||", "++", "--", "+=", "-=", "*=",
+      "/=",  "%=",  "&=",  "|=",  "^=", "+",  "-",  "*",  "/",  "%",
+      "^",   "&",   "|",   "~",   "!",  "=",  "<",  ">",  ","};
   for (const char* op : spellings)
     if (text.compare(at, std::char_traits<char>::length(op), op) == 0)
       return std::char_traits<char>::length(op);
@@ -263,10 +266,9 @@ std::string Leak(const std::string& symbol, const DeclaredNames& names) {
       }
       if (component == "operator") {
         // The spelling up to the parameter list: operator<<, operator().
-        std::string op =
-            entity.compare(end, 2, "()") == 0
-                ? "operator()"
-                : entity.substr(i, entity.find('(', end) - i);
+        std::string op = entity.compare(end, 2, "()") == 0
+                             ? "operator()"
+                             : entity.substr(i, entity.find('(', end) - i);
         while (!op.empty() && op.back() == ' ') op.pop_back();
         if (!names.operators.count(op))
           return op + " is not declared in a public header";
