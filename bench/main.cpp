@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// treeloom_bench: the scanner, parser, load and emit benchmarks in one program,
-// so that treeloom and its peers are measured in the same run on the same
-// inputs.
+// treeloom_bench: the scanner, parser, load, emit and hostile-input
+// benchmarks in one program, so that treeloom and its peers are measured in
+// the same run on the same inputs.
 #include <benchmark/benchmark.h>
 
 #include "suites.h"
@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   bench::RegisterParseBenchmarks();
   bench::RegisterLoadBenchmarks();
   bench::RegisterEmitBenchmarks();
+  bench::RegisterHostileBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

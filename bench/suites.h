@@ -22,6 +22,10 @@ void RegisterLoadBenchmarks();
 /// build found, on every input but the UTF-16 one.
 void RegisterEmitBenchmarks();
 
+/// Hostile/<Shape>/<Parse|Load>/<size>: treeloom alone on texts shaped to
+/// provoke more than linear work, each at three sizes.
+void RegisterHostileBenchmarks();
+
 }  // namespace bench
 
 #endif  // TREELOOM_BENCH_SUITES_H_
