@@ -322,6 +322,18 @@ StringFormat::value ComputeStringFormat(const std::string& str,
   }
 }
 
+bool WritePlainString(ostream_wrapper& out, const std::string& str) {
+  std::size_t pos = 0;
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.block, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) break;
+    WriteUtf8CodePoint(out, cp);
+  }
+  return true;
+}
+
 bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
   out.write("'", 1);
   std::size_t pos = 0;

@@ -43,6 +43,11 @@ TREELOOM_API StringFormat::value ComputeStringFormat(const std::string& str,
                                                      FlowType::value flowType,
                                                      bool escapeNonAscii);
 
+/// The text as it is, but malformed UTF-8 as U+FFFD like every other form:
+/// raw bytes such as FE FF at the start of the output would otherwise be
+/// read back as a byte-order mark, and the text would not be UTF-8.
+TREELOOM_API bool WritePlainString(ostream_wrapper& out,
+                                   const std::string& str);
 /// False at the first line feed, which single quotes cannot hold here.
 TREELOOM_API bool WriteSingleQuotedString(ostream_wrapper& out,
                                           const std::string& str);

@@ -71,7 +71,7 @@ Emitter& Emitter::Write(const std::string& str) {
       Utils::WriteSingleQuotedString(output, str);
       break;
     case StringFormat::Plain:
-      output.write(str);
+      Utils::WritePlainString(output, str);
       break;
   }
   StartedScalar();

@@ -549,6 +549,20 @@ TEST(Emitter, Strings) {
          o << "\xE2\x82\xAC";
        },
        "\"\\u20ac\""},
+      // Malformed UTF-8 in a plain scalar comes out as U+FFFD, as in every
+      // other form: written raw, FE FF at the start would read back as a
+      // UTF-16 byte-order mark.
+      {"plain with bytes of a byte-order mark",
+       [](Emitter& o) { o << "\xFE\xFF&"; },
+       "\xEF\xBF\xBD\xEF\xBF\xBD&"},
+      {"plain with a truncated sequence and a noncharacter",
+       [](Emitter& o) {
+         o << BeginSeq << "a\xE4" "b\xEF\xBF\xBE" "c" << EndSeq;
+       },
+       "- a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
+      {"plain keeps well-formed UTF-8",
+       [](Emitter& o) { o << "\xF0\x9F\x98\x80 \xE2\x98\xBA"; },
+       "\xF0\x9F\x98\x80 \xE2\x98\xBA"},
   });
 }
 

@@ -157,10 +157,10 @@ TEST(MalformedUtf8, OverlongFormsAndStrayBytesPassThrough) {
   Check(cases);
 }
 
-// Writing checks what reading did not: in quoted and literal text each
-// malformed sequence becomes U+FFFD. A plain scalar is written as it is, so
-// its bytes read back unchanged.
-TEST(MalformedUtf8, DumpingReplacesMalformedSequencesOutsidePlainText) {
+// Writing checks what reading did not: in plain, quoted and literal text
+// each malformed sequence becomes U+FFFD, so the output is UTF-8 (raw bytes
+// FE FF at its start would read back as a UTF-16 byte-order mark).
+TEST(MalformedUtf8, DumpingReplacesMalformedSequencesInEveryForm) {
   struct DumpCase {
     const char* name;
     std::string value;
@@ -169,8 +169,10 @@ TEST(MalformedUtf8, DumpingReplacesMalformedSequencesOutsidePlainText) {
   };
   const std::string bad = "\xEF\xBF\xBD";
   const std::vector<DumpCase> cases = {
-      {"plain, cut two-byte character", "a\xC3", "a\xC3", "a" + bad},
-      {"plain, stray byte", "a\x80z", "a\x80z", "a" + bad + "z"},
+      {"plain, cut two-byte character", "a\xC3", "a" + bad, "a" + bad},
+      {"plain, stray byte", "a\x80z", "a" + bad + "z", "a" + bad + "z"},
+      {"plain, bytes of a byte-order mark", "\xFE\xFF&", bad + bad + "&",
+       bad + bad + "&"},
       {"quoted, cut two-byte character", "a: \xC3", "a: " + bad,
        "a: " + bad},
       {"quoted, cut four-byte character", " \xF0\x9F\x98z", " " + bad + "z",
