@@ -35,8 +35,7 @@ struct ScalarRunStops {
 };
 
 /// Builds the run-stop tables for an end pattern and an escape character.
-TREELOOM_API ScalarRunStops MakeScalarRunStops(const RegEx& endPattern,
-                                               char escapeChar);
+ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar);
 
 struct ScanScalarParams {
   /// Where the scalar ends; null means "only at the end of input".
@@ -69,8 +68,7 @@ TREELOOM_API std::string ScanScalar(Stream& in, ScanScalarParams& params);
 
 /// As ScanScalar, appending the content to `out`, which must be empty; lets
 /// the scanner read straight into the token that will hold it.
-TREELOOM_API void ScanScalarInto(Stream& in, ScanScalarParams& params,
-                                 std::string& out);
+void ScanScalarInto(Stream& in, ScanScalarParams& params, std::string& out);
 
 }  // namespace YAML
 

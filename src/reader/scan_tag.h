@@ -6,23 +6,22 @@
 
 #include <string>
 
-#include "treeloom/export.h"
 #include "reader/stream.h"
 
 namespace YAML {
 
 /// Reads "<uri>" (the current character is '<') and returns the text
 /// between the brackets. Throws ParserException when the '>' is missing.
-TREELOOM_API std::string ScanVerbatimTag(Stream& in);
+std::string ScanVerbatimTag(Stream& in);
 
 /// Reads a tag handle or a primary-handle suffix. `canBeHandle` is set when
 /// the text is made of word characters only and stopped at a '!' or at the
 /// end of input. Throws ParserException for a '!' after a non-word character.
-TREELOOM_API std::string ScanTagHandle(Stream& in, bool& canBeHandle);
+std::string ScanTagHandle(Stream& in, bool& canBeHandle);
 
 /// Reads the suffix of a named-handle tag; throws ParserException when it
 /// is empty.
-TREELOOM_API std::string ScanTagSuffix(Stream& in);
+std::string ScanTagSuffix(Stream& in);
 
 }  // namespace YAML
 

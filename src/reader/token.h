@@ -22,7 +22,7 @@ enum TokenStatus {
 
 /// The names of the token types, indexed by type. QUOTED_OR_BLOCK_SCALAR has
 /// no entry; use TokenName() to name any type.
-TREELOOM_API extern const char* const TokenNames[20];
+extern const char* const TokenNames[20];
 
 struct Token {
   enum TYPE {

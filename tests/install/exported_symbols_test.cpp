@@ -25,13 +25,12 @@ namespace {
 // The reader, parser and emitter classes visible at the boundary of the
 // shared object although their headers stay under src/: the tests reach
 // them through it, and the design keeps them there for callers who need
-// the pieces. Each line is one family; nothing else internal may show.
+// the pieces; nothing else internal may show. Grouped by folder.
 // The types in their signatures come with them.
 const std::set<std::string> BoundaryNames = {
     // src/reader/
-    "Stream", "Scanner", "Token", "TokenName", "TokenNames", "RegEx",
-    "REGEX_OP", "Exp", "ScanScalar", "ScanScalarInto", "ScanScalarParams",
-    "MakeScalarRunStops", "ScanTagHandle", "ScanTagSuffix", "ScanVerbatimTag",
+    "Stream", "Scanner", "Token", "TokenName", "RegEx", "REGEX_OP", "Exp",
+    "ScanScalar", "ScanScalarParams",
     // src/parser/
     "SingleDocParser", "CollectionType", "Tag",
     // src/emitter/
