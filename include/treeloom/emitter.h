@@ -44,6 +44,7 @@
 namespace YAML {
 
 class EmitterState;
+class Node;
 
 class TREELOOM_API Emitter {
  public:
@@ -195,6 +196,8 @@ class TREELOOM_API Emitter {
 
   // Reads the settings, to leave out style changes that change nothing.
   friend class EmitFromEvents;
+  // Takes the text over instead of copying it.
+  friend TREELOOM_API std::string Dump(const Node& node);
 
   std::unique_ptr<EmitterState> state;
   ostream_wrapper output;

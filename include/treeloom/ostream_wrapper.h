@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "treeloom/export.h"
 
@@ -41,6 +40,11 @@ class TREELOOM_API ostream_wrapper {
   /// stays valid until the next write. Stream mode: null.
   const char* str() const { return stream ? nullptr : buffer.data(); }
 
+  /// Buffer mode: hands the text written so far over to the caller without
+  /// copying it, and starts again empty at line 0, column 0. Stream mode:
+  /// an empty string, and nothing changes.
+  std::string release();
+
   /// Characters written so far.
   std::size_t pos() const { return position; }
   /// Line feeds written so far: the 0-based line of the next character.
@@ -58,7 +62,7 @@ class TREELOOM_API ostream_wrapper {
 
   // In buffer mode `buffer` is always longer than the text, and everything
   // past the text is NUL, so str() needs no terminator written.
-  std::vector<char> buffer;
+  std::string buffer;
   std::ostream* stream;
   std::size_t position = 0;
   std::size_t line = 0;

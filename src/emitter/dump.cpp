@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Node& node) {
 std::string Dump(const Node& node) {
   Emitter emitter;
   emitter << node;
-  return std::string(emitter.c_str(), emitter.size());
+  return emitter.output.release();
 }
 
 }  // namespace YAML

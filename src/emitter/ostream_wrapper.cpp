@@ -10,6 +10,19 @@ namespace YAML {
 
 ostream_wrapper::ostream_wrapper() : buffer(1, '\0'), stream(nullptr) {}
 
+std::string ostream_wrapper::release() {
+  if (stream) return std::string();
+  buffer.resize(position);
+  std::string text;
+  text.swap(buffer);
+  buffer.assign(1, '\0');
+  position = 0;
+  line = 0;
+  column = 0;
+  inComment = false;
+  return text;
+}
+
 ostream_wrapper::ostream_wrapper(std::ostream& out) : stream(&out) {}
 
 ostream_wrapper::~ostream_wrapper() = default;

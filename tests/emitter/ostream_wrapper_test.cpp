@@ -60,6 +60,23 @@ TEST(OstreamWrapper, PositionAfterWrites) {
        true,
        {5, 1, 1, false}},
       {"line feed inside a write closes it", {"a\nb"}, true, {3, 1, 1, false}},
+      // Writes longer than a short indicator or scalar take another path.
+      {"long write without line feed",
+       {std::string(40, 'x')},
+       false,
+       {40, 0, 40, false}},
+      {"long write with line feeds",
+       {"0123456789abcdefghij\nklmnopqrstuvwxyz\n0123"},
+       false,
+       {42, 2, 4, false}},
+      {"long write starting with a line feed",
+       {"ab", "\n" + std::string(20, 'y')},
+       true,
+       {23, 1, 20, false}},
+      {"long write ending with a line feed",
+       {std::string(20, 'z') + "\n"},
+       false,
+       {21, 1, 0, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +142,27 @@ TEST(OstreamWrapper, UpdatePosCountsWithoutWriting) {
   buffered.write("c");
   EXPECT_EQ(buffered.pos(), 3u);
   EXPECT_EQ(std::string(buffered.str(), 3), std::string("a\0c", 3));
+}
+
+TEST(OstreamWrapper, ReleaseHandsOverTheTextAndStartsAgain) {
+  YAML::ostream_wrapper out;
+  out.write("key: value\n" + std::string(30, 'v'));
+  out.set_comment();
+  EXPECT_EQ(out.release(), "key: value\n" + std::string(30, 'v'));
+  ExpectPosition(out, {0, 0, 0, false});
+  EXPECT_STREQ(out.str(), "");
+  out.write("next");
+  EXPECT_STREQ(out.str(), "next");
+  EXPECT_EQ(out.release(), "next");
+}
+
+TEST(OstreamWrapper, ReleaseInStreamModeGivesNothing) {
+  std::ostringstream stream;
+  YAML::ostream_wrapper out(stream);
+  out.write("abc");
+  EXPECT_EQ(out.release(), "");
+  ExpectPosition(out, {3, 0, 3, false});
+  EXPECT_EQ(stream.str(), "abc");
 }
 
 }  // namespace
