@@ -23,6 +23,7 @@
 #include "treeloom/node/node_builder.h"
 #include "treeloom/node/node_events.h"
 #include "treeloom/parser.h"
+#include "support/node_shape.h"
 #include "support/yaml_suite.h"
 
 namespace {
@@ -174,35 +175,7 @@ Node Build(const std::vector<Event>& events) {
   return builder.Root();
 }
 
-// The graph as compact text: scalars as their text, nulls as "~",
-// sequences as [a, b], maps as {k: v}. Only for graphs without cycles.
-std::string Shape(const Node& node) {
-  switch (node.Type()) {
-    case NodeType::Undefined:
-      return "?undefined";
-    case NodeType::Null:
-      return "~";
-    case NodeType::Scalar:
-      return node.Scalar();
-    case NodeType::Sequence: {
-      std::string out = "[";
-      for (const auto& entry : node) {
-        if (out.size() > 1) out += ", ";
-        out += Shape(entry);
-      }
-      return out + "]";
-    }
-    case NodeType::Map: {
-      std::string out = "{";
-      for (const auto& pair : node) {
-        if (out.size() > 1) out += ", ";
-        out += Shape(pair.first) + ": " + Shape(pair.second);
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+using treeloom_test::Shape;
 
 std::vector<Node> Entries(const Node& node) {
   std::vector<Node> entries;

@@ -18,6 +18,7 @@
 
 #include "support/expect_error.h"
 #include "support/expect_unmarked_error.h"
+#include "support/node_shape.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/node/node.h"
 
@@ -28,35 +29,7 @@ namespace fs = std::filesystem;
 using YAML::Node;
 using YAML::NodeType;
 
-// The graph as compact text: scalars as their text, nulls as "~",
-// sequences as [a, b], maps as {k: v}.
-std::string Shape(const Node& node) {
-  switch (node.Type()) {
-    case NodeType::Undefined:
-      return "?undefined";
-    case NodeType::Null:
-      return "~";
-    case NodeType::Scalar:
-      return node.Scalar();
-    case NodeType::Sequence: {
-      std::string out = "[";
-      for (const auto& entry : node) {
-        if (out.size() > 1) out += ", ";
-        out += Shape(entry);
-      }
-      return out + "]";
-    }
-    case NodeType::Map: {
-      std::string out = "{";
-      for (const auto& pair : node) {
-        if (out.size() > 1) out += ", ";
-        out += Shape(pair.first) + ": " + Shape(pair.second);
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+using treeloom_test::Shape;
 
 std::vector<std::string> Shapes(const std::vector<Node>& nodes) {
   std::vector<std::string> shapes;
