@@ -150,6 +150,8 @@ void Emitter::EmitEndDoc() {
   }
   if (output.col() > 0) output.write("\n", 1);
   output.write("...\n", 4);
+  // A node after "..." begins the next document without a "---".
+  state->EndedDoc();
 }
 
 void Emitter::EmitBeginSeq() {
@@ -190,8 +192,13 @@ void Emitter::EmitEndGroup(GroupType::value type) {
   // goes where they would have gone; one that was flow from the start
   // stands where its start was prepared.
   bool pad = true;
+  // A comment or line break in an empty flow collection has written its
+  // opening bracket already.
+  bool opened = false;
   if (empty) {
-    pad = state->CurGroupFlowType() != FlowType::Flow;
+    const bool flowFromStart = state->CurGroupFlowType() == FlowType::Flow;
+    opened = flowFromStart && state->HasNonContent();
+    pad = !flowFromStart || opened;
     state->ForceFlow();
   }
   if (state->CurGroupFlowType() == FlowType::Flow) {
@@ -200,7 +207,7 @@ void Emitter::EmitEndGroup(GroupType::value type) {
       pad = true;
     }
     if (pad) PadTo(state->CurIndent());
-    if (empty) output.write(seq ? "[" : "{", 1);
+    if (empty && !opened) output.write(seq ? "[" : "{", 1);
     output.write(seq ? "]" : "}", 1);
   }
   state->EndedGroup(type);
@@ -274,10 +281,9 @@ void Emitter::PrepareTopNode(EmitterNodeType::value child) {
   if (child == EmitterNodeType::NoNode) return;
   // A further top-level node starts a new document, unless its anchor or
   // tag has started it already: the "---" then stands before them, and a
-  // second one would be refused because a property is pending.
-  if (state->CurGroupChildCount() > 0 && output.col() > 0 &&
-      !state->HasPendingProperty())
-    EmitBeginDoc();
+  // second one would be refused because a property is pending. (The column
+  // does not tell: a line break or comment after the root leaves it at 0.)
+  if (state->DocHasRoot() && !state->HasPendingProperty()) EmitBeginDoc();
   if (IsInline(child))
     SpaceOrIndentTo(state->HasPendingProperty(), 0);
   else if (state->HasAnythingPending())

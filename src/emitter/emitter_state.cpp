@@ -59,6 +59,7 @@ void EmitterState::ForceFlow() {
 }
 
 void EmitterState::StartedDoc() {
+  docHasRoot = false;
   hasAnchor = false;
   hasTag = false;
   hasNonContent = false;
@@ -69,6 +70,7 @@ void EmitterState::EndedDoc() { StartedDoc(); }
 void EmitterState::StartedNode() {
   if (groups.empty()) {
     ++docCount;
+    docHasRoot = true;
   } else {
     Group& group = *groups.back();
     ++group.childCount;

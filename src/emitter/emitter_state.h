@@ -137,6 +137,9 @@ class TREELOOM_API EmitterState {
     return groups.empty() ? 0 : groups.back()->indent;
   }
   /// With no group open, the number of top-level nodes started.
+  /// True once the current document has its root node: a further
+  /// top-level node must start a new document.
+  bool DocHasRoot() const { return docHasRoot; }
   std::size_t CurGroupChildCount() const {
     return groups.empty() ? docCount : groups.back()->childCount;
   }
@@ -256,6 +259,7 @@ class TREELOOM_API EmitterState {
   bool hasTag = false;
   bool hasNonContent = false;
   std::size_t docCount = 0;
+  bool docHasRoot = false;
 };
 
 }  // namespace YAML

@@ -124,6 +124,22 @@ TEST(Emitter, DocumentsAndBlockCollections) {
          o << BeginSeq << "a" << EndSeq << BeginSeq << "b" << EndSeq;
        },
        "- a\n---\n- b"},
+      // A line break or comment after the root leaves the column at 0 or
+      // in a comment; the next root still starts a document of its own.
+      {"second root after a line break",
+       [](Emitter& o) { o << "a" << Newline << "b"; }, "a\n---\nb"},
+      {"literal root after a map and a line break",
+       [](Emitter& o) {
+         o << BeginMap << "k" << "v" << EndMap << Newline << Literal << "A";
+       },
+       "k: v\n---\n|-\n  A"},
+      {"anchored root after a line break",
+       [](Emitter& o) { o << "a" << Newline << Anchor("x") << "b"; },
+       "a\n---\n&x b"},
+      {"second root after a comment",
+       [](Emitter& o) { o << "a" << Comment("c") << "b"; }, "a  # c\n---\nb"},
+      {"a root after the end marker needs no start marker",
+       [](Emitter& o) { o << "a" << EndDoc << "b"; }, "a\n...\nb"},
       {"entries after a nested map",
        [](Emitter& o) {
          o << BeginSeq << BeginMap << "a"
@@ -215,6 +231,18 @@ TEST(Emitter, EmptyCollections) {
          o << Flow << BeginSeq << BeginSeq << EndSeq << EndSeq;
        },
        "[[]]"},
+      // A line break or comment has written the opening bracket already.
+      {"line break in an empty flow sequence",
+       [](Emitter& o) { o << Flow << BeginSeq << Newline << EndSeq; }, "[\n]"},
+      {"comment in an empty flow map",
+       [](Emitter& o) { o << Flow << BeginMap << Comment("c") << EndMap; },
+       "{  # c\n}"},
+      {"line break in an empty flow sequence as a map value",
+       [](Emitter& o) {
+         o << BeginMap << "k" << Flow << BeginSeq << Newline << EndSeq
+           << EndMap;
+       },
+       "k: [\n  ]"},
   });
 }
 
