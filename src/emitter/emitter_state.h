@@ -140,6 +140,9 @@ class TREELOOM_API EmitterState {
   /// True once the current document has its root node: a further
   /// top-level node must start a new document.
   bool DocHasRoot() const { return docHasRoot; }
+  /// The output position just after the last literal block scalar.
+  void SetLiteralEnd(std::size_t pos) { literalEnd = pos; }
+  std::size_t LiteralEnd() const { return literalEnd; }
   std::size_t CurGroupChildCount() const {
     return groups.empty() ? docCount : groups.back()->childCount;
   }
@@ -260,6 +263,7 @@ class TREELOOM_API EmitterState {
   bool hasNonContent = false;
   std::size_t docCount = 0;
   bool docHasRoot = false;
+  std::size_t literalEnd = static_cast<std::size_t>(-1);
 };
 
 }  // namespace YAML

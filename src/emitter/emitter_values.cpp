@@ -63,6 +63,7 @@ Emitter& Emitter::Write(const std::string& str) {
     case StringFormat::Literal:
       Utils::WriteLiteralString(output, str,
                                 state->CurIndent() + state->GetIndent());
+      state->SetLiteralEnd(output.pos());
       break;
     case StringFormat::DoubleQuoted:
       Utils::WriteDoubleQuotedString(output, str, escapeNonAscii);
@@ -345,8 +346,14 @@ void Emitter::EmitKindTag() { Write(LocalTag("")); }
 Emitter& Emitter::Write(const _Comment& comment) {
   if (!good()) return *this;
   PrepareNode(EmitterNodeType::NoNode);
-  if (output.col() > 0)
+  // Text on the last line of a literal block is content: a comment there
+  // goes on a line of its own, less indented than the block.
+  if (output.pos() == state->LiteralEnd() && output.col() > 0) {
+    output.write("\n", 1);
+    PadTo(state->CurIndent());
+  } else if (output.col() > 0) {
     output.write(std::string(state->GetPreCommentIndent(), ' '));
+  }
   Utils::WriteComment(output, comment.content, state->GetPostCommentIndent());
   state->SetNonContent();
   return *this;

@@ -476,6 +476,21 @@ TEST(Emitter, CommentsAndNewlines) {
          o << Flow << BeginSeq << "a" << Newline << "b" << EndSeq;
        },
        "[a,\nb]"},
+      // On the last line of a literal block a "#" would be content.
+      {"comment after a literal entry",
+       [](Emitter& o) {
+         o << BeginSeq << Literal << "x" << Comment("c") << "y" << EndSeq;
+       },
+       "- |-\n  x\n# c\n- y"},
+      {"comment after a literal value in a nested sequence",
+       [](Emitter& o) {
+         o << BeginMap << "a" << BeginSeq << Literal << "x\ny"
+           << Comment("c\nd") << "z" << EndSeq << EndMap;
+       },
+       "a:\n  - |-\n    x\n    y\n  # c\n  # d\n  - z"},
+      {"comment after a literal ending with a line feed",
+       [](Emitter& o) { o << Literal << "x\n" << Comment("c"); },
+       "|\n  x\n  \n# c"},
   });
 }
 
