@@ -171,6 +171,11 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
   params.endedAtLineStart = false;
   if (!params.endPattern) params.endPattern = &EmptyEnd();
   const RegEx& endPattern = *params.endPattern;
+  // The empty pattern stands for the end of the input, which `in` tells
+  // exactly; the pattern itself would also match a 0x04 byte of UTF-8
+  // input, which is content (it would end a block scalar there).
+  const bool endsWithInput = params.endPattern == &EmptyEnd();
+  auto endMatches = [&] { return !endsWithInput && endPattern.IsMatch(in); };
   const ScalarRunStops* runStops = params.runStops;
 
   if (runStops && params.foldMode == FlowFold && params.trimTrailingBlanks &&
@@ -217,7 +222,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
         }
       }
 
-      if (endPattern.IsMatch(in) || lineBreak.IsMatch(in) || !in) break;
+      if (endMatches() || lineBreak.IsMatch(in) || !in) break;
 
       if (in.column() == 0 && documentMarker.IsMatch(in)) {
         if (params.onDocumentMarker == Stop) break;
@@ -258,7 +263,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
         documentMarker.IsMatch(in))
       break;
     {
-      const int n = endPattern.MatchLength(in);
+      const int n = endsWithInput ? -1 : endPattern.MatchLength(in);
       if (n >= 0) {
         if (params.consumeEnd) in.eat(n);
         endConsumed = true;
@@ -275,7 +280,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
     while (in.peek() == ' ' &&
            (in.column() < params.indent ||
             (params.autoIndent && !contentSeen)) &&
-           !endPattern.IsMatch(in))
+           !endMatches())
       in.eat(1);
 
     if (params.autoIndent && !contentSeen)
@@ -286,7 +291,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
           params.onTabIndent == Fail)
         throw ParserException(in.CurrentMark(), ErrorMsg::TabInIndentation);
       if (!params.skipLeadingBlanks) break;
-      if (endPattern.IsMatch(in)) break;
+      if (endMatches()) break;
       in.eat(1);
     }
 

@@ -174,6 +174,9 @@ char* Stream::Reserve(std::size_t n) const {
 bool Stream::_ReadAheadTo(std::size_t i) const {
   for (;;) {
     if (!input_.good()) {
+      if (endPos_ < 0)
+        endPos_ = static_cast<std::int64_t>(mark_.pos) +
+                  static_cast<std::int64_t>(tail_ - head_);
       Append(EndOfInput);
       break;
     }

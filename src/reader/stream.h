@@ -33,9 +33,12 @@ class TREELOOM_API Stream {
   Stream(Stream&&) = delete;
   Stream& operator=(Stream&&) = delete;
 
-  /// True while characters remain.
+  /// True while characters remain. A 0x04 byte of UTF-8 input is a
+  /// character like any other: the end is where the first EndOfInput was
+  /// appended, not wherever the byte appears.
   explicit operator bool() const {
-    return input_.good() || (head_ < tail_ && data_[head_] != EndOfInput);
+    return input_.good() ||
+           (head_ < tail_ && (endPos_ < 0 || mark_.pos < endPos_));
   }
   bool operator!() const { return !static_cast<bool>(*this); }
 
@@ -126,6 +129,9 @@ class TREELOOM_API Stream {
   mutable std::size_t capacity_ = 0;
   mutable std::size_t head_ = 0;
   mutable std::size_t tail_ = 0;
+
+  // The position of the first EndOfInput appended, -1 before it is.
+  mutable std::int64_t endPos_ = -1;
 
   std::unique_ptr<unsigned char[]> prefetch_;
   mutable std::size_t prefetchSize_ = 0;

@@ -384,6 +384,31 @@ TEST(NulBytes, SurviveDumpingAndLoadingAgain) {
   EXPECT_EQ(again["key\0"s].Scalar(), "\0\n"s);
 }
 
+// --- The reader's end-of-input byte as data ------------------------------
+
+// The reader marks the end of the input with the byte 0x04, which UTF-8
+// input may also hold (U+0004 of UTF-16 and UTF-32 is replaced, see above).
+// The byte is content wherever it appears, even in the last block read and
+// in a block scalar, which ends only at the real end of the input.
+TEST(EndOfInputByte, IsContent) {
+  const std::string longLine(3000, 'x');
+  Check({
+      Accepts("alone", "\x04", "+DOC\n=VAL :\x04\n-DOC\n"),
+      Accepts("plain", "k: a\x04b\nl: \x04", "+DOC\n+MAP\n=VAL :k\n"
+              "=VAL :a\x04b\n=VAL :l\n=VAL :\x04\n-MAP\n-DOC\n"),
+      Accepts("literal", "|\n a\x04b\n", "+DOC\n=VAL :a\x04b\\n\n-DOC\n"),
+      Accepts("literal, last byte", "|\n a\x04", "+DOC\n=VAL :a\x04\n-DOC\n"),
+      Accepts("folded map value", "x: >\n \x04\n",
+              "+DOC\n+MAP\n=VAL :x\n=VAL :\x04\\n\n-MAP\n-DOC\n"),
+      Accepts("literal, beyond the first block read",
+              "|\n " + longLine + "\x04y\n",
+              "+DOC\n=VAL :" + longLine + "\x04y\\n\n-DOC\n"),
+      Accepts("double-quoted", "\"a\x04b\"", "+DOC\n=VAL :a\x04b\n-DOC\n"),
+      Fails("double-quoted, unclosed: the end is after the byte", "\"a\x04",
+            "illegal EOF in scalar", 0, 3, 3),
+  });
+}
+
 // --- Unclosed quotes at the end of large inputs ----------------------------
 
 // The error is found at the end of the input, and reported there: an

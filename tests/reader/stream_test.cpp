@@ -422,6 +422,25 @@ TEST(Stream, Utf8PassesBytesThroughUnchecked) {
   EXPECT_EQ(stream.peek(), Eoi);
 }
 
+// Once the input is exhausted, a 0x04 byte still queued is a character,
+// not the end: the end is where the reader appended its own end byte.
+TEST(Stream, EndByteOfTheInputIsNoEndOnceTheInputIsExhausted) {
+  std::istringstream in("a\x04" "b\x04");
+  Stream stream(in);
+  // Looking past the last byte reads to the end of the input.
+  ASSERT_TRUE(stream.EnsureLookAhead(4));
+  ASSERT_EQ(stream.LookAt(4), Eoi);
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(stream);
+    out += stream.get();
+  }
+  EXPECT_EQ(HexBytes(out), HexBytes("a\x04" "b\x04"));
+  EXPECT_FALSE(stream);
+  EXPECT_EQ(stream.peek(), Eoi);
+}
+
 TEST(Stream, EmptyInputEndsAtOnce) {
   std::istringstream in("");
   Stream stream(in);
