@@ -23,7 +23,11 @@ region() {
       indent = RLENGTH
       next
     }
-    inside { print substr($0, indent + 1) }
+    # Lines that start further left (the text of a raw string) stay whole.
+    inside {
+      if (substr($0, 1, indent) ~ /^ *$/) print substr($0, indent + 1)
+      else print
+    }
   ' "$examples/$1"
 }
 
