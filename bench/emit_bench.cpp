@@ -19,6 +19,7 @@
 #include "inputs.h"
 #include "suites.h"
 #include "treeloom/dump.h"
+#include "treeloom/emitter_style.h"
 #include "treeloom/load.h"
 #include "treeloom/node/node.h"
 #include "treeloom/node/type.h"
@@ -38,6 +39,7 @@ struct Op {
   enum Kind { Scalar, Null, SequenceStart, SequenceEnd, MapStart, MapEnd };
   Kind kind;
   std::string text;  ///< the scalar's text, for Scalar only
+  bool flow = false;  ///< a collection start in flow style
 };
 
 // Walked with an explicit stack, children pushed last first, so that nodes
@@ -56,23 +58,25 @@ std::vector<Op> Flatten(const YAML::Node& root) {
     Pending item(std::move(pending.back()));
     pending.pop_back();
     if (item.isEnd) {
-      ops.push_back({item.end, std::string()});
+      ops.push_back({item.end, std::string(), false});
       continue;
     }
     children.clear();
     const YAML::Node& node = item.node;
     switch (node.Type()) {
       case YAML::NodeType::Scalar:
-        ops.push_back({Op::Scalar, node.Scalar()});
+        ops.push_back({Op::Scalar, node.Scalar(), false});
         break;
       case YAML::NodeType::Sequence:
-        ops.push_back({Op::SequenceStart, std::string()});
+        ops.push_back({Op::SequenceStart, std::string(),
+                       node.Style() == YAML::EmitterStyle::Flow});
         for (const auto& entry : node)
           children.push_back(static_cast<const YAML::Node&>(entry));
         pending.push_back({YAML::Node(), true, Op::SequenceEnd});
         break;
       case YAML::NodeType::Map:
-        ops.push_back({Op::MapStart, std::string()});
+        ops.push_back({Op::MapStart, std::string(),
+                       node.Style() == YAML::EmitterStyle::Flow});
         for (const auto& pair : node) {
           children.push_back(pair.first);
           children.push_back(pair.second);
@@ -81,7 +85,7 @@ std::vector<Op> Flatten(const YAML::Node& root) {
         break;
       case YAML::NodeType::Null:
       case YAML::NodeType::Undefined:
-        ops.push_back({Op::Null, std::string()});
+        ops.push_back({Op::Null, std::string(), false});
         break;
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -119,8 +123,10 @@ yaml_char_t* Chars(const std::string& text) {
 // Events cannot be built once and replayed: yaml_emitter_emit takes each
 // event and frees it. So the replay list is built outside the timing and
 // the events are made from it inside, which is the work a user feeding
-// libyaml from an in-memory graph does too. Scalars are plain with implicit
-// tags; libyaml quotes those that cannot be plain. Nulls are written as "~".
+// libyaml from an in-memory graph does too. Collections keep the style they
+// were read in, as treeloom's Dump keeps it, so that both write texts of
+// the same shape. Scalars are plain with implicit tags; libyaml quotes
+// those that cannot be plain. Nulls are written as "~".
 // Non-ASCII characters are written as they are, as treeloom writes them.
 bool EmitLibyaml(const std::vector<Op>& ops, std::string& out) {
   static const std::string Tilde = "~";
@@ -148,14 +154,16 @@ bool EmitLibyaml(const std::vector<Op>& ops, std::string& out) {
       }
       case Op::SequenceStart:
         made = yaml_sequence_start_event_initialize(
-            &event, nullptr, nullptr, 1, YAML_BLOCK_SEQUENCE_STYLE);
+            &event, nullptr, nullptr, 1,
+            op.flow ? YAML_FLOW_SEQUENCE_STYLE : YAML_BLOCK_SEQUENCE_STYLE);
         break;
       case Op::SequenceEnd:
         made = yaml_sequence_end_event_initialize(&event);
         break;
       case Op::MapStart:
-        made = yaml_mapping_start_event_initialize(&event, nullptr, nullptr, 1,
-                                                   YAML_BLOCK_MAPPING_STYLE);
+        made = yaml_mapping_start_event_initialize(
+            &event, nullptr, nullptr, 1,
+            op.flow ? YAML_FLOW_MAPPING_STYLE : YAML_BLOCK_MAPPING_STYLE);
         break;
       case Op::MapEnd:
         made = yaml_mapping_end_event_initialize(&event);

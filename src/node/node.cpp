@@ -147,11 +147,15 @@ class node_block {
   }
 
  private:
+  // The handle comes first and the payload's flags follow the identity, so
+  // that the first cache line of a cell answers what a walk asks of every
+  // node (its identity, whether it is defined, its kind); replays fetch
+  // cells ahead of their turn from the handle's address on.
   struct cell {
-    explicit cell(node_block* home) : ref(&data), vertex(&ref, home) {}
-    node_data data;
-    node_ref ref;
+    explicit cell(node_block* home) : vertex(&ref, home), ref(&data) {}
     node vertex;
+    node_ref ref;
+    node_data data;
   };
 
   std::allocator<cell> allocator;

@@ -13,6 +13,21 @@
 
 namespace YAML {
 
+namespace {
+
+// A node's cell starts with its handle and holds its identity and payload
+// in the next two cache lines (see node_block); a node is fetched from
+// memory when first visited, since graphs are larger than the caches, and
+// asking for it ahead of its turn overlaps those fetches.
+void Prefetch(const detail::node* node) {
+  const char* cell = reinterpret_cast<const char*>(node);
+  __builtin_prefetch(cell);
+  __builtin_prefetch(cell + 64);
+  __builtin_prefetch(cell + 128);
+}
+
+}  // namespace
+
 NodeEvents::NodeEvents(const Node& node)
     : holder(node.holder), root(node.target) {
   if (!root) return;
@@ -48,17 +63,14 @@ void NodeEvents::Setup(const detail::node& start) {
     pending.pop_back();
     CountReference(node.identity());
     if (!node.defined() || IsAliased(node)) continue;
-    // The graph is larger than the caches, so a node is fetched from
-    // memory when first visited; asking for the children while the stack
-    // still holds them overlaps those fetches.
     if (node.type() == NodeType::Sequence) {
       const auto& entries = node.sequence();
-      for (const detail::node* entry : entries) __builtin_prefetch(entry);
+      for (const detail::node* entry : entries) Prefetch(entry);
       pending.insert(pending.end(), entries.begin(), entries.end());
     } else if (node.type() == NodeType::Map) {
       for (const detail::node_pair& pair : node.map()) {
-        __builtin_prefetch(pair.first);
-        __builtin_prefetch(pair.second);
+        Prefetch(pair.first);
+        Prefetch(pair.second);
       }
       for (const detail::node_pair& pair : node.map()) {
         // The pairs that iteration skips are never replayed.
@@ -142,16 +154,14 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
         handler.OnScalar(Mark(), node.tag(), anchor, node.scalar());
         break;
       case NodeType::Sequence:
-        // As in Setup, the entries are asked for ahead of their turn.
-        for (const detail::node* entry : node.sequence())
-          __builtin_prefetch(entry);
+        for (const detail::node* entry : node.sequence()) Prefetch(entry);
         handler.OnSequenceStart(Mark(), node.tag(), anchor, node.style());
         open.push_back({&node, 0, false});
         break;
       case NodeType::Map:
         for (const detail::node_pair& pair : node.map()) {
-          __builtin_prefetch(pair.first);
-          __builtin_prefetch(pair.second);
+          Prefetch(pair.first);
+          Prefetch(pair.second);
         }
         handler.OnMapStart(Mark(), node.tag(), anchor, node.style());
         open.push_back({&node, 0, false});
