@@ -131,9 +131,9 @@ bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
   return true;
 }
 
-void WriteUtf8CodePoint(ostream_wrapper& out, std::uint32_t cp) {
+// The UTF-8 bytes of `cp` (U+FFFD beyond Unicode) into `bytes`; their count.
+std::size_t EncodeUtf8(std::uint32_t cp, char (&bytes)[4]) {
   if (cp >= 0x110000) cp = Replacement;
-  char bytes[4];
   std::size_t n = 0;
   if (cp <= 0x7F) {
     bytes[n++] = static_cast<char>(cp);
@@ -150,7 +150,12 @@ void WriteUtf8CodePoint(ostream_wrapper& out, std::uint32_t cp) {
     bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.write(bytes, n);
+  return n;
+}
+
+void WriteUtf8CodePoint(ostream_wrapper& out, std::uint32_t cp) {
+  char bytes[4];
+  out.write(bytes, EncodeUtf8(cp, bytes));
 }
 
 // \xXX up to 0xFE, \uXXXX up to 0xFFFE, \UXXXXXXXX above; lower-case digits.
@@ -322,16 +327,32 @@ StringFormat::value ComputeStringFormat(const std::string& str,
   }
 }
 
-bool WritePlainString(ostream_wrapper& out, const std::string& str) {
+bool IsWrittenUnchanged(const std::string& str) {
   std::size_t pos = 0;
-  for (std::uint32_t cp;;) {
-    const std::size_t run = RunLength(Copy.block, str, pos);
-    out.write(str.data() + pos, run);
-    pos += run;
-    if (!DecodeNextCodePoint(cp, str, pos)) break;
-    WriteUtf8CodePoint(out, cp);
+  while (pos < str.size()) {
+    if (static_cast<unsigned char>(str[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    std::uint32_t cp;
+    DecodeNextCodePoint(cp, str, pos);
+    char bytes[4];
+    const std::size_t n = EncodeUtf8(cp, bytes);
+    if (n != pos - start || str.compare(start, n, bytes, n) != 0) return false;
   }
   return true;
+}
+
+std::string WrittenForm(const std::string& str) {
+  std::string out;
+  out.reserve(str.size() + 8);
+  std::size_t pos = 0;
+  for (std::uint32_t cp; DecodeNextCodePoint(cp, str, pos);) {
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(cp, bytes));
+  }
+  return out;
 }
 
 bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {

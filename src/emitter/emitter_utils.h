@@ -43,11 +43,15 @@ TREELOOM_API StringFormat::value ComputeStringFormat(const std::string& str,
                                                      FlowType::value flowType,
                                                      bool escapeNonAscii);
 
-/// The text as it is, but malformed UTF-8 as U+FFFD like every other form:
-/// raw bytes such as FE FF at the start of the output would otherwise be
-/// read back as a byte-order mark, and the text would not be UTF-8.
-TREELOOM_API bool WritePlainString(ostream_wrapper& out,
-                                   const std::string& str);
+/// True when every character of `str` is written as the bytes it has: no
+/// malformed sequence, overlong form, surrogate or noncharacter, each of
+/// which a writer would change.
+TREELOOM_API bool IsWrittenUnchanged(const std::string& str);
+/// `str` as the writers write it: U+FFFD for each malformed sequence,
+/// surrogate and noncharacter, overlong forms in their shortest encoding.
+/// A string is judged for its form in this shape, so that, say, an
+/// overlong ":" cannot pass as plain text and come out as ": ".
+TREELOOM_API std::string WrittenForm(const std::string& str);
 /// False at the first line feed, which single quotes cannot hold here.
 TREELOOM_API bool WriteSingleQuotedString(ostream_wrapper& out,
                                           const std::string& str);

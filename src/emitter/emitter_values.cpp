@@ -47,6 +47,11 @@ bool IsTooLongForSimpleKey(const std::string& str, StringFormat::value format,
 
 Emitter& Emitter::Write(const std::string& str) {
   if (!good()) return *this;
+  // The form is chosen for the characters the writers will write, and a
+  // plain scalar is then written as it is: malformed UTF-8 becomes U+FFFD
+  // here (raw FE FF at the start of the output would read back as a
+  // byte-order mark), and an overlong form its character.
+  if (!Utils::IsWrittenUnchanged(str)) return Write(Utils::WrittenForm(str));
   const bool escapeNonAscii = state->GetOutputCharset() == AsciiCharset;
   const StringFormat::value format = Utils::ComputeStringFormat(
       str, state->GetStringFormat(), state->CurGroupFlowType(), escapeNonAscii);
@@ -72,7 +77,7 @@ Emitter& Emitter::Write(const std::string& str) {
       Utils::WriteSingleQuotedString(output, str);
       break;
     case StringFormat::Plain:
-      Utils::WritePlainString(output, str);
+      output.write(str);
       break;
   }
   StartedScalar();

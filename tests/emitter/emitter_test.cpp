@@ -603,6 +603,17 @@ TEST(Emitter, Strings) {
          o << BeginSeq << "a\xE4" "b\xEF\xBF\xBE" "c" << EndSeq;
        },
        "- a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
+      // An overlong form is judged as its character, so it cannot pass
+      // for plain or single-quoted text and come out as a structure or a
+      // control character.
+      {"overlong colon",
+       [](Emitter& o) { o << "a\xC0\xBA b"; }, "\"a: b\""},
+      {"overlong NUL",
+       [](Emitter& o) { o << BeginSeq << "x\xC0\x80" << EndSeq; },
+       "- \"x\\x00\""},
+      {"overlong line feed in single quotes",
+       [](Emitter& o) { o << SingleQuoted << "a\xC0\x8A" "b"; },
+       "\"a\\nb\""},
       {"plain keeps well-formed UTF-8",
        [](Emitter& o) { o << "\xF0\x9F\x98\x80 \xE2\x98\xBA"; },
        "\xF0\x9F\x98\x80 \xE2\x98\xBA"},
