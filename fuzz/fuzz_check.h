@@ -13,31 +13,38 @@
 #include <string>
 
 #include "support/event_log.h"
+#include "treeloom/event_handler.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/node/node.h"
 #include "treeloom/node/node_events.h"
 
 namespace treeloom_fuzz {
 
+// Control and non-ASCII bytes as \xNN, so that the report shows them.
+inline std::string Visible(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
+      out += ch;
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
 [[noreturn]] inline void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "\n*** fuzz check failed: %s\n%s\n", what,
-               detail.c_str());
+               Visible(detail).c_str());
   std::abort();
 }
 
 inline void Check(bool ok, const char* what,
                   const std::string& detail = std::string()) {
   if (!ok) Fail(what, detail);
-}
-
-// The graph as a list of events: shape, kinds, scalar texts and tags (the
-// non-specific "?" and "!" aside), and sharing, since the replay numbers
-// each node reached more than once in order of first arrival.
-inline std::string Replay(const YAML::Node& node) {
-  treeloom_test::EventLog log;
-  YAML::NodeEvents events(node);
-  events.Emit(log);
-  return log.Text();
 }
 
 // The text as the emitter's quoted and block writers write it: the reader
@@ -96,6 +103,48 @@ inline std::string AsWritten(const std::string& text) {
     put(cp);
   }
   return out;
+}
+
+// Passes events on with scalar texts and tags as AsWritten gives them.
+class AsWrittenEvents : public YAML::EventHandler {
+ public:
+  explicit AsWrittenEvents(YAML::EventHandler& next_) : next(next_) {}
+  void OnDocumentStart(const YAML::Mark& m) override { next.OnDocumentStart(m); }
+  void OnDocumentEnd() override { next.OnDocumentEnd(); }
+  void OnNull(const YAML::Mark& m, YAML::AnchorId a) override { next.OnNull(m, a); }
+  void OnAlias(const YAML::Mark& m, YAML::AnchorId a) override { next.OnAlias(m, a); }
+  void OnScalar(const YAML::Mark& m, const std::string& tag, YAML::AnchorId a,
+                const std::string& value) override {
+    next.OnScalar(m, AsWritten(tag), a, AsWritten(value));
+  }
+  void OnSequenceStart(const YAML::Mark& m, const std::string& tag,
+                       YAML::AnchorId a, YAML::EmitterStyle::value s) override {
+    next.OnSequenceStart(m, AsWritten(tag), a, s);
+  }
+  void OnSequenceEnd() override { next.OnSequenceEnd(); }
+  void OnMapStart(const YAML::Mark& m, const std::string& tag, YAML::AnchorId a,
+                  YAML::EmitterStyle::value s) override {
+    next.OnMapStart(m, AsWritten(tag), a, s);
+  }
+  void OnMapEnd() override { next.OnMapEnd(); }
+
+ private:
+  YAML::EventHandler& next;
+};
+
+// The graph as a list of events: shape, kinds, scalar texts and tags (the
+// non-specific "?" and "!" aside), and sharing, since the replay numbers
+// each node reached more than once in order of first arrival. With
+// `asWritten`, texts and tags as AsWritten gives them.
+inline std::string Replay(const YAML::Node& node, bool asWritten = false) {
+  treeloom_test::EventLog log;
+  AsWrittenEvents normalised(log);
+  YAML::NodeEvents events(node);
+  if (asWritten)
+    events.Emit(normalised);
+  else
+    events.Emit(log);
+  return log.Text();
 }
 
 // Errors about the input must say where: a mark that is not the null mark

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Check(Replay(YAML::Clone(root)) == loaded, "a clone differs", loaded);
     // Quoted and block scalars write malformed UTF-8 as U+FFFD, plain ones
     // as it is, so the two graphs are compared with it read as U+FFFD.
-    const std::string events = treeloom_fuzz::AsWritten(loaded);
+    const std::string events = Replay(root, true);
 
     YAML::Emitter out;
     out << root;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                           std::string(e.what()) + "\n--- dumped:\n" + dumped +
                               "\n--- events:\n" + events);
     }
-    const std::string reloaded = treeloom_fuzz::AsWritten(Replay(again));
+    const std::string reloaded = Replay(again, true);
     Check(reloaded == events, "the reloaded graph differs",
           "--- dumped:\n" + dumped + "\n--- original:\n" + events +
               "--- reloaded:\n" + reloaded);
