@@ -71,6 +71,7 @@ NodeWalker::NodeWalker(NodeWalker&&) noexcept = default;
 NodeWalker& NodeWalker::operator=(NodeWalker&&) noexcept = default;
 
 bool NodeWalker::Next() {
+  if (!state) return false;  // moved from
   State& s = *state;
   if (s.nodeless) {
     s.nodeless = false;
@@ -99,6 +100,8 @@ const Node& NodeWalker::Current() const { return state->current; }
 
 std::size_t NodeWalker::Depth() const { return state->depth; }
 
-void NodeWalker::SkipChildren() { state->expand = false; }
+void NodeWalker::SkipChildren() {
+  if (state) state->expand = false;
+}
 
 }  // namespace YAML

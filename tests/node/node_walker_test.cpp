@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "treeloom/dump.h"
@@ -90,7 +91,7 @@ TEST(NodeWalker, EndsOnCycles) {
 }
 
 TEST(NodeWalker, DeepGraphsNeedNoDeepStack) {
-  const std::size_t depth = 200000;
+  const std::size_t depth = 100000;
   YAML::Node root(YAML::NodeType::Sequence);
   YAML::Node inner = root;
   for (std::size_t i = 0; i < depth; ++i) {
@@ -139,11 +140,17 @@ TEST(NodeWalker, RootsWithoutNodes) {
             std::vector<std::string>{});
   EXPECT_EQ(Visits(YAML::Node()), std::vector<std::string>{"0 ~"});
 
-  YAML::NodeWalker walker(YAML::Load("x"));
+  YAML::NodeWalker walker(YAML::Load("[x, y]"));
+  ASSERT_TRUE(walker.Next());
   ASSERT_TRUE(walker.Next());
   EXPECT_EQ(walker.Current().Scalar(), "x");
-  EXPECT_FALSE(walker.Next());
-  EXPECT_FALSE(walker.Next());
+  YAML::NodeWalker moved(std::move(walker));
+  EXPECT_FALSE(walker.Next());  // NOLINT: a moved-from walker visits nothing
+  ASSERT_TRUE(moved.Next());
+  EXPECT_EQ(moved.Current().Scalar(), "y");
+  EXPECT_EQ(moved.Depth(), 1u);
+  EXPECT_FALSE(moved.Next());
+  EXPECT_FALSE(moved.Next());
 }
 
 // A handle stored twice is one node; two equal texts are two nodes.

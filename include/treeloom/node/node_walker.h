@@ -51,6 +51,7 @@ class TREELOOM_API NodeWalker {
   ~NodeWalker();
   NodeWalker(const NodeWalker&) = delete;
   NodeWalker& operator=(const NodeWalker&) = delete;
+  /// A walker moved from has nothing more to visit.
   NodeWalker(NodeWalker&&) noexcept;
   NodeWalker& operator=(NodeWalker&&) noexcept;
 
