@@ -114,6 +114,9 @@ void EmitterState::EndedGroup(GroupType::value type) {
     SetError(ErrorMsg::UnmatchedGroupTag);
     return;
   }
+  // A line break or comment written last inside the group belongs to it:
+  // the next entry of the enclosing flow collection still needs its ",".
+  hasNonContent = false;
   // Restores the settings changed just before the group opened.
   group->modifiedSettings.clear();
   spareGroups.push_back(std::move(group));

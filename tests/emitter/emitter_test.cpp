@@ -237,6 +237,18 @@ TEST(Emitter, EmptyCollections) {
       {"comment in an empty flow map",
        [](Emitter& o) { o << Flow << BeginMap << Comment("c") << EndMap; },
        "{  # c\n}"},
+      {"line break last in a nested flow sequence",
+       [](Emitter& o) {
+         o << Flow << BeginSeq << "a" << BeginSeq << "b" << Newline << EndSeq
+           << "c" << EndSeq;
+       },
+       "[a, [b,\n  ], c]"},
+      {"comment last in an empty flow sequence in a flow map",
+       [](Emitter& o) {
+         o << Flow << BeginMap << "a" << BeginSeq << Comment("x") << EndSeq
+           << "c" << "d" << EndMap;
+       },
+       "{a: [  # x\n  ], c: d}"},
       {"line break in an empty flow sequence as a map value",
        [](Emitter& o) {
          o << BeginMap << "k" << Flow << BeginSeq << Newline << EndSeq
