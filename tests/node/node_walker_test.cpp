@@ -189,4 +189,22 @@ TEST(NodeWalker, DumpAndCloneOfTheBillionLaughsStayLinear) {
   EXPECT_EQ(clone["a9"][9][9][9][9][9][9][9][9][9].Scalar(), "lol");
 }
 
+// A cycle is written with an alias to the collection that holds it, and a
+// clone holds the same cycle; neither follows it around.
+TEST(NodeWalker, DumpAndCloneOfCycles) {
+  YAML::Node self(YAML::NodeType::Map);
+  self["self"] = self;
+  self["n"] = 1;
+  EXPECT_EQ(YAML::Dump(self), "&1\nself: *1\nn: 1");
+
+  const YAML::Node reloaded = YAML::Load(YAML::Dump(self));
+  EXPECT_TRUE(reloaded["self"].is(reloaded));
+  const YAML::Node clone = YAML::Clone(self);
+  EXPECT_FALSE(clone.is(self));
+  EXPECT_TRUE(clone["self"].is(clone));
+  EXPECT_EQ(clone["n"].as<int>(), 1);
+  EXPECT_EQ(Visits(clone),
+            (std::vector<std::string>{"0 {}", "1 self", "1 n", "1 1"}));
+}
+
 }  // namespace
