@@ -154,6 +154,40 @@ TEST_P(RoundTrip, EventsWrittenAndParsedAgainAreTheSame) {
   EXPECT_EQ(second.Text(), first.Text()) << "--- written text:\n" << text;
 }
 
+// Inputs the fuzzing of the load, dump and load-back cycle found: each
+// dumps as shown, and that text loads into a graph that dumps the same.
+TEST(RoundTripFound, DumpedTextLoadsBackTheSame) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string dumped;
+  };
+  const Case cases[] = {
+      // Raw bytes FE FF at the start of the output would read back as a
+      // UTF-16 byte-order mark.
+      {"malformed bytes of a byte-order mark", "?\t\xFE\xFF&",
+       "\xEF\xBF\xBD\xEF\xBF\xBD&: ~"},
+      // An overlong NUL must not reach the output raw, where it would read
+      // as UTF-16.
+      {"overlong NUL", "z\xC0\x80\xF0\xA3\xB8\xA0",
+       "\"z\\x00\xF0\xA3\xB8\xA0\""},
+      {"overlong colon", "'a\xC0\xBA b'", "\"a: b\""},
+      {"anchored literal block in a sequence", "- &1 |-\n  ab\n- *1",
+       "- &1 ab\n- *1"},
+      {"tag from a prefix with escapes",
+       "%TAG !e! tag:a%C3%A9,2000:\n--- !e!x y", "!<tag:a%C3%A9,2000:x> y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<YAML::Node> roots = YAML::LoadAll(c.input);
+    ASSERT_EQ(roots.size(), 1u);
+    const std::string text = YAML::Dump(roots[0]);
+    EXPECT_EQ(text, c.dumped);
+    const YAML::Node again = YAML::Load(text);
+    EXPECT_EQ(YAML::Dump(again), text);
+  }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<SuiteCase>& info) {
   std::string name = info.param.id;
   std::replace(name.begin(), name.end(), '/', '_');
