@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Writing a node graph as YAML text: into an Emitter, into an output
-// stream, or into a string.
+// stream, or into a string. Each collection keeps the style it was read in
+// (or set with Node::SetStyle); a node reached more than once is written
+// once under an anchor, then as aliases to it.
+//
+// Depth: block collections indent every level, so a graph nested n levels
+// deep in block style takes text of the order of n * n characters. Graphs
+// read by this library are at most Parser::MaxNestingDepth deep, where this
+// is harmless; a graph built through the API can be deeper, and is best
+// written in flow style (an Emitter given Flow before the node), which adds
+// no indentation. Text nested deeper than Parser::MaxNestingDepth is
+// refused by this library's parser whatever its style.
 #ifndef TREELOOM_DUMP_H_
 #define TREELOOM_DUMP_H_
 
