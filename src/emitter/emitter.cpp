@@ -332,8 +332,18 @@ void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
       FlowMapPrepareSimpleKeyValue(child);
     return;
   }
+  const bool wasLongKey = state->CurGroupLongKey();
   if (state->GetMapKeyFormat() == LongKey || MustBeLongKey(child))
     state->SetLongKey();
+  // A line break or comment before the key wrote the separator of a simple
+  // key; a key that turns out long (an anchor or tag on it) still needs
+  // its "?", or its properties and text would stand on different lines.
+  if (!wasLongKey && state->CurGroupLongKey() && state->HasNonContent() &&
+      !state->HasPendingProperty()) {
+    if (output.comment()) output.write("\n", 1);
+    PadTo(state->LastIndent());
+    output.write("?", 1);
+  }
   if (state->CurGroupLongKey())
     FlowMapPrepareLongKey(child);
   else

@@ -348,6 +348,26 @@ TEST(Emitter, LongKeys) {
          o << BeginMap << LongKey << "a" << BeginSeq << "x" << EndSeq << EndMap;
        },
        "? a\n: - x"},
+      // A line break or comment before a key writes the separator of a
+      // simple key; a key that turns out long still gets its "?".
+      {"kind tag on a flow key after a line break",
+       [](Emitter& o) {
+         o << Flow << BeginMap << "a" << "b" << Newline << KindTag << Newline
+           << "k" << "v" << EndMap;
+       },
+       "{a: b,\n? !\nk: v}"},
+      {"tagged flow key after a comment",
+       [](Emitter& o) {
+         o << Flow << BeginMap << "a" << "b" << Comment("c") << LocalTag("t")
+           << "k" << "v" << EndMap;
+       },
+       "{a: b,  # c\n? !t k: v}"},
+      {"sequence as a flow key after a line break",
+       [](Emitter& o) {
+         o << Flow << BeginMap << "a" << "b" << Newline << BeginSeq << "k"
+           << EndSeq << "v" << EndMap;
+       },
+       "{a: b,\n? [k]: v}"},
   });
 }
 
