@@ -278,9 +278,12 @@ Emitter& Emitter::Write(const _Alias& alias) {
     return *this;
   }
   // A ":" may belong to an alias name, so the ":" after an alias that is
-  // a simple key must stand apart from it.
+  // a key must stand apart from it: a simple key's, and a long key's in a
+  // flow map, where the ":" follows on the same line.
   if (state->CurGroupType() == GroupType::Map &&
-      state->CurGroupChildCount() % 2 == 0 && !state->CurGroupLongKey())
+      state->CurGroupChildCount() % 2 == 0 &&
+      (!state->CurGroupLongKey() ||
+       state->CurGroupFlowType() == FlowType::Flow))
     output.write(" ", 1);
   StartedScalar();
   return *this;

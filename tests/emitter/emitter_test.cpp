@@ -368,6 +368,13 @@ TEST(Emitter, LongKeys) {
            << EndSeq << "v" << EndMap;
        },
        "{a: b,\n? [k]: v}"},
+      // The ":" after an alias would join its name.
+      {"alias as a long key in a flow map",
+       [](Emitter& o) {
+         o << Flow << BeginMap << LongKey << Anchor("b") << "i" << "t"
+           << LongKey << Alias("b") << "k" << EndMap;
+       },
+       "{ ? &b i: t, ? *b : k}"},
   });
 }
 
