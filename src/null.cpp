@@ -15,6 +15,8 @@ bool IsNullString(const std::string& str) {
     case 1:
       return str[0] == '~';
     case 4:
+      // Most four-letter texts are words that do not start like null.
+      if (str[0] != 'n' && str[0] != 'N') return false;
       return str == "null" || str == "Null" || str == "NULL";
     default:
       return false;

@@ -31,14 +31,14 @@ SettingChangeList& SettingChangeList::operator=(
 SettingChangeList::~SettingChangeList() { clear(); }
 
 void SettingChangeList::push(std::unique_ptr<SettingChangeBase> change) {
-  changes.push_back(std::move(change));
+  changes.push_back({std::move(change), nullptr, nullptr, 0});
 }
 
 void SettingChangeList::restore() {
   if (order == UndoNewestFirst) {
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) (*it)->pop();
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) it->pop();
   } else {
-    for (const auto& change : changes) change->pop();
+    for (const Change& change : changes) change.pop();
   }
 }
 
@@ -94,7 +94,7 @@ void EmitterState::StartedGroup(GroupType::value type) {
     // per collection, and allocating each cost more than filling it in.
     group = std::move(spareGroups.back());
     spareGroups.pop_back();
-    group->Reset(type, std::move(modifiedSettings));
+    group->Reset(type, modifiedSettings);
   }
   group->flowType =
       GetFlowType(type) == Block ? FlowType::Block : FlowType::Flow;
@@ -155,13 +155,11 @@ template <typename T>
 void EmitterState::_Set(Setting<T>& setting, T value, FmtScope::value scope) {
   switch (scope) {
     case FmtScope::Local:
-      modifiedSettings.push(
-          std::make_unique<SettingChange<T>>(&setting, setting.get()));
+      modifiedSettings.push(&setting, setting.get());
       setting.set(value);
       break;
     case FmtScope::Global:
-      globalModifiedSettings.push(
-          std::make_unique<SettingChange<T>>(&setting, value));
+      globalModifiedSettings.push(&setting, value);
       setting.set(value);
       break;
   }

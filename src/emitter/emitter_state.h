@@ -66,8 +66,24 @@ class TREELOOM_API SettingChangeList {
   ~SettingChangeList();
 
   void push(std::unique_ptr<SettingChangeBase> change);
+  /// The same as pushing a SettingChange<T>(setting, saved), for the two
+  /// kinds of setting an emitter has, without allocating a record: a flow
+  /// collection in a block document makes two changes, and allocating them
+  /// was a large part of writing the collection.
+  void push(Setting<EMITTER_MANIP>* setting, EMITTER_MANIP saved) {
+    changes.push_back(
+        {nullptr, setting, nullptr, static_cast<unsigned>(saved)});
+  }
+  void push(Setting<unsigned>* setting, unsigned saved) {
+    changes.push_back({nullptr, nullptr, setting, saved});
+  }
+  /// Exchanges the records (and orders) of two lists, so that a list that
+  /// was cleared lends its room to the next changes.
+  void swap(SettingChangeList& other) noexcept {
+    std::swap(order, other.order);
+    changes.swap(other.changes);
+  }
   void restore();
-  /// restore(), then drop every record.
   /// Restores the settings, then forgets the changes.
   void clear() {
     if (changes.empty()) return;
@@ -77,8 +93,25 @@ class TREELOOM_API SettingChangeList {
   bool empty() const { return changes.empty(); }
 
  private:
+  // One record: a boxed change, or the setting and the value to set.
+  struct Change {
+    std::unique_ptr<SettingChangeBase> boxed;
+    Setting<EMITTER_MANIP>* manip;
+    Setting<unsigned>* number;
+    unsigned saved;
+
+    void pop() const {
+      if (boxed)
+        boxed->pop();
+      else if (manip)
+        manip->set(static_cast<EMITTER_MANIP>(saved));
+      else
+        number->set(saved);
+    }
+  };
+
   Order order;
-  std::vector<std::unique_ptr<SettingChangeBase>> changes;
+  std::vector<Change> changes;
 };
 
 /// Setters return true when the value is accepted and change nothing
@@ -208,13 +241,15 @@ class TREELOOM_API EmitterState {
         : type(type_), modifiedSettings(std::move(changes)) {}
 
     /// Back to a fresh group's state, for reuse.
-    void Reset(GroupType::value type_, SettingChangeList changes) {
+    /// Takes the records of `changes`, leaving it this group's old (empty)
+    /// list.
+    void Reset(GroupType::value type_, SettingChangeList& changes) {
       type = type_;
       flowType = FlowType::Block;
       indent = 0;
       childCount = 0;
       longKey = false;
-      modifiedSettings = std::move(changes);
+      modifiedSettings.swap(changes);
     }
 
     EmitterNodeType::value NodeType() const {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "reader/exp.h"
@@ -329,17 +328,13 @@ StringFormat::value ComputeStringFormat(const std::string& str,
 }
 
 bool IsWrittenUnchanged(const std::string& str) {
+  // Most texts are ASCII, which a single pass that the compiler vectorises
+  // tells.
+  unsigned char any = 0;
+  for (const char ch : str) any |= static_cast<unsigned char>(ch);
+  if (any < 0x80) return true;
   std::size_t pos = 0;
   while (pos < str.size()) {
-    // ASCII, the bulk of most texts, is skipped eight bytes at a time.
-    if (pos + 8 <= str.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, str.data() + pos, sizeof word);
-      if ((word & 0x8080808080808080ull) == 0) {
-        pos += 8;
-        continue;
-      }
-    }
     if (static_cast<unsigned char>(str[pos]) < 0x80) {
       ++pos;
       continue;

@@ -32,6 +32,29 @@ void ostream_wrapper::write(const char* p, std::size_t n) {
   // Most writes are an indicator, an indentation or a short scalar, for
   // which calls to memcpy and memchr cost more than the work itself.
   constexpr std::size_t Short = 16;
+  if (!stream && n <= Short) {
+    const std::size_t need = position + n + 1;
+    if (buffer.size() < need)
+      buffer.resize(std::max(need, 2 * buffer.size()), '\0');
+    char* to = &buffer[position];
+    std::size_t afterLast = 0;  // one past the last line feed, or 0
+    for (std::size_t i = 0; i < n; ++i) {
+      const char ch = p[i];
+      to[i] = ch;
+      if (ch == '\n') {
+        ++line;
+        afterLast = i + 1;
+      }
+    }
+    position += n;
+    if (afterLast == 0) {
+      column += n;
+    } else {
+      column = n - afterLast;
+      inComment = false;
+    }
+    return;
+  }
   if (stream) {
     stream->write(p, static_cast<std::streamsize>(n));
   } else {
