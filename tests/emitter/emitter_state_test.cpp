@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,60 @@ TEST(EmitterState, LocalChangesBeforeAGroupLastUntilItEnds) {
   EXPECT_EQ(state.GetSeqFormat(), YAML::Block);
   EXPECT_EQ(state.GetMapFormat(), YAML::Block);
   EXPECT_EQ(state.GetStringFormat(), YAML::Auto);
+}
+
+TEST(EmitterState, EachOfSeveralGroupsKeepsOnlyItsOwnLocalChanges) {
+  // Closed groups are reused; a reused one must not bring back the changes
+  // of the group it was before.
+  EmitterState state;
+  state.SetLocalValue(YAML::Flow);
+  state.StartedGroup(GroupType::Seq);
+  state.EndedGroup(GroupType::Seq);
+  state.SetLocalValue(YAML::IntHex);
+  state.StartedGroup(GroupType::Map);
+  EXPECT_EQ(state.CurGroupFlowType(), YAML::FlowType::Block);
+  EXPECT_EQ(state.GetIntFormat(), YAML::IntHex);
+  state.StartedGroup(GroupType::Seq);  // nested, with nothing of its own
+  EXPECT_EQ(state.GetIntFormat(), YAML::IntHex);
+  state.EndedGroup(GroupType::Seq);
+  EXPECT_EQ(state.GetIntFormat(), YAML::IntHex);
+  state.EndedGroup(GroupType::Map);
+  EXPECT_EQ(state.GetIntFormat(), YAML::IntDec);
+  EXPECT_EQ(state.GetSeqFormat(), YAML::Block);
+  EXPECT_TRUE(state.good());
+}
+
+TEST(SettingChangeList, RecordsOfBothKindsRestoreInOneOrder) {
+  YAML::Setting<YAML::EMITTER_MANIP> format(YAML::Auto);
+  YAML::Setting<unsigned> indent(2);
+  {
+    // Local changes hold the old values and are undone newest first.
+    YAML::SettingChangeList local(YAML::SettingChangeList::UndoNewestFirst);
+    local.push(&format, format.get());
+    format.set(YAML::Literal);
+    local.push(std::make_unique<YAML::SettingChange<YAML::EMITTER_MANIP>>(
+        &format, format.get()));
+    format.set(YAML::DoubleQuoted);
+    local.push(&indent, indent.get());
+    indent.set(7);
+    local.clear();
+    EXPECT_EQ(format.get(), YAML::Auto);
+    EXPECT_EQ(indent.get(), 2u);
+    EXPECT_TRUE(local.empty());
+  }
+  {
+    // Global changes hold the new values and are reapplied oldest first.
+    YAML::SettingChangeList global(YAML::SettingChangeList::ReapplyOldestFirst);
+    global.push(&format, YAML::SingleQuoted);
+    global.push(std::make_unique<YAML::SettingChange<YAML::EMITTER_MANIP>>(
+        &format, YAML::Literal));
+    global.push(&indent, 4u);
+    format.set(YAML::Auto);
+    indent.set(2);
+    global.restore();
+    EXPECT_EQ(format.get(), YAML::Literal);
+    EXPECT_EQ(indent.get(), 4u);
+  }
 }
 
 TEST(EmitterState, LocalChangesAfterTheLastChildEndWithTheGroup) {
