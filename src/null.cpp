@@ -14,10 +14,14 @@ bool IsNullString(const std::string& str) {
       return true;
     case 1:
       return str[0] == '~';
-    case 4:
-      // Most four-letter texts are words that do not start like null.
-      if (str[0] != 'n' && str[0] != 'N') return false;
-      return str == "null" || str == "Null" || str == "NULL";
+    case 4: {
+      // Compared in place: this runs for every four-letter scalar written.
+      const char* p = str.data();
+      if (p[0] == 'n') return p[1] == 'u' && p[2] == 'l' && p[3] == 'l';
+      if (p[0] != 'N') return false;
+      return (p[1] == 'u' && p[2] == 'l' && p[3] == 'l') ||
+             (p[1] == 'U' && p[2] == 'L' && p[3] == 'L');
+    }
     default:
       return false;
   }
