@@ -5,6 +5,14 @@
 
 namespace YAML {
 
+// The kinds share names with other values of the namespace (the Block and Flow manipulators),
+// and are always named through the struct, so the shadowing that clang's
+// -Wshadow reports here is harmless; it is silenced so that programs built
+// with that warning as an error can include this header.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
 struct EmitterStyle {
   enum value {
     Default,  ///< no particular style
@@ -12,6 +20,9 @@ struct EmitterStyle {
     Flow,     ///< brackets and braces
   };
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace YAML
 

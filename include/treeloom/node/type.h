@@ -5,6 +5,14 @@
 
 namespace YAML {
 
+// The kinds share names with other values of the namespace (YAML::Null),
+// and are always named through the struct, so the shadowing that clang's
+// -Wshadow reports here is harmless; it is silenced so that programs built
+// with that warning as an error can include this header.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
 struct NodeType {
   enum value {
     Undefined,  ///< no content yet; what every node that is not defined reports
@@ -14,6 +22,9 @@ struct NodeType {
     Map,
   };
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace YAML
 
