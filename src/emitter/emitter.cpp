@@ -333,6 +333,13 @@ void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
     return;
   }
   const bool wasLongKey = state->CurGroupLongKey();
+  // A line break or comment before a key writes the separator of a simple
+  // key: whether the key is long is settled when it comes, and a "?" written
+  // now would stand for a null key if the map ended here instead.
+  if (child == EmitterNodeType::NoNode && !wasLongKey) {
+    FlowMapPrepareSimpleKey(child);
+    return;
+  }
   if (state->GetMapKeyFormat() == LongKey || MustBeLongKey(child))
     state->SetLongKey();
   // A line break or comment before the key wrote the separator of a simple

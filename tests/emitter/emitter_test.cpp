@@ -530,6 +530,23 @@ TEST(Emitter, CommentsAndNewlines) {
       {"comment after a literal ending with a line feed",
        [](Emitter& o) { o << Literal << "x\n" << Comment("c"); },
        "|\n  x\n  \n# c"},
+      // A "?" written before the line break would read back as a null key.
+      {"long-key format, then a line break and the end of a flow map",
+       [](Emitter& o) {
+         o << Flow << LongKey << BeginMap << Newline << EndMap;
+       },
+       "{\n}"},
+      {"long-key format, then a comment and the end of a flow map",
+       [](Emitter& o) {
+         o << Flow << BeginMap << LongKey << Comment("c") << EndMap;
+       },
+       "{  # c\n}"},
+      {"long key after a line break in a flow map",
+       [](Emitter& o) {
+         o << Flow << LongKey << BeginMap << Newline << "k"
+           << "v" << EndMap;
+       },
+       "{\n? k: v}"},
   });
 }
 
