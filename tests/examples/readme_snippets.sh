@@ -32,13 +32,13 @@ region() {
 }
 
 while IFS= read -r marker; do
-  spec=${marker#*snippet: }
-  spec=${spec% -->}
-  file=${spec%%#*}
-  name=${spec#*#}
+  target=${marker#*snippet: }
+  target=${target% -->}
+  file=${target%%#*}
+  name=${target#*#}
   count=$((count + 1))
   if [[ ! -f $examples/$file ]] || ! grep -qF "// [$name]" "$examples/$file"; then
-    echo "FAIL: $spec: no such region"
+    echo "FAIL: $target: no such region"
     failures=$((failures + 1))
     continue
   fi
@@ -50,7 +50,7 @@ while IFS= read -r marker; do
     open { print }
   ' "$readme")
   if [[ "$block" != "$(region "$file" "$name")" ]]; then
-    echo "FAIL: the README's block for $spec differs from the example:"
+    echo "FAIL: the README's block for $target differs from the example:"
     diff <(printf '%s\n' "$block") <(region "$file" "$name")
     failures=$((failures + 1))
   fi

@@ -372,9 +372,9 @@ case $group in
     done
 
     label="COMMAND --help describes the command and each of its options"
-    for spec in "check" "json --pretty" "dump --indent --flow --block" \
+    for usage in "check" "json --pretty" "dump --indent --flow --block" \
                 "events" "tokens"; do
-      read -r command options <<<"$spec"
+      read -r command options <<<"$usage"
       run 'x' "$command" --help
       [[ $status == 0 && ! -s $work/err ]] || fail "$command --help: status $status"
       [[ $(head -n 1 "$work/out") == "usage: treeloom $command"* ]] ||
