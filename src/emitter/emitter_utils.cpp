@@ -360,20 +360,34 @@ std::string WrittenForm(const std::string& str) {
   return out;
 }
 
-bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
-  out.write("'", 1);
+// Copies the runs of bytes that `table` lets through as they are and hands
+// every other character, decoded, to `special`; stops early, returning
+// false, when `special` does.
+template <typename Special>
+bool CopyRunsAndHandle(ostream_wrapper& out, const std::string& str,
+                       const bool (&table)[256], Special special) {
   std::size_t pos = 0;
   for (std::uint32_t cp;;) {
-    const std::size_t run = RunLength(Copy.singleQuoted, str, pos);
+    const std::size_t run = RunLength(table, str, pos);
     out.write(str.data() + pos, run);
     pos += run;
-    if (!DecodeNextCodePoint(cp, str, pos)) break;
-    if (cp == '\n') return false;
-    if (cp == '\'')
-      out.write("''", 2);
-    else
-      WriteUtf8CodePoint(out, cp);
+    if (!DecodeNextCodePoint(cp, str, pos)) return true;
+    if (!special(cp)) return false;
   }
+}
+
+bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
+  out.write("'", 1);
+  const bool ok =
+      CopyRunsAndHandle(out, str, Copy.singleQuoted, [&](std::uint32_t cp) {
+        if (cp == '\n') return false;
+        if (cp == '\'')
+          out.write("''", 2);
+        else
+          WriteUtf8CodePoint(out, cp);
+        return true;
+      });
+  if (!ok) return false;
   out.write("'", 1);
   return true;
 }
@@ -381,31 +395,26 @@ bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
 bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
                              bool escapeNonAscii) {
   out.write("\"", 1);
-  std::size_t pos = 0;
-  for (std::uint32_t cp;;) {
-    const std::size_t run = RunLength(Copy.doubleQuoted, str, pos);
-    out.write(str.data() + pos, run);
-    pos += run;
-    if (!DecodeNextCodePoint(cp, str, pos)) break;
+  CopyRunsAndHandle(out, str, Copy.doubleQuoted, [&](std::uint32_t cp) {
     switch (cp) {
       case '\b':
         out.write("\\b", 2);
-        continue;
+        return true;
       case '\t':
         out.write("\\t", 2);
-        continue;
+        return true;
       case '\n':
         out.write("\\n", 2);
-        continue;
+        return true;
       case '\r':
         out.write("\\r", 2);
-        continue;
+        return true;
       case '"':
         out.write("\\\"", 2);
-        continue;
+        return true;
       case '\\':
         out.write("\\\\", 2);
-        continue;
+        return true;
       default:
         break;
     }
@@ -416,7 +425,8 @@ bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
       WriteEscapeSequence(out, cp);
     else
       WriteUtf8CodePoint(out, cp);
-  }
+    return true;
+  });
   out.write("\"", 1);
   return true;
 }
@@ -428,20 +438,15 @@ bool WriteLiteralString(ostream_wrapper& out, const std::string& str,
   const bool endsWithLineFeed = !str.empty() && str.back() == '\n';
   out.write(endsWithLineFeed ? "|\n" : "|-\n");
   IndentTo(out, indent);
-  std::size_t pos = 0;
-  for (std::uint32_t cp;;) {
-    const std::size_t run = RunLength(Copy.block, str, pos);
-    out.write(str.data() + pos, run);
-    pos += run;
-    if (!DecodeNextCodePoint(cp, str, pos)) break;
+  return CopyRunsAndHandle(out, str, Copy.block, [&](std::uint32_t cp) {
     if (cp == '\n') {
       out.write("\n", 1);
       IndentTo(out, indent);
     } else {
       WriteUtf8CodePoint(out, cp);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool WriteChar(ostream_wrapper& out, char ch) {
@@ -484,12 +489,7 @@ bool WriteComment(ostream_wrapper& out, const std::string& str,
   const std::string start = "#" + std::string(postCommentIndent, ' ');
   out.write(start);
   out.set_comment();
-  std::size_t pos = 0;
-  for (std::uint32_t cp;;) {
-    const std::size_t run = RunLength(Copy.block, str, pos);
-    out.write(str.data() + pos, run);
-    pos += run;
-    if (!DecodeNextCodePoint(cp, str, pos)) break;
+  return CopyRunsAndHandle(out, str, Copy.block, [&](std::uint32_t cp) {
     if (cp == '\n') {
       out.write("\n", 1);
       IndentTo(out, column);
@@ -498,8 +498,8 @@ bool WriteComment(ostream_wrapper& out, const std::string& str,
     } else {
       WriteUtf8CodePoint(out, cp);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool WriteAlias(ostream_wrapper& out, const std::string& str) {
