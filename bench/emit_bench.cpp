@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Emitting throughput of treeloom against libyaml and libfyaml, on the same
+// Emitting throughput of treeloom against libyaml, libfyaml and rapidyaml, on the same
 // generated inputs in the same run: each input is loaded once, outside the
 // timing, and each iteration writes the same data back as YAML text.
 // bytes_per_second counts OUTPUT bytes, since that is what an emitter makes.
 //
-// The peers are optional: the build defines TREELOOM_BENCH_HAVE_LIBYAML and
-// TREELOOM_BENCH_HAVE_LIBFYAML for those it found.
+// The peers are optional: the build defines TREELOOM_BENCH_HAVE_LIBYAML,
+// TREELOOM_BENCH_HAVE_LIBFYAML and TREELOOM_BENCH_HAVE_RAPIDYAML for those
+// it found.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "inputs.h"
+#include "rapidyaml_peer.h"
 #include "suites.h"
 #include "treeloom/dump.h"
 #include "treeloom/emitter_style.h"
@@ -206,7 +208,7 @@ bool EmitLibfyaml(fy_document* document, std::string& out) {
 }
 #endif
 
-enum LibraryIndex { Treeloom, Libyaml, Libfyaml };
+enum LibraryIndex { Treeloom, Libyaml, Libfyaml, Rapidyaml };
 
 /// What one input needs before timing, for one library. Kept for the
 /// input last asked for only, since the benchmark function is called
@@ -218,6 +220,9 @@ struct Prepared {
   std::vector<Op> ops;
 #if defined(TREELOOM_BENCH_HAVE_LIBFYAML)
   FyDocument document;
+#endif
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+  ryml::Tree tree;
 #endif
   std::string error;
   std::size_t outputSize = 0;
@@ -237,6 +242,13 @@ bool EmitOnce(Prepared& p, std::string& out) {
     case Libfyaml:
       return EmitLibfyaml(p.document.get(), out);
 #endif
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+    // Into the string, which the emitter sizes; styles as the tree kept
+    // them from the input.
+    case Rapidyaml:
+      ryml::emitrs_yaml(p.tree, &out);
+      return true;
+#endif
     default:
       return false;
   }
@@ -250,7 +262,12 @@ Prepared& Prepare(int library, InputKind kind) {
   p.kind = kind;
   const std::string& text = GetText(kind).text;
   try {
-    if (library == Libfyaml) {
+    if (library == Rapidyaml) {
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+      UseThrowingRapidyamlCallbacks();
+      p.tree = ryml::parse_in_arena(ryml::csubstr(text.data(), text.size()));
+#endif
+    } else if (library == Libfyaml) {
 #if defined(TREELOOM_BENCH_HAVE_LIBFYAML)
       p.document = BuildLibfyaml(text);
       if (!p.document) p.error = "fy_document_build_from_string failed";
@@ -309,6 +326,9 @@ void RegisterEmitBenchmarks() {
 #endif
 #if defined(TREELOOM_BENCH_HAVE_LIBFYAML)
       {"libfyaml", Libfyaml},
+#endif
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+      {"rapidyaml", Rapidyaml},
 #endif
   };
   for (int k = 0; k < InputKindCount; ++k) {

@@ -451,4 +451,23 @@ const Generated& GetText(InputKind kind) {
   return *slot;
 }
 
+int WriteInputs(const std::string& directory) {
+  for (int k = 0; k < InputKindCount; ++k) {
+    const auto kind = static_cast<InputKind>(k);
+    const std::string path = directory + "/" + InputName(kind) + ".yaml";
+    const std::string& text = GetText(kind).text;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool ok = file &&
+                    std::fwrite(text.data(), 1, text.size(), file) ==
+                        text.size() &&
+                    std::fclose(file) == 0;
+    if (!ok) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("%s\n", path.c_str());
+  }
+  return 0;
+}
+
 }  // namespace bench

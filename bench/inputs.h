@@ -36,6 +36,9 @@ const char* InputName(InputKind kind);
 /// Not for concurrent use (benchmarks here run on one thread).
 const Generated& GetText(InputKind kind);
 
+/// Writes every input to `directory`/<Input>.yaml; the exit status.
+int WriteInputs(const std::string& directory);
+
 }  // namespace bench
 
 #endif  // TREELOOM_BENCH_INPUTS_H_

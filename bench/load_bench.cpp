@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Loading throughput and memory of treeloom against libfyaml, on the same
-// generated inputs in the same run: each library turns the whole text into
-// its in-memory document, which is then destroyed. Besides bytes per second,
-// every benchmark reports the peak memory of one load per input byte,
-// measured in a child process (see MeasureMemory).
+// Loading throughput and memory of treeloom against libfyaml and rapidyaml,
+// on the same generated inputs in the same run: each library turns the whole
+// text into its in-memory document, which is then destroyed. Besides bytes
+// per second, every benchmark reports the peak memory of one load per input
+// byte, measured in a child process (see MeasureMemory), and the time of the
+// first load in a fresh process (see first_load.h): the timed loop repeats
+// loads in one process, reusing memory the earlier loads freed.
 //
-// libfyaml is optional: the build defines TREELOOM_BENCH_HAVE_LIBFYAML when
-// it found it.
+// The peers are optional: the build defines TREELOOM_BENCH_HAVE_LIBFYAML and
+// TREELOOM_BENCH_HAVE_RAPIDYAML for those it found.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "first_load.h"
 #include "inputs.h"
 #include "memory.h"
+#include "rapidyaml_peer.h"
 #include "suites.h"
 #include "treeloom/load.h"
 #include "treeloom/node/node.h"
@@ -76,9 +81,8 @@ void AddCollection(GraphSummary& s, char kind, std::size_t entries) {
 using SummariseFunction = bool (*)(const std::string& text,
                                    GraphSummary& summary, std::string& error);
 
-// The string form of Load copies the text into a string stream, which is
-// part of the cost, as it is for a user holding the text in memory. The
-// destruction of the graph, when the root handle goes, is part of it too.
+// The string form of Load reads the text in place. The destruction of the
+// graph, when the root handle goes, is part of the cost.
 bool LoadTreeloom(const std::string& text, std::size_t* heapInUse,
                   std::string& error) {
   try {
@@ -142,6 +146,17 @@ bool SummariseTreeloom(const std::string& text, GraphSummary& s,
   return true;
 }
 
+// treeloom reads a plain scalar spelling null (empty, as for a missing
+// value, "~", "null", "Null", "NULL") without a tag as a null node, where
+// the peers keep the scalar; such scalars are summarised as nulls here, so
+// that the summaries of the libraries compare. A missing node counts as a
+// null too.
+[[maybe_unused]] bool IsNullText(const char* text, std::size_t size) {
+  const std::string value(text, size);
+  return value.empty() || value == "~" || value == "null" || value == "Null" ||
+         value == "NULL";
+}
+
 #if defined(TREELOOM_BENCH_HAVE_LIBFYAML)
 struct FyDocumentDeleter {
   void operator()(fy_document* document) const {
@@ -176,16 +191,6 @@ bool LoadLibfyaml(const std::string& text, std::size_t* heapInUse,
   return true;
 }
 
-// treeloom reads a plain scalar spelling null (empty, as for a missing
-// value, "~", "null", "Null", "NULL") without a tag as a null node, where
-// libfyaml keeps the scalar; such scalars are summarised as nulls here, so
-// that the summaries of the two libraries compare. A missing node counts as
-// a null too.
-bool IsNullText(const char* text, std::size_t size) {
-  const std::string value(text, size);
-  return value.empty() || value == "~" || value == "null" || value == "Null" ||
-         value == "NULL";
-}
 
 bool SummariseLibfyaml(const std::string& text, GraphSummary& s,
                        std::string& error) {
@@ -243,6 +248,75 @@ bool SummariseLibfyaml(const std::string& text, GraphSummary& s,
 }
 #endif
 
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+// A parse into a new tree, the text copied into the tree's arena, so that
+// the tree needs nothing of the caller's once it is built, like treeloom's
+// graph; the tree is destroyed at the end.
+bool LoadRapidyaml(const std::string& text, std::size_t* heapInUse,
+                   std::string& error) {
+  UseThrowingRapidyamlCallbacks();
+  try {
+    const ryml::Tree tree =
+        ryml::parse_in_arena(ryml::csubstr(text.data(), text.size()));
+    benchmark::DoNotOptimize(&tree);
+    if (heapInUse) *heapInUse = HeapInUse();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+// A key or value of rapidyaml's is summarised like a treeloom node: a plain
+// untagged null spelling as a null, anything else as a scalar.
+void AddRapidyamlScalar(GraphSummary& s, ryml::csubstr text, bool plain,
+                        bool tagged) {
+  if (plain && !tagged && IsNullText(text.str, text.len))
+    AddNull(s);
+  else
+    AddScalar(s, text.str, text.len);
+}
+
+// Each map entry of rapidyaml's tree is one tree node holding the key and
+// the value; it counts as the two nodes treeloom makes of it.
+bool SummariseRapidyaml(const std::string& text, GraphSummary& s,
+                        std::string& error) {
+  UseThrowingRapidyamlCallbacks();
+  try {
+    const ryml::Tree tree =
+        ryml::parse_in_arena(ryml::csubstr(text.data(), text.size()));
+    std::vector<ryml::id_type> pending{tree.root_id()};
+    std::vector<ryml::id_type> children;
+    while (!pending.empty()) {
+      const ryml::id_type node = pending.back();
+      pending.pop_back();
+      if (tree.has_key(node)) {
+        ++s.nodes;
+        AddRapidyamlScalar(s, tree.key(node), tree.is_key_plain(node),
+                           tree.has_key_tag(node));
+      }
+      ++s.nodes;
+      children.clear();
+      if (tree.is_map(node) || tree.is_seq(node)) {
+        for (ryml::id_type c = tree.first_child(node); c != ryml::NONE;
+             c = tree.next_sibling(c))
+          children.push_back(c);
+        AddCollection(s, tree.is_map(node) ? '{' : '[', children.size());
+      } else {
+        AddRapidyamlScalar(s, tree.val(node), tree.is_val_plain(node),
+                           tree.has_val_tag(node));
+      }
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(*it);
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+#endif
+
 struct Library {
   const char* name;
   LoadFunction load;
@@ -256,6 +330,10 @@ const Library Libraries[] = {
     // libfyaml reads UTF-8 only (see Parse/libfyaml).
     {"libfyaml", LoadLibfyaml, SummariseLibfyaml, false},
 #endif
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+    // rapidyaml reads UTF-8 only.
+    {"rapidyaml", LoadRapidyaml, SummariseRapidyaml, false},
+#endif
 };
 constexpr std::size_t LibraryCount = sizeof Libraries / sizeof Libraries[0];
 
@@ -265,6 +343,7 @@ struct Checked {
   GraphSummary summary;
   std::size_t differingTexts = 0;  ///< scalars unlike treeloom's
   MemoryUse memory;
+  double firstLoadSeconds = 0;  ///< median first load in a fresh process
   std::string error;  ///< why the pair is unusable; empty when it is fine
 };
 
@@ -319,8 +398,12 @@ Checked Check(std::size_t library, InputKind kind) {
       return c;
     }
   }
-  if (!MeasureMemory(lib.load, g.text, c.memory, error))
+  if (!MeasureMemory(lib.load, g.text, c.memory, error)) {
     c.error = "memory measurement: " + error;
+    return c;
+  }
+  if (!TimeFirstLoad(lib.name, InputName(kind), c.firstLoadSeconds, error))
+    c.error = "first load: " + error;
   return c;
 }
 
@@ -346,6 +429,8 @@ void LoadInput(benchmark::State& state, std::size_t library, InputKind kind) {
   const auto size = static_cast<double>(text.size());
   const auto nodes = static_cast<double>(checked.summary.nodes);
   state.counters["nodes"] = benchmark::Counter(nodes);
+  state.counters["first_load_ms"] =
+      benchmark::Counter(checked.firstLoadSeconds * 1e3);
   state.counters["peak_bytes_per_input_byte"] =
       benchmark::Counter(checked.memory.peak / size);
   state.counters["graph_bytes_per_input_byte"] =
@@ -358,6 +443,25 @@ void LoadInput(benchmark::State& state, std::size_t library, InputKind kind) {
 }
 
 }  // namespace
+
+int RunFirstLoad(const char* library, const char* input, double& seconds) {
+  for (const Library& lib : Libraries) {
+    if (std::strcmp(lib.name, library) != 0) continue;
+    for (int k = 0; k < InputKindCount; ++k) {
+      const auto kind = static_cast<InputKind>(k);
+      if (std::strcmp(InputName(kind), input) != 0) continue;
+      const std::string& text = GetText(kind).text;
+      std::string error;
+      const double start = MonotonicSeconds();
+      const bool ok = lib.load(text, nullptr, error);
+      seconds = MonotonicSeconds() - start;
+      if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+      return ok ? 0 : 1;
+    }
+  }
+  std::fprintf(stderr, "no load of %s by %s\n", input, library);
+  return 2;
+}
 
 void RegisterLoadBenchmarks() {
   for (int k = 0; k < InputKindCount; ++k) {

@@ -3,9 +3,12 @@
 // same generated inputs in the same run. Each library parses the whole text
 // into events that a trivial consumer counts; bytes per second compare the
 // libraries, and the event counts show how their event models differ.
+// rapidyaml has no event interface of its own for users; its fastest mode,
+// a reused parser filling a reused tree, stands beside them.
 //
-// The peers are optional: the build defines TREELOOM_BENCH_HAVE_LIBYAML and
-// TREELOOM_BENCH_HAVE_LIBFYAML for those it found.
+// The peers are optional: the build defines TREELOOM_BENCH_HAVE_LIBYAML,
+// TREELOOM_BENCH_HAVE_LIBFYAML and TREELOOM_BENCH_HAVE_RAPIDYAML for those
+// it found.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "inputs.h"
+#include "rapidyaml_peer.h"
 #include "suites.h"
 #include "treeloom/anchor.h"
 #include "treeloom/emitter_style.h"
@@ -40,6 +44,9 @@ struct Counts {
   std::size_t events = 0;
   std::size_t documents = 0;
   std::size_t scalars = 0;
+  /// False in the timed loop: a library that has to walk its result to
+  /// count (rapidyaml) then skips the walk.
+  bool wanted = true;
 };
 
 /// Counts each call. The parser reaches it through the EventHandler
@@ -170,6 +177,38 @@ bool ParseLibfyaml(const std::string& text, Counts& counts,
 }
 #endif
 
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+// A parser and a tree reused from one parse to the next, the peer's fastest
+// mode: the tree keeps its node array and its arena, into which the text is
+// copied. The counts come from a walk of the tree: one event per node (its
+// tree has no document node of its own for a single document), a scalar per
+// key and per value.
+bool ParseRapidyaml(const std::string& text, Counts& counts,
+                    std::string& error) {
+  UseThrowingRapidyamlCallbacks();
+  static ryml::EventHandlerTree handler;
+  static ryml::Parser parser(&handler);
+  static ryml::Tree tree;
+  try {
+    tree.clear();
+    tree.clear_arena();
+    ryml::parse_in_arena(&parser, ryml::csubstr(text.data(), text.size()),
+                         &tree);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  if (!counts.wanted) return true;
+  counts.documents = tree.is_stream(tree.root_id()) ? 0 : 1;
+  for (ryml::id_type i = 0; i < tree.size(); ++i) {
+    ++counts.events;
+    if (tree.has_key(i)) ++counts.scalars;
+    if (tree.has_val(i)) ++counts.scalars;
+  }
+  return true;
+}
+#endif
+
 using ParseFunction = bool (*)(const std::string&, Counts&, std::string&);
 
 /// One library's parse of one input, checked once before any timing.
@@ -213,6 +252,10 @@ const Library Libraries[] = {
     // empty stream and reports no error.
     {"libfyaml", ParseLibfyaml, false},
 #endif
+#if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
+    // rapidyaml reads UTF-8 only.
+    {"rapidyaml", ParseRapidyaml, false},
+#endif
 };
 constexpr std::size_t LibraryCount = sizeof Libraries / sizeof Libraries[0];
 
@@ -237,6 +280,7 @@ void ParseInput(benchmark::State& state, std::size_t library,
   std::string error;
   for (auto _ : state) {
     Counts counts;
+    counts.wanted = false;
     parse(text, counts, error);
     benchmark::DoNotOptimize(counts.events);
   }

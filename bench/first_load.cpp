@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// First loads in fresh processes (see first_load.h).
+#include "first_load.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+#define TREELOOM_BENCH_SPAWN 1
+#endif
+
+namespace bench {
+
+double MonotonicSeconds() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch())
+      .count();
+}
+
+int FirstLoadChildMain(const char* spec) {
+  const char* slash = std::strchr(spec, '/');
+  if (!slash) {
+    std::fprintf(stderr, "%s: expected LIBRARY/INPUT, not '%s'\n",
+                 FirstLoadVariable, spec);
+    return 2;
+  }
+  const std::string library(spec, slash);
+  double seconds = 0;
+  const int status = RunFirstLoad(library.c_str(), slash + 1, seconds);
+  if (status == 0) std::printf("%.9f\n", seconds);
+  return status;
+}
+
+#if defined(TREELOOM_BENCH_SPAWN)
+namespace {
+
+// One child: this program again, with the variable set, its standard output
+// read back through a pipe.
+bool RunOnce(const std::string& variable, double& seconds,
+             std::string& error) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, FirstLoadVariable, std::strlen(FirstLoadVariable)) !=
+        0)
+      env.push_back(*e);
+  std::string assignment = variable;
+  env.push_back(&assignment[0]);
+  env.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error = "pipe failed";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  char path[] = "/proc/self/exe";
+  char* argv[] = {path, nullptr};
+  std::fflush(nullptr);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, path, &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    error = std::string("cannot start a child: ") + std::strerror(spawned);
+    return false;
+  }
+  std::string out;
+  char buffer[256];
+  for (;;) {
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) {
+    error = "the first-load child failed";
+    return false;
+  }
+  seconds = std::strtod(out.c_str(), nullptr);
+  return true;
+}
+
+}  // namespace
+#endif
+
+bool TimeFirstLoad(const char* library, const char* input, double& seconds,
+                   std::string& error) {
+#if defined(TREELOOM_BENCH_SPAWN)
+  const std::string variable =
+      std::string(FirstLoadVariable) + "=" + library + "/" + input;
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    double t = 0;
+    if (!RunOnce(variable, t, error)) return false;
+    times.push_back(t);
+  }
+  std::sort(times.begin(), times.end());
+  seconds = times[times.size() / 2];
+  return true;
+#else
+  (void)library;
+  (void)input;
+  (void)seconds;
+  error = "first loads are timed on Linux only";
+  return false;
+#endif
+}
+
+}  // namespace bench
