@@ -113,7 +113,7 @@ void ReportError(std::ostream& out, const std::string& name,
   // is in bytes of the decoded text. At the end of the input the reader
   // puts the column back to 0, so the offset is no guide to the line.
   std::size_t start = 0;
-  for (std::int32_t line = 0; line < mark.line; ++line) {
+  for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
     start = text.find('\n', start);
     if (start == std::string::npos) return;
     ++start;

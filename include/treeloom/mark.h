@@ -11,9 +11,18 @@ namespace YAML {
 /// decoded UTF-8 text, `line` and `column` are counted from 0 (the column in
 /// bytes since the last line feed). The null mark (-1, -1, -1) means "no
 /// position"; a mark is null only when all three fields are -1.
+///
+/// The fields are signed 64-bit, so that positions stay exact in inputs of
+/// any size (a 32-bit count would wrap past 2 GiB, and a single line can be
+/// that long). They were 32-bit before: code that builds marks from `int`
+/// values or compares fields with `int` values compiles unchanged, while
+/// code that stores a field in an `int` narrows it and should use
+/// `Mark::value_type` instead.
 struct Mark {
+  using value_type = std::int64_t;
+
   Mark() = default;
-  Mark(std::int32_t pos_, std::int32_t line_, std::int32_t column_)
+  Mark(value_type pos_, value_type line_, value_type column_)
       : pos(pos_), line(line_), column(column_) {}
 
   /// The mark that stands for no position at all.
@@ -21,9 +30,9 @@ struct Mark {
   /// True exactly when every field is -1.
   bool IsNull() const { return pos == -1 && line == -1 && column == -1; }
 
-  std::int32_t pos = 0;
-  std::int32_t line = 0;
-  std::int32_t column = 0;
+  value_type pos = 0;
+  value_type line = 0;
+  value_type column = 0;
 };
 
 inline bool operator==(const Mark& a, const Mark& b) {

@@ -86,7 +86,7 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
   // required indentation, starts less indented with a character that
   // neither continues nor empties the line.
   std::size_t i = n + 1;
-  std::int32_t column = 0;
+  Mark::value_type column = 0;
   while (i < avail && p[i] == ' ' && column < params.indent) {
     if (i + 1 >= avail ||
         endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(p[i + 1])) != -1)

@@ -41,7 +41,7 @@ struct ScanScalarParams {
   /// Where the scalar ends; null means "only at the end of input".
   const RegEx* endPattern = nullptr;
   bool consumeEnd = false;
-  std::int32_t indent = 0;
+  Mark::value_type indent = 0;
   bool autoIndent = false;
   bool skipLeadingBlanks = false;
   /// The character that starts an escape; 0 for none. A NUL byte in a

@@ -157,7 +157,7 @@ void Scanner::ScanBlockScalar() {
   while (!indents.empty() && indents.back()->status == INDENT_REJECTED)
     PopIndent();
 
-  const int topIndent = GetTopIndent();
+  const Mark::value_type topIndent = GetTopIndent();
   if (topIndent >= 0) {
     params.indent += topIndent;
   } else if (params.autoIndent) {

@@ -201,7 +201,7 @@ Token::TYPE Scanner::GetStartTokenFor(IndentMarker::INDENT_TYPE type) {
 }
 
 Scanner::IndentMarker* Scanner::NewIndentMarker(
-    int column, IndentMarker::INDENT_TYPE type) {
+    Mark::value_type column, IndentMarker::INDENT_TYPE type) {
   if (!freeIndents.empty()) {
     IndentMarker* marker = freeIndents.back();
     freeIndents.pop_back();
@@ -221,7 +221,7 @@ void Scanner::RetireIndentMarker(IndentMarker* marker) {
   }
 }
 
-Scanner::IndentMarker* Scanner::PushIndentTo(int column,
+Scanner::IndentMarker* Scanner::PushIndentTo(Mark::value_type column,
                                              IndentMarker::INDENT_TYPE type) {
   if (IsInFlow() || indents.empty()) return nullptr;
 
@@ -245,7 +245,7 @@ void Scanner::PopIndentToHere() {
 
   while (!indents.empty()) {
     const IndentMarker& top = *indents.back();
-    const int column = input.column();
+    const Mark::value_type column = input.column();
     if (top.column < column) break;
     if (top.column == column &&
         !(top.type == IndentMarker::INDENT_SEQ &&
@@ -281,7 +281,7 @@ void Scanner::PopIndent() {
   RetireIndentMarker(marker);
 }
 
-int Scanner::GetTopIndent() const {
+Mark::value_type Scanner::GetTopIndent() const {
   return indents.empty() ? 0 : indents.back()->column;
 }
 
@@ -338,7 +338,7 @@ bool Scanner::VerifySimpleKey() {
   if (key.flowLevel != FlowDepth()) return false;
   simpleKeys.pop_back();
 
-  constexpr std::int32_t SimpleKeyMaxDistance = 1024;
+  constexpr Mark::value_type SimpleKeyMaxDistance = 1024;
   const Mark here = input.CurrentMark();
   const bool valid = here.line == key.mark.line &&
                      here.pos - key.mark.pos <= SimpleKeyMaxDistance;

@@ -57,9 +57,9 @@ class TREELOOM_API Scanner {
 
   struct IndentMarker {
     enum INDENT_TYPE { INDENT_MAP, INDENT_SEQ, INDENT_NONE };
-    IndentMarker(int column_, INDENT_TYPE type_)
+    IndentMarker(Mark::value_type column_, INDENT_TYPE type_)
         : column(column_), type(type_) {}
-    int column;
+    Mark::value_type column;
     INDENT_TYPE type;
     IndentStatus status = INDENT_CONFIRMED;
     Token* startToken = nullptr;
@@ -100,13 +100,13 @@ class TREELOOM_API Scanner {
   std::size_t FlowDepth() const { return flows.size(); }
 
   // Indentation.
-  IndentMarker* PushIndentTo(int column, IndentMarker::INDENT_TYPE type);
+  IndentMarker* PushIndentTo(Mark::value_type column, IndentMarker::INDENT_TYPE type);
   void PopIndentToHere();
   void PopAllIndents();
   void PopIndent();
-  int GetTopIndent() const;
+  Mark::value_type GetTopIndent() const;
   static Token::TYPE GetStartTokenFor(IndentMarker::INDENT_TYPE type);
-  IndentMarker* NewIndentMarker(int column, IndentMarker::INDENT_TYPE type);
+  IndentMarker* NewIndentMarker(Mark::value_type column, IndentMarker::INDENT_TYPE type);
   void RetireIndentMarker(IndentMarker* marker);
 
   // Simple keys.

@@ -64,9 +64,9 @@ class TREELOOM_API Stream {
   }
 
   Mark CurrentMark() const { return mark_; }
-  std::int32_t pos() const { return mark_.pos; }
-  std::int32_t line() const { return mark_.line; }
-  std::int32_t column() const { return mark_.column; }
+  Mark::value_type pos() const { return mark_.pos; }
+  Mark::value_type line() const { return mark_.line; }
+  Mark::value_type column() const { return mark_.column; }
   void ZeroColumn() { mark_.column = 0; }
 
   /// True when byte i of the look-ahead exists, decoding up to it if needed.
@@ -87,8 +87,8 @@ class TREELOOM_API Stream {
   /// feed; the same as n calls of get(), without the per-byte work.
   void _SkipInLine(std::size_t n) {
     head_ += n;
-    mark_.pos += static_cast<std::int32_t>(n);
-    mark_.column += static_cast<std::int32_t>(n);
+    mark_.pos += static_cast<Mark::value_type>(n);
+    mark_.column += static_cast<Mark::value_type>(n);
     if (head_ == tail_) _ReadAheadTo(0);
   }
 

@@ -75,6 +75,8 @@ TEST(Exception, ReportedTextShowsLineAndColumnFromOne) {
        "treeloom: error at line -2, column -6: m"},
       {"no digit grouping", YAML::Mark(0, 1234566, 99999), "m",
        "treeloom: error at line 1234567, column 100000: m"},
+      {"positions past 32 bits", YAML::Mark(7000000000, 4294967296, 2147483648),
+       "m", "treeloom: error at line 4294967297, column 2147483649: m"},
       {"empty message", YAML::Mark(0, 0, 9), "",
        "treeloom: error at line 1, column 10: "},
       {"message kept with its trailing blank", YAML::Mark(0, 4, 0),

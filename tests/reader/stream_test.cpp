@@ -21,6 +21,7 @@
 
 #include "treeloom/mark.h"
 
+#include "support/generated_input.h"
 #include "support/raw_stream.h"
 
 namespace {
@@ -718,6 +719,38 @@ TEST(Stream, LeavesTheCallersInputWhereReadingStopped) {
   // One block was taken for the first character; nothing is put back.
   EXPECT_EQ(Taken(in), static_cast<std::streamoff>(Stream::PrefetchSize));
   EXPECT_EQ(in.get(), text[Stream::PrefetchSize]);
+}
+
+// A line longer than 2^31 bytes, skipped in bulk as the scanner skips
+// blanks and comments, then crossed again byte by byte: every count keeps
+// going where a 32-bit one would wrap to negative.
+TEST(Stream, MarksStayExactPastTwoGiB) {
+  using Pos = YAML::Mark::value_type;
+  const std::uint64_t lineLength = (std::uint64_t{1} << 31) + 4;
+  treeloom_test::GeneratedInput generated(lineLength, 'a', "\nb");
+  Stream stream(generated.input);
+
+  const std::uint64_t byteByByte = 8;
+  for (std::uint64_t left = lineLength - byteByByte; left > 0;) {
+    ASSERT_TRUE(stream.EnsureLookAhead(0xFFFF));
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(left, stream._Buffered()));
+    stream._SkipInLine(n);
+    left -= n;
+  }
+  Pos at = static_cast<Pos>(lineLength - byteByByte);
+  EXPECT_EQ(stream.CurrentMark(), YAML::Mark(at, 0, at));
+  for (std::uint64_t i = 0; i < byteByByte; ++i) {
+    ASSERT_EQ(stream.get(), 'a');
+    ++at;
+    ASSERT_EQ(stream.CurrentMark(), YAML::Mark(at, 0, at));
+  }
+  EXPECT_EQ(at, Pos{2147483652});
+  EXPECT_EQ(stream.get(), '\n');
+  EXPECT_EQ(stream.CurrentMark(), YAML::Mark(at + 1, 1, 0));
+  EXPECT_EQ(stream.get(), 'b');
+  EXPECT_EQ(stream.CurrentMark(), YAML::Mark(at + 2, 1, 1));
+  EXPECT_FALSE(stream);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace treeloom_test {
 /// whose what() is the library's formatted text for them.
 template <typename E, typename Fn>
 ::testing::AssertionResult ThrowsAt(Fn&& fn, const std::string& message,
-                                    int line, int column) {
+                                    YAML::Mark::value_type line,
+                                    YAML::Mark::value_type column) {
   try {
     fn();
   } catch (const E& e) {
