@@ -52,7 +52,7 @@ ScanSummary Summarise(const std::string& text) {
     const char type = static_cast<char>(token.type);
     Mix(s.hash, &type, 1);
     Mix(s.hash, token.value.data(), token.value.size());
-    const std::int32_t where[] = {token.mark.pos, token.mark.line,
+    const std::int64_t where[] = {token.mark.pos, token.mark.line,
                                   token.mark.column, token.data};
     Mix(s.hash, reinterpret_cast<const char*>(where), sizeof where);
     for (const std::string& param : token.params)
