@@ -16,9 +16,7 @@
 
 namespace YAML {
 
-struct StringFormat {
-  enum value { Plain, SingleQuoted, DoubleQuoted, Literal };
-};
+enum class StringFormat { Plain, SingleQuoted, DoubleQuoted, Literal };
 
 /// Every writer reads its input as UTF-8, and malformed bytes come out as
 /// U+FFFD (EF BF BD) in every form, so no string is refused for its bytes.
@@ -38,7 +36,7 @@ namespace Utils {
 /// character or a carriage return, a line feed in single quotes, and, in a
 /// literal block, a first content line that starts with a space, two or
 /// more final line feeds, or nothing but line feeds.
-TREELOOM_API StringFormat::value ComputeStringFormat(const std::string& str,
+TREELOOM_API StringFormat ComputeStringFormat(const std::string& str,
                                                      EMITTER_MANIP strFormat,
                                                      FlowType::value flowType,
                                                      bool escapeNonAscii);

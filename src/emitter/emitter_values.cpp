@@ -23,7 +23,7 @@ namespace {
 // anyway).
 constexpr std::size_t MaxSimpleKeyLength = 1000;
 
-bool IsTooLongForSimpleKey(const std::string& str, StringFormat::value format,
+bool IsTooLongForSimpleKey(const std::string& str, StringFormat format,
                            bool escapeNonAscii) {
   // No character takes more than six once written, so short texts need not
   // be measured.
@@ -53,7 +53,7 @@ Emitter& Emitter::Write(const std::string& str) {
   // byte-order mark), and an overlong form its character.
   if (!Utils::IsWrittenUnchanged(str)) return Write(Utils::WrittenForm(str));
   const bool escapeNonAscii = state->GetOutputCharset() == AsciiCharset;
-  const StringFormat::value format = Utils::ComputeStringFormat(
+  const StringFormat format = Utils::ComputeStringFormat(
       str, state->GetStringFormat(), state->CurGroupFlowType(), escapeNonAscii);
   // A literal block can only be a key after "?", and so can a text too
   // long for a reader to find the ":" after it; StartedScalar undoes this

@@ -26,7 +26,7 @@ std::string Text(const YAML::ostream_wrapper& out) {
 struct FormatCase {
   const char* name;
   std::string str;
-  StringFormat::value expected;
+  StringFormat expected;
 };
 
 void CheckFormats(const std::vector<FormatCase>& cases, YAML::EMITTER_MANIP fmt,
@@ -37,10 +37,10 @@ void CheckFormats(const std::vector<FormatCase>& cases, YAML::EMITTER_MANIP fmt,
   }
 }
 
-constexpr StringFormat::value P = StringFormat::Plain;
-constexpr StringFormat::value D = StringFormat::DoubleQuoted;
-constexpr StringFormat::value S = StringFormat::SingleQuoted;
-constexpr StringFormat::value L = StringFormat::Literal;
+constexpr StringFormat P = StringFormat::Plain;
+constexpr StringFormat D = StringFormat::DoubleQuoted;
+constexpr StringFormat S = StringFormat::SingleQuoted;
+constexpr StringFormat L = StringFormat::Literal;
 
 TEST(ComputeStringFormat, AutoInBlockContext) {
   const std::string longPlain(300, 'a');
@@ -136,7 +136,7 @@ TEST(ComputeStringFormat, RequestedFormats) {
     std::string str;
     FlowType::value flow;
     bool ascii;
-    StringFormat::value expected;
+    StringFormat expected;
   };
   const Case cases[] = {
       {"single", YAML::SingleQuoted, "a b", FlowType::Block, false, S},

@@ -124,7 +124,8 @@ using MarkedClasses = ::testing::Types<
     YAML::Exception, YAML::ParserException, YAML::RepresentationException,
     YAML::InvalidScalar, YAML::KeyNotFound, YAML::BadConversion,
     YAML::BadDereference, YAML::BadInsert, YAML::EmitterException>;
-TYPED_TEST_SUITE(MarkedException, MarkedClasses);
+TYPED_TEST_SUITE(MarkedException, MarkedClasses,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(MarkedException, ReportsItsMarkAndMessage) {
   const YAML::Mark mark(40, 6, 11);

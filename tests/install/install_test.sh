@@ -100,9 +100,12 @@ pcversion=$(pkg-config --modversion treeloom 2>&1)
 [[ $pcversion == "$version" ]] || fail "pkg-config --modversion: $pcversion"
 if pcflags=$(pkg-config --cflags --libs treeloom); then
   # shellcheck disable=SC2086  # the flags are words
+  # As the README says: outside the system's library folders, the program
+  # finds the library at run time through the run path given at link time.
+  pclibdir=$(pkg-config --variable=libdir treeloom)
   if "$cxx" -std=c++17 $flags "$here/consumer/main.cpp" $pcflags \
-       -o "$work/pc-consumer" 2>"$work/pc-build.log"; then
-    out=$(LD_LIBRARY_PATH=$libdir "$work/pc-consumer" 2>&1)
+       -Wl,-rpath,"$pclibdir" -o "$work/pc-consumer" 2>"$work/pc-build.log"; then
+    out=$(env -u LD_LIBRARY_PATH "$work/pc-consumer" 2>&1)
     [[ $out == "$expected" ]] ||
       fail "pkg-config consumer printed:"$'\n'"$out"$'\n'"expected:"$'\n'"$expected"
   else

@@ -273,7 +273,8 @@ using IntegerTypes =
                      signed char, unsigned char, short, unsigned short, int,
                      unsigned, long, unsigned long, long long,
                      unsigned long long>;
-TYPED_TEST_SUITE(ConvertInteger, IntegerTypes);
+TYPED_TEST_SUITE(ConvertInteger, IntegerTypes,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(ConvertInteger, AcceptsTheExactMinimumAndMaximum) {
   using T = TypeParam;
@@ -411,7 +412,8 @@ class ConvertFloat : public ::testing::Test {
 };
 
 using FloatTypes = ::testing::Types<float, double, long double>;
-TYPED_TEST_SUITE(ConvertFloat, FloatTypes);
+TYPED_TEST_SUITE(ConvertFloat, FloatTypes,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(ConvertFloat, AcceptsDecimalAndExponentForms) {
   using T = TypeParam;
@@ -673,7 +675,8 @@ class ConvertSequence : public ::testing::Test {};
 
 using SequenceTypes =
     ::testing::Types<std::vector<int>, std::list<int>, std::deque<int>>;
-TYPED_TEST_SUITE(ConvertSequence, SequenceTypes);
+TYPED_TEST_SUITE(ConvertSequence, SequenceTypes,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(ConvertSequence, DecodesEntriesInOrder) {
   using C = TypeParam;
@@ -771,7 +774,8 @@ class ConvertMap : public ::testing::Test {};
 
 using MapTypes = ::testing::Types<std::map<std::string, int>,
                                   std::unordered_map<std::string, int>>;
-TYPED_TEST_SUITE(ConvertMap, MapTypes);
+TYPED_TEST_SUITE(ConvertMap, MapTypes,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(ConvertMap, DecodesEveryPair) {
   using M = TypeParam;

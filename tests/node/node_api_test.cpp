@@ -634,7 +634,8 @@ TEST(NodeApi, NodeAssignmentMakesTheSameNode) {
   Node empty;
   empty = doc["a"];
   EXPECT_TRUE(empty.is(doc["a"]));
-  a = a;  // self-assignment changes nothing
+  Node& same = a;
+  a = same;  // self-assignment changes nothing
   EXPECT_EQ(doc["a"].as<int>(), 3);
 }
 

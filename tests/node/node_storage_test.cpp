@@ -1145,7 +1145,7 @@ TEST(NodeHandleStorage, TheValueOfANewKeyReadsUndefined) {
 }
 
 TEST(NodeHandleStorage, CopiesNameOneNodeAndKeepTheGraphAlive) {
-  std::optional<YAML::Node> original(YAML::Node(NodeType::Sequence));
+  std::optional<YAML::Node> original{YAML::Node(NodeType::Sequence)};
   original->push_back(YAML::Node("entry"));
   YAML::Node copy = *original;
   EXPECT_TRUE(copy.is(*original));
