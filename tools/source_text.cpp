@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace treeloom_tools {
 
@@ -121,18 +122,56 @@ void ReportError(std::ostream& out, const std::string& name,
   std::size_t end = text.find('\n', start);
   if (end == std::string::npos) end = text.size();
   if (end > start && text[end - 1] == '\r') --end;
-  const std::size_t column = start + static_cast<std::size_t>(mark.column);
-  std::string line;
-  std::string caret;
-  for (std::size_t i = start; i < end; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
-    line += control ? '?' : static_cast<char>(c);
-    // One caret column per character: continuation bytes take none.
-    if (i < column && (c & 0xC0) != 0x80) caret += c == '\t' ? '\t' : ' ';
+  out << QuotedWindow(std::string_view(text).substr(start, end - start),
+                      static_cast<std::uint64_t>(mark.column));
+}
+
+std::string QuotedWindow(std::string_view line, std::uint64_t column) {
+  constexpr std::size_t Context = QuotedContext;
+  const std::size_t end = line.size();
+  const auto continuation = [&](std::size_t i) {
+    return i < end && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80;
+  };
+  // The caret goes under the character the column falls in. A column past
+  // the end of the line (at the line break, or beyond the input's end) is
+  // taken as blanks after the text.
+  std::size_t col = column < end ? static_cast<std::size_t>(column) : end;
+  while (col > 0 && continuation(col)) --col;
+  const std::uint64_t beyond = column > end ? column - end : 0;
+
+  // Up to Context characters on either side of the caret's, whole UTF-8
+  // sequences only, so that a cut never splits a character.
+  std::size_t left = col;
+  std::size_t before = beyond < Context ? static_cast<std::size_t>(beyond)
+                                        : Context;
+  const std::size_t blanks = before;
+  while (left > 0 && before < Context) {
+    --left;
+    while (left > 0 && continuation(left)) --left;
+    ++before;
   }
-  for (std::size_t i = end; i < column; ++i) caret += ' ';
-  out << line << '\n' << caret << "^\n";
+  std::size_t right = col;
+  for (std::size_t n = 0; right < end && n <= Context; ++n) {
+    ++right;
+    while (continuation(right)) ++right;
+  }
+  // With the caret far past the end, the text shown is none of the line.
+  if (beyond > Context) left = right = end;
+  const bool cutLeft = left > 0 || beyond > Context;
+  const bool cutRight = right < end;
+
+  std::string quoted = cutLeft ? CutMarker : "";
+  std::string caret(cutLeft ? std::string(CutMarker).size() : 0, ' ');
+  for (std::size_t i = left; i < right; ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
+    quoted += control ? '?' : static_cast<char>(c);
+    // One caret column per character: continuation bytes take none.
+    if (i < col && (c & 0xC0) != 0x80) caret += c == '\t' ? '\t' : ' ';
+  }
+  if (cutRight) quoted += CutMarker;
+  caret.append(blanks, ' ');
+  return quoted + '\n' + caret + "^\n";
 }
 
 }  // namespace treeloom_tools

@@ -10,8 +10,8 @@
 //   treeloom tokens [FILE]   the scanner's tokens, one per line
 //
 // Each input is read whole, then processed, so that an error report can
-// quote the offending line: "FILE:LINE:COLUMN: message", the line, a caret
-// under the column. Standard input ("-" or no FILE) is called <stdin>.
+// quote the offending line: "FILE:LINE:COLUMN: message", the part of the
+// line around the column, a caret under the column. Standard input ("-" or no FILE) is called <stdin>.
 // Exit status: 0 on success, 1 for malformed input or an unreadable file,
 // 2 for a usage error.
 #include <cerrno>
@@ -54,7 +54,8 @@ constexpr char Usage[] =
     "\n"
     "FILE may be - for standard input, called <stdin> in messages; all but\n"
     "check read standard input when FILE is left out. An error in the input\n"
-    "is reported as FILE:LINE:COLUMN: message, then the line and a caret\n"
+    "is reported as FILE:LINE:COLUMN: message, then the line (40 characters\n"
+    "either side of the column at most, ... where it is cut) and a caret\n"
     "under the column. Run 'treeloom COMMAND --help' for a command's\n"
     "options.\n"
     "\n"
@@ -73,8 +74,8 @@ const Command Commands[] = {
     {"check", "treeloom check FILE...",
      "Reads every document of each FILE (- for standard input) and prints\n"
      "nothing when all are well-formed. For each file with an error it\n"
-     "prints FILE:LINE:COLUMN: message, the offending line and a caret under\n"
-     "the column, then goes on with the next file; the exit status is 1 when\n"
+     "prints FILE:LINE:COLUMN: message, the offending line (around the\n"
+     "column) and a caret under the column, then goes on with the next file; the exit status is 1 when\n"
      "any file had an error or could not be read.\n"
      "\n"
      "  -h, --help     show this help\n"},

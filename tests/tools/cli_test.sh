@@ -154,6 +154,11 @@ case $group in
     run 'a: ]' tokens
     expect 1 'BLOCK_MAP_START: \nKEY: \nSCALAR: a\nVALUE: \n' \
       '<stdin>:1:4: illegal flow end\na: ]\n   ^\n'
+
+    label="a long line is quoted around the column, cut where it is cut"
+    run "[$(printf 'a, %.0s' {1..30})b]]" check -
+    expect 1 '' \
+      "<stdin>:1:94: illegal flow end\n..., a, a, a, a, a, a, a, a, a, a, a, a, b]]\n$(printf '%43s')^\n"
     ;;
 
   files)
