@@ -103,7 +103,8 @@ const Command Commands[] = {
      "\n"
      "  --indent N     indent collections by N spaces (2 to 9, default 2)\n"
      "  --flow         write every collection in flow style\n"
-     "  --block        write every collection in block style\n"
+     "  --block        write every collection in block style, down to 32\n"
+     "                 levels deep (deeper ones stay flow)\n"
      "  -h, --help     show this help\n"
      "\n"
      "By default each collection keeps the style it was read in.\n"},

@@ -4,16 +4,20 @@
 // (or set with Node::SetStyle); a node reached more than once is written
 // once under an anchor, then as aliases to it.
 //
-// Depth: block collections indent every level, so a graph nested n levels
-// deep in block style takes text of the order of n * n characters. Graphs
-// read by this library are at most Parser::MaxNestingDepth deep, where this
-// is harmless; a graph built through the API can be deeper, and is best
-// written in flow style (an Emitter given Flow before the node), which adds
-// no indentation. Text nested deeper than Parser::MaxNestingDepth is
-// refused by this library's parser whatever its style.
+// Depth: block collections indent every level, so block text nested n
+// levels deep grows as n * n. A collection nested more than
+// MaxBlockDumpDepth (32) collections deep within the dumped node, counting
+// the node itself as depth 1, is therefore written in flow style whatever
+// its own style, and so is everything inside it; the text stays linear in
+// the size of the graph at any depth. It reads back as the same data
+// within the depth that a parser accepts: this library's parser refuses
+// text nested deeper than Parser::MaxNestingDepth (1000) whatever its
+// style, so a deeper graph built through the API is written in full but
+// cannot be loaded again here.
 #ifndef TREELOOM_DUMP_H_
 #define TREELOOM_DUMP_H_
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -22,6 +26,10 @@
 #include "treeloom/node/node.h"
 
 namespace YAML {
+
+/// The deepest nesting written in block style by the operators below;
+/// collections nested deeper are written in flow style.
+constexpr std::size_t MaxBlockDumpDepth = 32;
 
 /// Writes the graph under `node` as one node of `out`, with the emitter's
 /// settings. A node that the graph reaches more than once is written in

@@ -282,22 +282,4 @@ TEST(Dump, DeepGraphsNeedNoDeepStack) {
   EXPECT_EQ(compact, std::string(Depth, '[') + "x" + std::string(Depth, ']'));
 }
 
-TEST(Dump, DeepBlockGraph) {
-  constexpr int Depth = 2000;
-  YAML::NodeBuilder builder;
-  builder.OnDocumentStart(M);
-  for (int i = 0; i < Depth; ++i) {
-    builder.OnMapStart(M, "?", NoAnchor, EmitterStyle::Block);
-    builder.OnScalar(M, "?", NoAnchor, "k");
-  }
-  builder.OnScalar(M, "?", NoAnchor, "v");
-  for (int i = 0; i < Depth; ++i) builder.OnMapEnd();
-  builder.OnDocumentEnd();
-  const std::string text = YAML::Dump(builder.Root());
-  std::string expected;
-  for (int i = 0; i < Depth; ++i)
-    expected += std::string(2 * i, ' ') + (i + 1 < Depth ? "k:\n" : "k: v");
-  EXPECT_EQ(text, expected);
-}
-
 }  // namespace
