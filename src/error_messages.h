@@ -23,14 +23,20 @@ constexpr char AnchorNotFound[] = "anchor not found after &";
 constexpr char CharInAlias[] = "illegal character found while scanning alias";
 constexpr char CharInAnchor[] = "illegal character found while scanning anchor";
 constexpr char EofInScalar[] = "illegal EOF in scalar";
+constexpr char UnderIndented[] =
+    "line indented less than the node it continues requires";
 constexpr char TabInIndentation[] = "illegal tab when looking for indentation";
 constexpr char DocInScalar[] = "illegal document indicator in scalar";
 constexpr char EndOfVerbatimTag[] = "end of verbatim tag not found";
 constexpr char CharInTag[] = "illegal character found while scanning tag handle";
+constexpr char CharInTagText[] = "illegal character found while scanning tag";
 constexpr char TagWithNoSuffix[] = "tag handle with no suffix";
 constexpr char ZeroIndentInBlock[] =
     "cannot set zero indentation for a block scalar";
 constexpr char CharInBlock[] = "unexpected character in block scalar";
+constexpr char LeadingLineIndent[] =
+    "a leading empty line of a block scalar is indented more than its first "
+    "line of text";
 
 // Parser.
 constexpr char YamlDirectiveArgs[] =
@@ -43,6 +49,8 @@ constexpr char TagDirectiveArgs[] =
 constexpr char RepeatedTagDirective[] = "repeated TAG directive";
 constexpr char TagDirectivePrefix[] =
     "TAG directive prefix holds a character that is not a URI character";
+constexpr char UndeclaredTagHandle[] =
+    "tag handle not declared by a %TAG directive of the document: ";
 constexpr char BadTagType[] = "treeloom: internal error, bad tag type";
 constexpr char UnknownAnchor[] = "the referenced anchor is not defined";
 constexpr char EndOfSeq[] = "end of sequence not found";
@@ -53,7 +61,16 @@ constexpr char MultipleTags[] = "cannot assign multiple tags to the same node";
 constexpr char MultipleAnchors[] =
     "cannot assign multiple anchors to the same node";
 constexpr char NestingTooDeep[] = "collections nested too deeply";
+constexpr char PropertyIndent[] =
+    "an anchor or tag must be indented more than the collection holding its "
+    "node";
 constexpr char NoDocumentStart[] = "illegal token at the start of a document";
+constexpr char ContentAfterRoot[] =
+    "content after the root node of a document; a new document needs '---'";
+constexpr char DirectiveInDocument[] =
+    "a directive inside a document; the document needs '...' before it";
+constexpr char DirectivesWithoutDocument[] =
+    "directives must be followed by a document start marker '---'";
 
 // Node model and loading.
 constexpr char InvalidNode[] =

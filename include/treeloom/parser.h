@@ -65,7 +65,7 @@ class TREELOOM_API Parser {
   const Directives* GetDirectives() const { return directives.get(); }
 
  private:
-  void ParseDirectives();
+  bool ParseDirectives();
   void HandleDirective(const Token& token);
   void HandleYamlDirective(const Token& token);
   void HandleTagDirective(const Token& token);

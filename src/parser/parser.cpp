@@ -39,15 +39,34 @@ Parser::operator bool() const { return scanner && !scanner->empty(); }
 bool Parser::HandleNextDocument(EventHandler& handler) {
   if (!scanner) return false;
 
-  ParseDirectives();
-  if (scanner->empty()) return false;
+  const bool hadDirectives = ParseDirectives();
+  if (!hadDirectives) {
+    // A document end marker with no document before it ends nothing and
+    // begins nothing.
+    while (!scanner->empty() && scanner->peek().type == Token::DOC_END)
+      scanner->pop();
+  }
+  if (scanner->empty()) {
+    if (hadDirectives)
+      throw ParserException(scanner->mark(), ErrorMsg::DirectivesWithoutDocument);
+    return false;
+  }
+  // Directives hold for one document only: one without its own starts
+  // from the defaults again.
+  if (!hadDirectives &&
+      (!directives->version.isDefault || !directives->tags.empty()))
+    directives = std::make_unique<Directives>();
+  // Directives belong to the explicit document right after them.
+  if (hadDirectives && scanner->peek().type != Token::DOC_START)
+    throw ParserException(scanner->peek().mark,
+                          ErrorMsg::DirectivesWithoutDocument);
 
   SingleDocParser document(*scanner, *directives, MaxNestingDepth);
   document.HandleDocument(handler);
   return true;
 }
 
-void Parser::ParseDirectives() {
+bool Parser::ParseDirectives() {
   bool readDirective = false;
   while (!scanner->empty()) {
     const Token& token = scanner->peek();
@@ -61,6 +80,7 @@ void Parser::ParseDirectives() {
     HandleDirective(token);
     scanner->pop();
   }
+  return readDirective;
 }
 
 void Parser::HandleDirective(const Token& token) {

@@ -12,6 +12,10 @@
 
 namespace YAML {
 
+namespace {
+const char NullTag[] = "tag:yaml.org,2002:null";
+}  // namespace
+
 SingleDocParser::SingleDocParser(Scanner& scanner_,
                                  const Directives& directives_,
                                  std::size_t maxDepth_)
@@ -40,6 +44,17 @@ void SingleDocParser::HandleDocument(EventHandler& handler) {
   if (scanner.peek().type == Token::DOC_START) scanner.pop();
 
   HandleNode(handler);
+  // A document holds one root node. Whatever follows it must begin the next
+  // document or end this one; read as a document of its own it would
+  // silently split the text ("- a\n- b\nc: 1"), and a directive needs a
+  // document end marker before it.
+  if (!scanner.empty()) {
+    const Token& next = scanner.peek();
+    if (next.type == Token::DIRECTIVE)
+      throw ParserException(next.mark, ErrorMsg::DirectiveInDocument);
+    if (next.type != Token::DOC_START && next.type != Token::DOC_END)
+      throw ParserException(next.mark, ErrorMsg::ContentAfterRoot);
+  }
   handler.OnDocumentEnd();
 
   while (!scanner.empty() && scanner.peek().type == Token::DOC_END)
@@ -67,8 +82,11 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
 
   if (scanner.peek().type == Token::VALUE) {
     // A value indicator where a node is expected opens a map whose first
-    // key is null.
-    handler.OnMapStart(mark, "?", NoAnchor, EmitterStyle::Default);
+    // key is null; inside a flow sequence it is a single-pair flow map.
+    const bool inFlowSeq = !collections.empty() &&
+                           collections.back() == CollectionType::FlowSeq;
+    handler.OnMapStart(mark, "?", NoAnchor,
+                       inFlowSeq ? EmitterStyle::Flow : EmitterStyle::Default);
     HandleMap(handler);
     handler.OnMapEnd();
     return;
@@ -82,7 +100,9 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
 
   std::string tag;
   AnchorId anchor = NoAnchor;
-  ParseProperties(tag, anchor);
+  const Mark::value_type minColumn = propertyMinColumn;
+  propertyMinColumn = -1;
+  ParseProperties(tag, anchor, minColumn);
 
   // Properties that end the input stand for an empty node, as before any
   // other token that cannot begin one.
@@ -94,8 +114,12 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
+  // Only a plain null spelling without a tag is a null: "!!str null" is
+  // the text null, and keeps its tag. "!!null ~" says no more than a null
+  // does, and is one.
   const Token& token = scanner.peek();
-  if (token.type == Token::SCALAR && IsNullString(token.value)) {
+  if (token.type == Token::SCALAR && (tag.empty() || tag == NullTag) &&
+      IsNullString(token.value)) {
     handler.OnNull(mark, anchor);
     scanner.pop();
     return;
@@ -175,6 +199,7 @@ void SingleDocParser::HandleSequence(EventHandler& handler) {
 }
 
 void SingleDocParser::HandleBlockSequence(EventHandler& handler) {
+  const Mark::value_type column = scanner.peek().mark.column;
   PushCollection(CollectionType::BlockSeq, scanner.peek().mark);
   scanner.pop();
 
@@ -198,6 +223,7 @@ void SingleDocParser::HandleBlockSequence(EventHandler& handler) {
         continue;
       }
     }
+    propertyMinColumn = column + 1;
     HandleNode(handler);
   }
 
@@ -217,6 +243,9 @@ void SingleDocParser::HandleFlowSequence(EventHandler& handler) {
       PopCollection();
       return;
     }
+    // An entry cannot be empty: "[,a]" and "[a,,b]" hold no null.
+    if (scanner.peek().type == Token::FLOW_ENTRY)
+      throw ParserException(scanner.peek().mark, ErrorMsg::EndOfSeqFlow);
 
     HandleNode(handler);
 
@@ -251,6 +280,7 @@ void SingleDocParser::HandleMap(EventHandler& handler) {
 }
 
 void SingleDocParser::HandleBlockMap(EventHandler& handler) {
+  const Mark::value_type column = scanner.peek().mark.column;
   PushCollection(CollectionType::BlockMap, scanner.peek().mark);
   scanner.pop();
 
@@ -276,6 +306,7 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
 
     if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
       scanner.pop();
+      propertyMinColumn = column + 1;
       HandleNode(handler);
     } else {
       handler.OnNull(mark, NoAnchor);
@@ -300,6 +331,9 @@ void SingleDocParser::HandleFlowMap(EventHandler& handler) {
       scanner.pop();
       PopCollection();
       return;
+    } else if (type == Token::FLOW_ENTRY) {
+      // An entry cannot be empty: "{,}" and "{a: 1,,}" hold no pair.
+      throw ParserException(mark, ErrorMsg::EndOfMapFlow);
     } else {
       handler.OnNull(mark, NoAnchor);
     }
@@ -352,12 +386,17 @@ void SingleDocParser::HandleCompactMapWithNoKey(EventHandler& handler) {
   PopCollection();
 }
 
-void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor) {
+void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
+                                      Mark::value_type minColumn) {
   tag.clear();
   anchor = NoAnchor;
 
   while (!scanner.empty()) {
-    switch (scanner.peek().type) {
+    const Token& token = scanner.peek();
+    if ((token.type == Token::ANCHOR || token.type == Token::TAG) &&
+        token.mark.column < minColumn)
+      throw ParserException(token.mark, ErrorMsg::PropertyIndent);
+    switch (token.type) {
       case Token::ANCHOR:
         ParseAnchor(anchor);
         break;
@@ -374,7 +413,11 @@ void SingleDocParser::ParseTag(std::string& tag) {
   const Token& token = scanner.peek();
   if (!tag.empty()) throw ParserException(token.mark, ErrorMsg::MultipleTags);
 
-  tag = Tag(token).Translate(directives);
+  const Tag parsed(token);
+  if (!parsed.HandleDeclared(directives))
+    throw ParserException(token.mark, std::string(ErrorMsg::UndeclaredTagHandle) + "!" +
+                                          parsed.handle + "!");
+  tag = parsed.Translate(directives);
   scanner.pop();
 }
 

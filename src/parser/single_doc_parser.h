@@ -56,7 +56,10 @@ class TREELOOM_API SingleDocParser {
   void HandleCompactMap(EventHandler& handler);
   void HandleCompactMapWithNoKey(EventHandler& handler);
 
-  void ParseProperties(std::string& tag, AnchorId& anchor);
+  // Reads the anchor and tag of a node; each must stand at minColumn or
+  // further right.
+  void ParseProperties(std::string& tag, AnchorId& anchor,
+                       Mark::value_type minColumn);
   void ParseTag(std::string& tag);
   void ParseAnchor(AnchorId& anchor);
   AnchorId RegisterAnchor(const std::string& name);
@@ -70,6 +73,11 @@ class TREELOOM_API SingleDocParser {
   std::vector<CollectionType::value> collections;
   std::map<std::string, AnchorId> anchors;
   AnchorId lastAnchor = NoAnchor;
+  // Set by a block collection just before its value or entry node: that
+  // node's properties belong to it only when indented more than the
+  // collection, even on a line of their own ("key:\n&a\n- x" is invalid).
+  // -1 for no limit; HandleNode takes it and resets it.
+  Mark::value_type propertyMinColumn = -1;
   std::size_t maxDepth;
 };
 

@@ -55,26 +55,34 @@ TREELOOM_NAMED_EXP(BlockEntryIndicator,
 TREELOOM_NAMED_EXP(KeyIndicator, RegEx('?') + WhiteSpaceOrBreak())
 TREELOOM_NAMED_EXP(FlowKeyIndicator, RegEx('?') + WhiteSpaceOrBreak())
 TREELOOM_NAMED_EXP(ValueIndicator, RegEx(':') + (WhiteSpaceOrBreak() || RegEx()))
-// A ':' before ']' or at the end of input is a value indicator too: a plain
-// scalar cannot start there (it would end before its first character), so
-// without these the scanner would make no progress on "[a:]" or "[a:".
+// A ':' before a flow indicator or at the end of input is a value indicator
+// too: a plain scalar cannot start there (it would end before its first
+// character), so without these the scanner would make no progress on
+// "[a:]" or "[a:", and "{a:[b]}" pairs a with [b].
 TREELOOM_NAMED_EXP(FlowValueIndicator,
                    RegEx(':') + (WhiteSpaceOrBreak() || RegEx() ||
-                                 RegEx(",]}", OP_OR)))
+                                 RegEx(",[]{}", OP_OR)))
 TREELOOM_NAMED_EXP(JsonValueIndicator, RegEx(':'))
 TREELOOM_NAMED_EXP(PlainStart,
                    !(WhiteSpaceOrBreak() ||
                      RegEx(",[]{}#&*!|>%@`'\"", OP_OR) ||
                      (RegEx("-?:", OP_OR) + (WhiteSpaceOrBreak() || RegEx()))))
+// In flow context '-', '?' and ':' begin a plain scalar only when a
+// character that may continue one follows: not a blank, a line break, the
+// end of input or a flow indicator ("[-]" holds no scalar, "[?x]" does).
 TREELOOM_NAMED_EXP(FlowPlainStart,
                    !(WhiteSpaceOrBreak() ||
-                     RegEx(",[]{}#&*!|>%@`'\"?", OP_OR) ||
-                     (RegEx("-:", OP_OR) + WhiteSpace())))
+                     RegEx(",[]{}#&*!|>%@`'\"", OP_OR) ||
+                     (RegEx("-?:", OP_OR) + (WhiteSpaceOrBreak() || RegEx() ||
+                                             RegEx(",[]{}", OP_OR)))))
 TREELOOM_NAMED_EXP(PlainEnd, RegEx(':') + (WhiteSpaceOrBreak() || RegEx()))
+// A '?' inside a plain scalar is content in flow context as in block
+// context ("[a?b]"); only a flow indicator or a ':' that a blank, the end or
+// a flow indicator follows ends the scalar.
 TREELOOM_NAMED_EXP(FlowPlainEnd,
                    (RegEx(':') + (WhiteSpaceOrBreak() || RegEx() ||
-                                  RegEx(",]}", OP_OR))) ||
-                       RegEx(",?[]{}", OP_OR))
+                                  RegEx(",[]{}", OP_OR))) ||
+                       RegEx(",[]{}", OP_OR))
 TREELOOM_NAMED_EXP(PlainScanEnd,
                    PlainEnd() || (WhiteSpaceOrBreak() + CommentStart()))
 TREELOOM_NAMED_EXP(FlowPlainScanEnd,
@@ -110,10 +118,48 @@ std::string Str(std::uint32_t code) {
   return std::string(1, static_cast<char>(code & 0xFF));
 }
 
+namespace {
+
+bool IsHighSurrogate(std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t cp) { return cp >= 0xDC00 && cp <= 0xDFFF; }
+
+// True when the stream continues with "\u" and four hexadecimal digits
+// that name a low surrogate. Consumes nothing.
+bool LowSurrogateEscapeFollows(const Stream& in) {
+  if (!in.EnsureLookAhead(5) || in.LookAt(0) != '\\' || in.LookAt(1) != 'u')
+    return false;
+  std::uint32_t cp = 0;
+  for (std::size_t i = 2; i < 6; ++i) {
+    const char ch = in.LookAt(i);
+    std::uint32_t digit;
+    if (ch >= '0' && ch <= '9')
+      digit = static_cast<std::uint32_t>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+      digit = static_cast<std::uint32_t>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+      digit = static_cast<std::uint32_t>(ch - 'A' + 10);
+    else
+      return false;
+    cp = (cp << 4) + digit;
+  }
+  return IsLowSurrogate(cp);
+}
+
+}  // namespace
+
 std::string Escape(Stream& in, int codeLength) {
   const std::string digits = in.get(codeLength);
-  const Mark mark = in.CurrentMark();
-  const std::uint32_t cp = ParseHex(digits, mark);
+  Mark mark = in.CurrentMark();
+  std::uint32_t cp = ParseHex(digits, mark);
+  // A character beyond the 16-bit range may be written as the two escapes
+  // of its UTF-16 surrogate pair, as JSON writes it: "\uD834\uDD1E". A
+  // surrogate on its own names no character.
+  if (codeLength == 4 && IsHighSurrogate(cp) && LowSurrogateEscapeFollows(in)) {
+    in.eat(2);  // the backslash and the 'u'
+    const std::string low = in.get(4);
+    mark = in.CurrentMark();
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (ParseHex(low, mark) - 0xDC00);
+  }
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     throw ParserException(mark, ErrorMsg::InvalidUnicode + std::to_string(cp));
 
@@ -156,7 +202,6 @@ std::string Escape(Stream& in) {
     case 'e': return "\x1B";
     case ' ': return " ";
     case '"': return "\"";
-    case '\'': return "'";
     case '/': return "/";
     case '\\': return "\\";
     case 'N': return "\xC2\x85";

@@ -111,6 +111,35 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
   return true;
 }
 
+// True when only spaces and tabs stand between the current character and
+// the next line break or the end of the input. Consumes nothing.
+bool RestOfLineIsBlank(const Stream& in) {
+  for (std::size_t i = 0; in.EnsureLookAhead(i); ++i) {
+    const char ch = in.LookAt(i);
+    if (ch == ' ' || ch == '\t') continue;
+    return ch == '\n' || ch == '\r' || ch == Stream::EndOfInput;
+  }
+  return true;
+}
+
+// A continuation line with text needs params.continuationIndent leading
+// spaces; a line of blanks alone is an empty line and needs none.
+void CheckContinuationIndent(const Stream& in, const ScanScalarParams& params) {
+  std::size_t spaces = 0;
+  while (in.EnsureLookAhead(spaces) && in.LookAt(spaces) == ' ') ++spaces;
+  if (static_cast<Mark::value_type>(spaces) >= params.continuationIndent) return;
+  for (std::size_t i = spaces; in.EnsureLookAhead(i); ++i) {
+    const char ch = in.LookAt(i);
+    if (ch == ' ' || ch == '\t') continue;
+    if (ch == '\n' || ch == '\r' || ch == Stream::EndOfInput) return;
+    break;
+  }
+  Mark mark = in.CurrentMark();
+  mark.pos += static_cast<Mark::value_type>(spaces);
+  mark.column += static_cast<Mark::value_type>(spaces);
+  throw ParserException(mark, ErrorMsg::UnderIndented);
+}
+
 }  // namespace
 
 ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
@@ -177,6 +206,16 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
   const bool endsWithInput = params.endPattern == &EmptyEnd();
   auto endMatches = [&] { return !endsWithInput && endPattern.IsMatch(in); };
   const ScalarRunStops* runStops = params.runStops;
+  // A last line that ends at the end of the input without a line break
+  // may read as if the break were there (block scalars), once.
+  bool virtualBreakTaken = false;
+  auto lineWithoutBreak = [&] {
+    return params.breakAtEnd && !virtualBreakTaken && !in && in.column() > 0;
+  };
+  // While the indentation is detected, the most indented leading empty
+  // line so far: none may be more indented than the first line of text.
+  Mark::value_type leadingEmptyColumn = -1;
+  Mark leadingEmptyMark;
 
   if (runStops && params.foldMode == FlowFold && params.trimTrailingBlanks &&
       params.chompMode == ChompStrip && !params.consumeEnd &&
@@ -185,7 +224,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
       ScanOneLinePlain(in, params, documentMarker, result))
     return;
 
-  while (in) {
+  while (in || lineWithoutBreak()) {
     // Phase 1: the rest of the line.
     std::size_t contentEnd = result.size();
     bool escapedBreak = false;
@@ -257,7 +296,8 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
     if (!in) {
       if (params.consumeEnd)
         throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
-      break;
+      if (!lineWithoutBreak()) break;
+      virtualBreakTaken = true;
     }
     if (params.onDocumentMarker == Stop && in.column() == 0 &&
         documentMarker.IsMatch(in))
@@ -277,25 +317,44 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
     in.eat(lineBreak.MatchLength(in));
 
     // Phase 3: the start of the next line.
+    if (params.continuationIndent > 0) CheckContinuationIndent(in, params);
     while (in.peek() == ' ' &&
            (in.column() < params.indent ||
             (params.autoIndent && !contentSeen)) &&
            !endMatches())
       in.eat(1);
 
-    if (params.autoIndent && !contentSeen)
-      params.indent = std::max(params.indent, in.column());
+    if (params.autoIndent && !contentSeen && !virtualBreakTaken) {
+      if (lineBreak.IsMatch(in) || lineWithoutBreak()) {
+        if (in.column() > leadingEmptyColumn) {
+          leadingEmptyColumn = in.column();
+          leadingEmptyMark = in.CurrentMark();
+        }
+      } else if (in.column() >= params.indent) {
+        // The first line of text sets the indentation.
+        params.indent = in.column();
+        if (leadingEmptyColumn > params.indent)
+          throw ParserException(leadingEmptyMark, ErrorMsg::LeadingLineIndent);
+      }
+    }
 
     while (whiteSpace.IsMatch(in)) {
       if (in.peek() == '\t' && in.column() < params.indent &&
-          params.onTabIndent == Fail)
-        throw ParserException(in.CurrentMark(), ErrorMsg::TabInIndentation);
+          params.onTabIndent == Fail) {
+        // A tab cannot indent content, but in a plain scalar a line of
+        // blanks alone holds none: it is an empty line, whatever its
+        // blanks. (In a block scalar only spaces may stand there.)
+        if (!params.skipLeadingBlanks || !RestOfLineIsBlank(in))
+          throw ParserException(in.CurrentMark(), ErrorMsg::TabInIndentation);
+        while (whiteSpace.IsMatch(in)) in.eat(1);
+        break;
+      }
       if (!params.skipLeadingBlanks) break;
       if (endMatches()) break;
       in.eat(1);
     }
 
-    const bool nextEmpty = lineBreak.IsMatch(in);
+    const bool nextEmpty = lineBreak.IsMatch(in) || lineWithoutBreak();
     const bool nextMoreIndented = whiteSpace.IsMatch(in);
     // The scalar ends before the next line: the end of input, a less
     // indented line, or a document marker where one stops the scalar.

@@ -63,7 +63,7 @@ void Scanner::ScanPlainScalar() {
   params.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
   params.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
   params.consumeEnd = false;
-  params.indent = inFlow ? 0 : GetTopIndent() + 1;
+  params.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
   params.foldMode = FlowFold;
   params.skipLeadingBlanks = true;
   params.trimTrailingBlanks = true;
@@ -105,6 +105,12 @@ void Scanner::ScanQuotedScalar() {
   params.chompMode = ChompKeep;
   params.onDocumentMarker = Fail;
   params.onTabIndent = Ignore;
+  // Continuation lines belong indented like any line of the node; by
+  // default less indented ones are read all the same (many files have
+  // them, and nothing else could be meant), strictly they are refused.
+  if (strict)
+    params.continuationIndent =
+        (IsInFlow() ? flowBaseIndent : GetConfirmedIndent()) + 1;
 
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
@@ -115,6 +121,7 @@ void Scanner::ScanQuotedScalar() {
   jsonStyleValueAllowed = true;
 
   tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+  glueNextChar = true;
 }
 
 void Scanner::ScanBlockScalar() {
@@ -142,8 +149,15 @@ void Scanner::ScanBlockScalar() {
     }
   }
 
-  while (Exp::WhiteSpace().IsMatch(input)) input.eat(1);
+  bool blank = false;
+  while (Exp::WhiteSpace().IsMatch(input)) {
+    input.eat(1);
+    blank = true;
+  }
+  // A comment after the header needs a blank before its '#'.
   if (Exp::CommentStart().IsMatch(input)) {
+    if (!blank)
+      throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
     while (input && !Exp::LineBreak().IsMatch(input)) input.eat(1);
   }
   if (input && !Exp::LineBreak().IsMatch(input))
@@ -169,6 +183,7 @@ void Scanner::ScanBlockScalar() {
   params.skipLeadingBlanks = false;
   params.trimTrailingBlanks = false;
   params.onTabIndent = Fail;
+  params.breakAtEnd = true;
 
   std::string scalar = ScanScalar(input, params);
 

@@ -77,12 +77,17 @@ void Scanner::ScanFlowStart() {
   jsonStyleValueAllowed = false;
 
   const Mark mark = input.CurrentMark();
+  if (flows.empty()) {
+    flowBaseIndent = GetConfirmedIndent();
+    flowLine = mark.line;
+  }
   const char ch = input.get();
   const FLOW_MARKER flowType = ch == '[' ? FLOW_SEQ_MARKER : FLOW_MAP_MARKER;
   flows.push_back(flowType);
   tokens.emplace_back(
       flowType == FLOW_SEQ_MARKER ? Token::FLOW_SEQ_START : Token::FLOW_MAP_START,
       mark);
+  glueNextChar = true;
 }
 
 void Scanner::ScanFlowEnd() {
@@ -107,6 +112,7 @@ void Scanner::ScanFlowEnd() {
   tokens.emplace_back(
       flowType == FLOW_SEQ_MARKER ? Token::FLOW_SEQ_END : Token::FLOW_MAP_END,
       mark);
+  glueNextChar = true;
 }
 
 void Scanner::ScanFlowEntry() {
@@ -123,6 +129,7 @@ void Scanner::ScanFlowEntry() {
   const Mark mark = input.CurrentMark();
   input.eat(1);
   tokens.emplace_back(Token::FLOW_ENTRY, mark);
+  glueNextChar = true;
 }
 
 void Scanner::ScanBlockEntry() {
@@ -169,6 +176,7 @@ void Scanner::ScanValue() {
   const Mark mark = input.CurrentMark();
   input.eat(1);
   tokens.emplace_back(Token::VALUE, mark);
+  glueNextChar = true;
 }
 
 void Scanner::ScanAnchorOrAlias() {
@@ -221,6 +229,18 @@ void Scanner::ScanTag() {
       token.params.push_back(ScanTagSuffix(input));
       token.data = NamedHandleTag;
     }
+  }
+
+  // A tag ends at a blank, a line break or the end of the input; in flow
+  // context also at the ',' or closing bracket after an empty node. Any
+  // other character cannot belong to it, and must not begin the node
+  // ("!a{}b" would split into a map and a stray scalar).
+  if (input) {
+    const char next = input.peek();
+    const bool ends = next == ' ' || next == '\t' || next == '\n' ||
+                      next == '\r' ||
+                      (IsInFlow() && (next == ',' || next == ']' || next == '}'));
+    if (!ends) throw ParserException(input.CurrentMark(), ErrorMsg::CharInTagText);
   }
 
   tokens.push_back(std::move(token));

@@ -67,6 +67,7 @@ void Scanner::ScanNextToken() {
   PopIndentToHere();
 
   if (!input) return EndStream();
+  if (IsInFlow() && input.line() != flowLine) CheckFlowLineIndent();
 
   // Each rule below needs a particular first character, so dispatching on
   // it tests only the rules that can apply, in their order.
@@ -122,6 +123,10 @@ void Scanner::ScanNextToken() {
 
 void Scanner::ScanToNextToken() {
   const RegEx& lineBreak = patterns.lineBreak;
+  // A '#' directly after a quoted scalar or a flow indicator starts no
+  // comment ("a"#c): only a blank or a line break before it does.
+  bool glued = glueNextChar;
+  glueNextChar = false;
   for (;;) {
     // Blanks, a whole buffered run at a time.
     for (;;) {
@@ -134,12 +139,14 @@ void Scanner::ScanToNextToken() {
         ++n;
       }
       if (n == 0) break;
+      glued = false;
       // A tab in block context may not begin a simple key's indentation.
       if (tab && IsInBlock()) simpleKeyAllowed = false;
       input._SkipInLine(n);
     }
 
     if (input.peek() == '#') {
+      if (glued) throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
       // A comment runs to the line break.
       for (;;) {
         const char* p = input._Front();
@@ -160,8 +167,16 @@ void Scanner::ScanToNextToken() {
     const int n = lineBreak.MatchLength(input);
     if (n < 0) break;
     input.eat(n);
+    glued = false;
     InvalidateSimpleKey();
-    if (IsInBlock()) simpleKeyAllowed = true;
+    if (IsInBlock()) {
+      simpleKeyAllowed = true;
+    } else {
+      std::size_t spaces = 0;
+      while (input.EnsureLookAhead(spaces) && input.LookAt(spaces) == ' ')
+        ++spaces;
+      flowLineSpaces = static_cast<Mark::value_type>(spaces);
+    }
   }
 }
 
@@ -173,9 +188,13 @@ void Scanner::StartStream() {
 }
 
 void Scanner::EndStream() {
+  // A key still undecided at the end of the input met no ':', so it is no
+  // key: its tokens go, in block context and inside an unclosed flow
+  // collection alike. The parser then sees the text as written and reports
+  // what is really wrong with it.
+  PopAllSimpleKeys();
   if (input.column() > 0) input.ZeroColumn();
   PopAllIndents();
-  PopAllSimpleKeys();
   simpleKeyAllowed = false;
   streamEnded = true;
 }
@@ -285,6 +304,29 @@ Mark::value_type Scanner::GetTopIndent() const {
   return indents.empty() ? 0 : indents.back()->column;
 }
 
+// The column of the innermost block collection that is certain to exist:
+// a level opened for a possible key does not count until the key is.
+Mark::value_type Scanner::GetConfirmedIndent() const {
+  for (auto it = indents.rbegin(); it != indents.rend(); ++it)
+    if ((*it)->status == INDENT_CONFIRMED) return (*it)->column;
+  return -1;
+}
+
+// The first token of a line inside a flow collection: the line must be
+// indented, with spaces, more than the block collection around the flow
+// collection. A line that only closes a flow collection is let through
+// unless scanning strictly: files write "key: {\n  a: 1\n}" often, and
+// the bracket means the same wherever it stands.
+void Scanner::CheckFlowLineIndent() {
+  flowLine = input.line();
+  const Mark::value_type spaces = flowLineSpaces;
+  flowLineSpaces = UnknownSpaces;
+  if (input.column() > flowBaseIndent && spaces > flowBaseIndent) return;
+  const char ch = input.peek();
+  if (!strict && (ch == ']' || ch == '}')) return;
+  throw ParserException(input.CurrentMark(), ErrorMsg::UnderIndented);
+}
+
 // Simple keys.
 
 void Scanner::SimpleKey::Validate() {
@@ -311,6 +353,16 @@ void Scanner::InsertPotentialSimpleKey() {
   if (!CanInsertPotentialSimpleKey()) return;
 
   SimpleKey key(input.CurrentMark(), FlowDepth());
+  if (IsInFlow() && flows.back() == FLOW_MAP_MARKER) {
+    // Every entry of a flow map that does not begin with '?' is a key,
+    // whether a ':' follows or not, and it may span lines: its KEY token
+    // is certain at once and holds nothing back. The record stays, so that
+    // the ',' or '}' that ends the entry gives it its empty value.
+    PushToken(Token::KEY);
+    key.certain = true;
+    simpleKeys.push_back(key);
+    return;
+  }
   if (IsInBlock()) {
     key.indentMarker = PushIndentTo(input.column(), IndentMarker::INDENT_MAP);
     if (key.indentMarker) {
@@ -327,7 +379,7 @@ void Scanner::InsertPotentialSimpleKey() {
 void Scanner::InvalidateSimpleKey() {
   if (simpleKeys.empty()) return;
   SimpleKey& key = simpleKeys.back();
-  if (key.flowLevel != FlowDepth()) return;
+  if (key.flowLevel != FlowDepth() || key.certain) return;
   key.Invalidate();
   simpleKeys.pop_back();
 }
@@ -337,6 +389,7 @@ bool Scanner::VerifySimpleKey() {
   SimpleKey key = simpleKeys.back();
   if (key.flowLevel != FlowDepth()) return false;
   simpleKeys.pop_back();
+  if (key.certain) return true;
 
   constexpr Mark::value_type SimpleKeyMaxDistance = 1024;
   const Mark here = input.CurrentMark();
@@ -349,6 +402,11 @@ bool Scanner::VerifySimpleKey() {
   return valid;
 }
 
-void Scanner::PopAllSimpleKeys() { simpleKeys.clear(); }
+// Called where no ':' can follow any more: a document marker, a directive,
+// the end of the input. Every key still undecided is rejected.
+void Scanner::PopAllSimpleKeys() {
+  for (SimpleKey& key : simpleKeys) key.Invalidate();
+  simpleKeys.clear();
+}
 
 }  // namespace YAML

@@ -47,6 +47,13 @@ class TREELOOM_API Scanner {
   /// The stream's current position.
   Mark mark() const;
 
+  /// Strict scanning refuses the leniencies the scanner keeps by default
+  /// for text that is read the same either way: continuation lines of
+  /// quoted scalars and closing brackets of flow collections indented less
+  /// than their node requires.
+  void SetStrict(bool on) { strict = on; }
+  bool IsStrict() const { return strict; }
+
   /// Throws ParserException with `message` at the front token's mark, or at
   /// the null mark when no token is queued. Scans nothing.
   [[noreturn]] void ThrowParserException(const std::string& message) const;
@@ -76,6 +83,9 @@ class TREELOOM_API Scanner {
     IndentMarker* indentMarker = nullptr;
     Token* mapStartToken = nullptr;
     Token* keyToken = nullptr;
+    // A key of a flow map, queued ready: neither a line break nor its
+    // length can reject it.
+    bool certain = false;
   };
 
   // The named patterns the scanner tests, looked up once.
@@ -105,6 +115,8 @@ class TREELOOM_API Scanner {
   void PopAllIndents();
   void PopIndent();
   Mark::value_type GetTopIndent() const;
+  Mark::value_type GetConfirmedIndent() const;
+  void CheckFlowLineIndent();
   static Token::TYPE GetStartTokenFor(IndentMarker::INDENT_TYPE type);
   IndentMarker* NewIndentMarker(Mark::value_type column, IndentMarker::INDENT_TYPE type);
   void RetireIndentMarker(IndentMarker* marker);
@@ -145,6 +157,18 @@ class TREELOOM_API Scanner {
   bool streamEnded = false;
   bool simpleKeyAllowed = false;
   bool jsonStyleValueAllowed = false;
+  // Set by the tokens after which a '#' needs a blank to start a comment.
+  bool glueNextChar = false;
+  bool strict = false;
+  // Inside flow collections every line must be indented more than the
+  // block collection around the outermost one (flowBaseIndent, -1 at the
+  // top level). flowLine is the last line whose first token was checked;
+  // flowLineSpaces the leading spaces of the line the scanner moved to,
+  // when it consumed that line break itself.
+  Mark::value_type flowBaseIndent = -1;
+  Mark::value_type flowLine = -1;
+  Mark::value_type flowLineSpaces = UnknownSpaces;
+  static constexpr Mark::value_type UnknownSpaces = Mark::value_type{1} << 62;
   std::vector<SimpleKey> simpleKeys;
   std::vector<IndentMarker*> indents;
   // Owns every indentation marker. A popped marker may still be named by a

@@ -174,6 +174,11 @@ char* Stream::Reserve(std::size_t n) const {
 bool Stream::_ReadAheadTo(std::size_t i) const {
   for (;;) {
     if (!input_.good()) {
+      if (heldCr_) {
+        // The input ends with a carriage return: a line break.
+        heldCr_ = false;
+        Append('\n');
+      }
       if (endPos_ < 0)
         endPos_ = static_cast<std::int64_t>(mark_.pos) +
                   static_cast<std::int64_t>(tail_ - head_);
@@ -181,6 +186,7 @@ bool Stream::_ReadAheadTo(std::size_t i) const {
       break;
     }
     if (tail_ - head_ > i) break;
+    const std::size_t live = tail_ - head_;
     switch (encoding_) {
       case Utf8: StreamInUtf8(); break;
       case Utf16LE:
@@ -188,8 +194,45 @@ bool Stream::_ReadAheadTo(std::size_t i) const {
       case Utf32LE:
       case Utf32BE: StreamInUtf32(); break;
     }
+    NormaliseBreaks(live);
   }
   return tail_ - head_ > i;
+}
+
+// A carriage return not followed by a line feed is a line break of its own
+// (as old Mac editors write them) and becomes a line feed here, so that the
+// scanner knows only two spellings of a line break: LF and CR LF. A CR at
+// the end of what is decoded waits, unqueued, for the character after it.
+// The character count stays the same, so marks are those of the input.
+void Stream::NormaliseBreaks(std::size_t live) const {
+  std::size_t start = head_ + live;
+  if (heldCr_) {
+    if (tail_ == start) return;
+    heldCr_ = false;
+    const char held = data_[start] == '\n' ? '\r' : '\n';
+    Reserve(1);
+    start = head_ + live;
+    std::memmove(data_ + start + 1, data_ + start, tail_ - start);
+    data_[start] = held;
+    ++tail_;
+  }
+  char* p = data_ + start;
+  char* const end = data_ + tail_;
+  while (p < end) {
+    p = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    if (!p) break;
+    if (p + 1 == end) {
+      if (input_.good()) {
+        heldCr_ = true;
+        --tail_;
+      } else {
+        *p = '\n';
+      }
+      break;
+    }
+    if (p[1] != '\n') *p = '\n';
+    ++p;
+  }
 }
 
 bool Stream::FillPrefetch() const {

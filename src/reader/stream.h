@@ -119,6 +119,7 @@ class TREELOOM_API Stream {
     ++tail_;
   }
   void QueueCodePoint(std::uint32_t cp) const;
+  void NormaliseBreaks(std::size_t live) const;
 
   std::istream& input_;
   Mark mark_;
@@ -132,6 +133,9 @@ class TREELOOM_API Stream {
 
   // The position of the first EndOfInput appended, -1 before it is.
   mutable std::int64_t endPos_ = -1;
+  // A carriage return decoded last, not yet queued: whether it is a line
+  // break of its own depends on the character after it.
+  mutable bool heldCr_ = false;
 
   std::unique_ptr<unsigned char[]> prefetch_;
   mutable std::size_t prefetchSize_ = 0;

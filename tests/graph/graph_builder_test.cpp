@@ -207,7 +207,7 @@ TEST(GraphBuilder, BuildsDocument) {
 }
 
 TEST(GraphBuilder, NoDocumentGivesNullAndNoCalls) {
-  for (const char* input : {"", "# nothing\n", "%YAML 1.2\n"}) {
+  for (const char* input : {"", "# nothing\n", "...\n"}) {
     SCOPED_TRACE(input);
     std::istringstream in(input);
     YAML::Parser parser(in);

@@ -368,10 +368,10 @@ TEST(NulBytes, AreContentInEveryKindOfScalar) {
       Accepts("comment", "k: v # c\0mment\n# \0\n"s, MapOfOne("v")),
       Accepts("anchor name and its alias", "- &a\0b x\n- *a\0b"s,
               "+DOC\n+SEQ\n=VAL &1 :x\n=ALI *1\n-SEQ\n-DOC\n"),
-      // A tag ends at the first byte that cannot belong to it; the rest
-      // of the word is the scalar.
-      Accepts("tag", "k: !t\0g x"s, "+DOC\n+MAP\n=VAL :k\n=VAL <!t> :\0g x\n"
-                                    "-MAP\n-DOC\n"s),
+      // A tag ends at a blank; a byte that cannot belong to it is an
+      // error, not the start of the scalar.
+      Fails("tag", "k: !t\0g x"s, "illegal character found while scanning tag",
+            0, 5),
   });
 }
 
@@ -397,7 +397,7 @@ TEST(EndOfInputByte, IsContent) {
       Accepts("plain", "k: a\x04b\nl: \x04", "+DOC\n+MAP\n=VAL :k\n"
               "=VAL :a\x04b\n=VAL :l\n=VAL :\x04\n-MAP\n-DOC\n"),
       Accepts("literal", "|\n a\x04b\n", "+DOC\n=VAL :a\x04b\\n\n-DOC\n"),
-      Accepts("literal, last byte", "|\n a\x04", "+DOC\n=VAL :a\x04\n-DOC\n"),
+      Accepts("literal, last byte", "|\n a\x04", "+DOC\n=VAL :a\x04\\n\n-DOC\n"),
       Accepts("folded map value", "x: >\n \x04\n",
               "+DOC\n+MAP\n=VAL :x\n=VAL :\x04\\n\n-MAP\n-DOC\n"),
       Accepts("literal, beyond the first block read",
@@ -482,8 +482,7 @@ TEST(Tabs, InEveryIndentationPosition) {
             "illegal tab when looking for indentation", 1, 1),
       Fails("indenting a plain continuation line", "a: b\n\tc",
             "illegal tab when looking for indentation", 1, 0),
-      Fails("a blank line of tabs in a map", "a: 1\n\t\nb: 2",
-            "illegal tab when looking for indentation", 1, 0),
+
       Fails("a blank line of tabs in a block scalar", "a: |\n  x\n\t\n  y",
             "illegal tab when looking for indentation", 2, 0),
       Fails("before a comment line in a map", "a: 1\n\t# c\nb: 2",
@@ -513,11 +512,15 @@ TEST(Tabs, InEveryIndentationPosition) {
       Accepts("at the top level, a plain continuation", "a\n\tb",
               "+DOC\n=VAL :a b\n-DOC\n"),
       Accepts("at the start of a block scalar's content", "|\n\tabc",
-              "+DOC\n=VAL :\\tabc\n-DOC\n"),
+              "+DOC\n=VAL :\\tabc\\n\n-DOC\n"),
+      Accepts("a blank line of tabs in a map", "a: 1\n\t\nb: 2",
+              "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n"),
+      Accepts("a blank line of tabs in a sequence", "- a\n\t \t\n- b",
+              "+DOC\n+SEQ\n=VAL :a\n=VAL :b\n-SEQ\n-DOC\n"),
       Accepts("after the detected indentation of a block scalar",
-              "|\n  a\n  \tb", "+DOC\n=VAL :a\\n\\tb\n-DOC\n"),
+              "|\n  a\n  \tb", "+DOC\n=VAL :a\\n\\tb\\n\n-DOC\n"),
       Accepts("folded, more indented", ">\n a\n \tb\n c",
-              "+DOC\n=VAL :a\\n\\tb\\nc\n-DOC\n"),
+              "+DOC\n=VAL :a\\n\\tb\\nc\\n\n-DOC\n"),
       Accepts("double-quoted continuation", "a: \"b\n\tc\"",
               "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),
       Accepts("single-quoted continuation", "a: 'b\n\tc'",
@@ -528,7 +531,11 @@ TEST(Tabs, InEveryIndentationPosition) {
               "+DOC\n+SEQ\n=VAL :a\n=VAL :b\n-SEQ\n-DOC\n"),
       Accepts("flow map", "{\ta:\tb\t}",
               "+DOC\n+MAP\n=VAL :a\n=VAL :b\n-MAP\n-DOC\n"),
-      Accepts("flow map line in a block map", "k: {a: b,\n\tc: d}",
+      // Inside a block map a flow line needs a space of indentation; a tab
+      // is none.
+      Fails("flow map line in a block map", "k: {a: b,\n\tc: d}",
+            "line indented less than the node it continues requires", 1, 1),
+      Accepts("flow map line in a block map, indented", "k: {a: b,\n \tc: d}",
               "+DOC\n+MAP\n=VAL :k\n+MAP\n=VAL :a\n=VAL :b\n=VAL :c\n"
               "=VAL :d\n-MAP\n-MAP\n-DOC\n"),
   });

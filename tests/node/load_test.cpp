@@ -75,8 +75,9 @@ TEST(Load, InputWithoutADocumentGivesTheDefaultNode) {
       "   \n\t \n\n",
       "# only a comment",
       "  # a comment\n\n# and another\n",
-      "%YAML 1.2\n",
-      "%TAG !e! tag:example.com,2000:\n%YAML 1.2\n# and a comment\n",
+      // A document end marker with no document ends nothing.
+      "...\n",
+      "# a comment\n...\n...\n",
       "\xEF\xBB\xBF",
   };
   for (const Form& form : Forms) {
@@ -296,7 +297,7 @@ TEST_F(LoadFile, ReadsTheFileAsTheStringFormsReadItsText) {
       {"three documents", "a: 1\n--- [b]\n---\n", {"{a: 1}", "[b]", "~"}},
       {"lone document start", "---\n", {"~"}},
       {"empty", "", {}},
-      {"comments and directives", "# c\n%YAML 1.2\n", {}},
+      {"comments and end markers", "# c\n...\n", {}},
       {"UTF-16LE with a byte-order mark",
        std::string("\xFF\xFE"
                    "a\0:\0 \0b\0\n\0",

@@ -105,12 +105,17 @@ TEST(Parser, DeliversOneDocumentPerCall) {
   }
 }
 
+// Directives belong to the document after them: a stream of directives
+// alone is an error, at the end of the input.
 TEST(Parser, OperatorBoolSeesPendingDirectives) {
   std::istringstream in("%YAML 1.1\n%TAG !e! x:\n");
   YAML::Parser parser(in);
   EXPECT_TRUE(parser);
   Lines lines;
-  EXPECT_FALSE(NextDocument(parser, lines));
+  EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+      [&] { NextDocument(parser, lines); },
+      "directives must be followed by a document start marker '---'",
+      At(22, 2, 0)));
   EXPECT_TRUE(lines.empty());
   EXPECT_FALSE(parser);
   const YAML::Directives* directives = parser.GetDirectives();
@@ -122,13 +127,13 @@ TEST(Parser, OperatorBoolSeesPendingDirectives) {
 }
 
 TEST(Parser, LoadStartsOverWithDefaultDirectives) {
-  std::istringstream first("%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n--- !e!x 2");
+  std::istringstream first("%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n--- !!str 2");
   YAML::Parser parser(first);
   Lines lines;
   ASSERT_TRUE(NextDocument(parser, lines));
   EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <a:x> \"1", "-DOC"}));
 
-  std::istringstream second("!e!x 3");
+  std::istringstream second("!x 3");
   parser.Load(second);
   const YAML::Directives* directives = parser.GetDirectives();
   ASSERT_NE(directives, nullptr);
@@ -138,7 +143,7 @@ TEST(Parser, LoadStartsOverWithDefaultDirectives) {
   EXPECT_TRUE(directives->tags.empty());
 
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <!e!x> \"3", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <!x> \"3", "-DOC"}));
   EXPECT_FALSE(NextDocument(parser, lines));
 }
 
@@ -282,7 +287,9 @@ TEST(Directives, RepeatedInSeparateBlocksAccepted) {
 // A document without directives keeps those of the last document that had
 // some; any directive at all, even an unknown one, starts a new block from
 // the defaults.
-TEST(Directives, CarriedUntilTheNextBlock) {
+// Directives hold for the one document after them; the next document
+// starts from the defaults, so a named handle must be declared again.
+TEST(Directives, HoldForOneDocumentOnly) {
   struct Case {
     const char* name;
     const char* input;
@@ -291,20 +298,25 @@ TEST(Directives, CarriedUntilTheNextBlock) {
     TagMap tags;
   };
   const Case cases[] = {
-      {"CarriedToDocumentWithoutDirectives",
-       "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n--- !e!x 2\n...\n!e!x 3",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <a:x> \"2", "-DOC",
-        "+DOC", "=VAL <a:x> \"3", "-DOC"},
-       false,
-       {{"!e!", "a:"}}},
+      {"NotCarriedToDocumentWithoutDirectives",
+       "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n--- !x 2\n...\n!x 3",
+       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC",
+        "+DOC", "=VAL <!x> \"3", "-DOC"},
+       true,
+       {}},
+      {"EachDocumentItsOwn",
+       "%TAG !e! a:\n--- !e!x 1\n...\n%TAG !e! b:\n--- !e!x 2",
+       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <b:x> \"2", "-DOC"},
+       true,
+       {{"!e!", "b:"}}},
       {"UnknownDirectiveStartsNewBlock",
-       "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n...\n%FOO bar\n--- !e!x 2",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!e!x> \"2", "-DOC"},
+       "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n...\n%FOO bar\n--- !x 2",
+       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC"},
        true,
        {}},
       {"VersionDirectiveStartsNewBlock",
-       "%TAG !e! a:\n--- !e!x 1\n...\n%YAML 1.2\n--- !e!x 2",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!e!x> \"2", "-DOC"},
+       "%TAG !e! a:\n--- !e!x 1\n...\n%YAML 1.2\n--- !x 2",
+       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC"},
        false,
        {}},
   };
@@ -320,6 +332,19 @@ TEST(Directives, CarriedUntilTheNextBlock) {
     ASSERT_NE(parser.GetDirectives(), nullptr);
     EXPECT_EQ(parser.GetDirectives()->version.isDefault, c.isDefault);
     EXPECT_EQ(parser.GetDirectives()->tags, c.tags);
+  }
+}
+
+TEST(Directives, UndeclaredHandleFailsAtItsTag) {
+  for (const auto& c : {std::make_pair("!e!x y", At(0, 0, 0)),
+                        std::make_pair("%TAG !e! a:\n--- !e!x 1\n--- !e!x 2",
+                                       At(27, 2, 4)),
+                        std::make_pair("%TAG !f! a:\n--- [!e!x y]", At(17, 1, 5))}) {
+    SCOPED_TRACE(c.first);
+    EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+        [&] { ParseAll(c.first); },
+        "tag handle not declared by a %TAG directive of the document: !e!",
+        c.second));
   }
 }
 
@@ -408,16 +433,20 @@ TEST(TagResolution, AgainstDirectives) {
       {"!local x", "!local"},
       {"%TAG ! foo:\n--- !local x", "foo:local"},
       {"%TAG !! foo:\n--- !local x", "!local"},
-      {"!e!x y", "!e!x"},
       {"%TAG !e! tag:example.com,2000:\n--- !e!x y", "tag:example.com,2000:x"},
-      {"%TAG !f! a:\n--- !e!x y", "!e!x"},
       {"%TAG !e! a:\n--- !e!s [x]", "a:s"},
       {"%TAG !e! a:\n--- !e!m {x: y}", "a:m"},
       {"!<tag:x> y", "tag:x"},
       {"%TAG ! foo:\n--- !<bar> y", "bar"},
       {"! y", "!"},
       {"%TAG ! foo:\n--- ! y", "!"},
-      {"!foo%21 y", "!foo%21"},
+      // %-escapes of URI characters in a suffix are decoded; others stay.
+      {"!foo%21 y", "!foo!"},
+      {"!!str%2Dx y", core + "str-x"},
+      {"%TAG !e! tag:example.com,2000:app/\n--- !e!tag%21 y",
+       "tag:example.com,2000:app/tag!"},
+      {"!a%20b%25c%C3%A9 y", "!a%20b%25c%C3%A9"},
+      {"!<a%21> y", "a%21"},
       {"'q'", "!"},
       {"q", "?"},
       {"!t 'q'", "!t"},

@@ -77,12 +77,6 @@ const EventCase EventCases[] = {
     {"FlowSequenceTrailingSeparator",
      "[a, b, ]",
      {"+DOC", "+SEQ []", "=VAL :a", "=VAL :b", "-SEQ", "-DOC"}},
-    {"FlowSequenceLeadingSeparator",
-     "[, a]",
-     {"+DOC", "+SEQ []", "=VAL :", "=VAL :a", "-SEQ", "-DOC"}},
-    {"FlowSequenceLoneSeparator",
-     "[,]",
-     {"+DOC", "+SEQ []", "=VAL :", "-SEQ", "-DOC"}},
     {"EmptyFlowCollections",
      "[[], {}]",
      {"+DOC", "+SEQ []", "+SEQ []", "-SEQ", "+MAP {}", "-MAP", "-SEQ",
@@ -97,7 +91,7 @@ const EventCase EventCases[] = {
       "-DOC"}},
     {"ValueOpensMapInFlowSequence",
      "[: b]",
-     {"+DOC", "+SEQ []", "+MAP", "=VAL :", "=VAL :b", "-MAP", "-SEQ",
+     {"+DOC", "+SEQ []", "+MAP {}", "=VAL :", "=VAL :b", "-MAP", "-SEQ",
       "-DOC"}},
     {"ValueOpensMapAsFlowMapValue",
      "{a: : b}",
@@ -146,9 +140,17 @@ const EventCase EventCases[] = {
      "[~, null, Null, NULL, nULL, NuLL, nul, 'null', \"~\"]",
      {"+DOC", "+SEQ []", "=VAL :", "=VAL :", "=VAL :", "=VAL :", "=VAL :nULL",
       "=VAL :NuLL", "=VAL :nul", "=VAL \"null", "=VAL \"~", "-SEQ", "-DOC"}},
-    {"NullDropsTagKeepsAnchor",
-     "[!t null, &a ~, !!str &b NULL, *b]",
-     {"+DOC", "+SEQ []", "=VAL :", "=VAL &1 :", "=VAL &2 :", "=ALI *2",
+    // Only an untagged plain null spelling is a null (or one tagged as
+    // null); with any other tag it is that text, and keeps the tag.
+    {"TaggedNullSpellingIsText",
+     "[!t null, &a ~, !!str &b NULL, *b, !!str ~, !!str, ! null]",
+     {"+DOC", "+SEQ []", "=VAL <!t> \"null", "=VAL &1 :",
+      "=VAL &2 <tag:yaml.org,2002:str> \"NULL", "=ALI *2",
+      "=VAL <tag:yaml.org,2002:str> \"~", "=VAL <tag:yaml.org,2002:str> \"",
+      "=VAL \"null", "-SEQ", "-DOC"}},
+    {"NullTagOnNullSpellingIsNull",
+     "- !!null ~\n- !!null null\n- !!null",
+     {"+DOC", "+SEQ", "=VAL :", "=VAL :", "=VAL <tag:yaml.org,2002:null> \"",
       "-SEQ", "-DOC"}},
     {"QuotedAndBlockScalars",
      "- 'a'\n- \"b\"\n- |\n  c\n- >\n  d\n",
@@ -190,13 +192,14 @@ const EventCase EventCases[] = {
     {"DocumentEndMarkersAfterDocumentAreSkipped",
      "a\n...\n...\nb\n...",
      {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
-    {"LeadingDocumentEndIsEmptyDocument",
+    // A document end marker with no document before it ends nothing.
+    {"LeadingDocumentEndIsNoDocument",
      "...\na",
-     {"+DOC", "=VAL :", "-DOC", "+DOC", "=VAL :a", "-DOC"}},
-    {"ContentAfterRootStartsNextDocument",
-     "[a]\nb",
-     {"+DOC", "+SEQ []", "=VAL :a", "-SEQ", "-DOC", "+DOC", "=VAL :b",
-      "-DOC"}},
+     {"+DOC", "=VAL :a", "-DOC"}},
+    {"DocumentEndMarkersAloneAreNoDocument", "# c\n...\n...\n", {}},
+    {"DocumentEndMarkersBetweenDocuments",
+     "a\n...\n...\nb\n...",
+     {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
 };
 
 TEST(SingleDocParser, EventSequences) {
@@ -236,9 +239,9 @@ const EventCase MarkCases[] = {
      "a:\nb: c",
      {"+DOC @0:0", "+MAP @0:0", "=VAL :a @0:0", "=VAL : @1:0", "=VAL :b @1:0",
       "=VAL :c @1:3", "-MAP", "-DOC"}},
-    {"ValueOpensDefaultStyleMap",
+    {"ValueInFlowSequenceOpensFlowMap",
      "[: b]",
-     {"+DOC @0:0", "+SEQ [] @0:0", "+MAP default @0:1", "=VAL : @0:1",
+     {"+DOC @0:0", "+SEQ [] @0:0", "+MAP {} @0:1", "=VAL : @0:1",
       "=VAL :b @0:3", "-MAP", "-SEQ", "-DOC"}},
     {"CompactMapTakesKeyMark",
      "[a: 1, b]",
@@ -260,10 +263,6 @@ const EventCase MarkCases[] = {
      "{: b}",
      {"+DOC @0:0", "+MAP {} @0:0", "=VAL : @0:1", "=VAL :b @0:3", "-MAP",
       "-DOC"}},
-    {"LeadingSeparatorNullTakesSeparatorMark",
-     "[, a]",
-     {"+DOC @0:0", "+SEQ [] @0:0", "=VAL : @0:1", "=VAL :a @0:3", "-SEQ",
-      "-DOC"}},
     {"NodeTakesMarkOfFirstProperty",
      "- &a !t x\n- *a",
      {"+DOC @0:0", "+SEQ @0:0", "=VAL &1 <!t> \"x @0:2", "=ALI *1 @1:2",
@@ -283,8 +282,7 @@ const EventCase MarkCases[] = {
       "-DOC"}},
     {"LeadingDocumentEnd",
      "...\na",
-     {"+DOC @0:0", "=VAL : @0:0", "-DOC", "+DOC @1:0", "=VAL :a @1:0",
-      "-DOC"}},
+     {"+DOC @1:0", "=VAL :a @1:0", "-DOC"}},
 };
 
 TEST(SingleDocParser, EventMarks) {
@@ -423,13 +421,73 @@ const ErrorCase ErrorCases[] = {
     // A ',' outside any flow collection can begin no node: every document
     // would start at it again, so it is an error where a document begins.
     {"FlowEntryAfterFlowSequence", "[a]\n,",
-     "illegal token at the start of a document", At(4, 1, 0)},
+     "content after the root node of a document; a new document needs '---'",
+     At(4, 1, 0)},
     {"FlowEntryAfterBlockSequence", "- a\n, b",
-     "illegal token at the start of a document", At(4, 1, 0)},
+     "content after the root node of a document; a new document needs '---'",
+     At(4, 1, 0)},
     {"FlowEntryAlone", ",", "illegal token at the start of a document",
      At(0, 0, 0)},
+    // A flow collection holds no empty entries.
+    {"FlowSequenceLeadingSeparator", "[, a]", "end of sequence flow not found",
+     At(1, 0, 1)},
+    {"FlowSequenceLoneSeparator", "[,]", "end of sequence flow not found",
+     At(1, 0, 1)},
+    {"FlowSequenceDoubleSeparator", "[a,,b]", "end of sequence flow not found",
+     At(3, 0, 3)},
+    {"FlowMapLoneSeparator", "{,}", "end of map flow not found", At(1, 0, 1)},
+    {"FlowMapDoubleSeparator", "{a: 1,,}", "end of map flow not found",
+     At(6, 0, 6)},
+    // Unclosed at the end of the input: reported as such, at the end (whose
+    // column the scanner sets to 0 when the input ends).
+    {"UnclosedFlowSequence", "[1, 2", "end of sequence flow not found",
+     At(5, 0, 0)},
+    {"UnclosedFlowSequenceOfPairs", "[a: 1, b", "end of sequence flow not found",
+     At(8, 0, 0)},
+    {"UnclosedFlowMap", "{a: 1", "end of map flow not found", At(5, 0, 0)},
+    {"UnclosedFlowMapAsValue", "k: {a: [1", "end of sequence flow not found",
+     At(9, 0, 0)},
+    // One root node per document.
+    {"ContentAfterBlockSequence", "- a\n- b\nc: 1",
+     "content after the root node of a document; a new document needs '---'",
+     At(8, 2, 0)},
+    {"ContentAfterBlockMap", "a: 1\n- b", "end of map not found", At(5, 1, 0)},
+    {"ContentAfterBlockMapAtLesserIndent", " a: 1\nb",
+     "content after the root node of a document; a new document needs '---'",
+     At(6, 1, 0)},
+    {"ContentAfterFlowSequence", "[a]\nb",
+     "content after the root node of a document; a new document needs '---'",
+     At(4, 1, 0)},
+    {"ImplicitKeyWithoutValueOnLastLine", "a: 1\nb\n", "end of map not found",
+     At(5, 1, 0)},
+    {"ImplicitKeyWithoutValueAtEnd", "server:\n  port: 80\n  host",
+     "end of map not found", At(21, 2, 2)},
+    {"DirectiveAfterContent", "a: 1\n%YAML 1.2\n--- b",
+     "a directive inside a document; the document needs '...' before it",
+     At(5, 1, 0)},
+    {"DirectivesWithoutDocument", "%YAML 1.2\n",
+     "directives must be followed by a document start marker '---'",
+     At(10, 1, 0)},
+    {"DirectivesBeforeEndMarker", "%YAML 1.2\n...\n",
+     "directives must be followed by a document start marker '---'",
+     At(10, 1, 0)},
+    {"DirectivesBeforeBareDocument", "%YAML 1.2\na",
+     "directives must be followed by a document start marker '---'",
+     At(10, 1, 0)},
+    // Properties of a node in a block collection stand further right than
+    // the collection.
+    {"AnchorAtKeyColumnBeforeSequence", "seq:\n&anchor\n- a\n- b",
+     "an anchor or tag must be indented more than the collection holding its "
+     "node",
+     At(5, 1, 0)},
+    {"TagAtKeyColumnBeforeMap", "key: &x\n!!map\n  a: b",
+     "an anchor or tag must be indented more than the collection holding its "
+     "node",
+     At(8, 1, 0)},
+
     {"FlowEntryAfterDocumentStart", "--- ,\n",
-     "illegal token at the start of a document", At(4, 0, 4)},
+     "content after the root node of a document; a new document needs '---'",
+     At(4, 0, 4)},
 };
 
 TEST(SingleDocParser, Errors) {
@@ -624,10 +682,9 @@ TEST(Parser, NestingBeyondTheLimitFails) {
   }
 }
 
-// Hostile depths end in the same clean error. Without a document marker,
-// an unclosed flow collection at the top is a possible key, so the parser
-// receives a block map and, in flow sequences, a single-pair map for every
-// inner '[' (each one a possible key too): those count as levels.
+// Hostile depths end in the same clean error. The possible keys of an
+// unclosed flow collection are dropped at the end of the input, so every
+// '[' or '{' is one level.
 TEST(Parser, HostileNestingFailsCleanly) {
   struct HostileCase {
     const char* name;
@@ -639,13 +696,12 @@ TEST(Parser, HostileNestingFailsCleanly) {
   // Line i of the deep block map holds i blanks and "a:".
   const int blockMapPos = limit * (limit - 1) / 2 + 3 * limit + limit;
   const HostileCase cases[] = {
-      {"UnclosedFlowSequences", Repeat("[", deep),
-       At(limit / 2, 0, limit / 2)},
+      {"UnclosedFlowSequences", Repeat("[", deep), At(limit, 0, limit)},
       {"FlowSequencesAfterMarker", "--- " + Repeat("[", deep),
-       At(4 + limit / 2, 0, 4 + limit / 2)},
+       At(4 + limit, 0, 4 + limit)},
       {"BlockSequences", Repeat("- ", deep), At(2 * limit, 0, 2 * limit)},
       {"UnclosedFlowMaps", Repeat("{a: ", deep),
-       At(4 * (limit - 1), 0, 4 * (limit - 1))},
+       At(4 * limit, 0, 4 * limit)},
       {"ClosedFlowSequences", FlowSequences(deep), At(limit, 0, limit)},
       {"BlockMaps", BlockMaps(2 * Limit), At(blockMapPos, limit, limit)},
   };

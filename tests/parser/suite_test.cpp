@@ -68,7 +68,7 @@ std::string Unescape(const std::string& text) {
 // Normalises a list of events: document markers, flow markers, the
 // non-specific tag <!> and scalar styles are dropped; anchors are numbered
 // in order of definition per document; a plain scalar that spells null
-// becomes a null, whatever its tag.
+// becomes a null when it has no tag or the null tag.
 std::vector<std::string> Normalise(const std::vector<std::string>& events) {
   std::vector<std::string> out;
   std::map<std::string, int> anchors;
@@ -95,6 +95,7 @@ std::vector<std::string> Normalise(const std::vector<std::string>& events) {
     std::string rest = line.size() > 4 ? line.substr(5) : std::string();
     std::string anchor;
     std::string tag;
+    bool tagged = false;
     for (;;) {
       if (rest.compare(0, 2, "{}") == 0 || rest.compare(0, 2, "[]") == 0) {
         rest = rest.size() > 2 ? rest.substr(3) : std::string();
@@ -107,6 +108,7 @@ std::vector<std::string> Normalise(const std::vector<std::string>& events) {
       } else if (!rest.empty() && rest[0] == '<') {
         const std::size_t end = rest.find('>');
         tag = rest.substr(0, end + 1);
+        tagged = tag != "<tag:yaml.org,2002:null>";
         if (tag == "<!>") tag.clear();
         rest = end + 1 < rest.size() ? rest.substr(end + 2) : std::string();
       } else {
@@ -116,7 +118,7 @@ std::vector<std::string> Normalise(const std::vector<std::string>& events) {
     if (head == "=VAL") {
       const char style = rest.empty() ? ':' : rest[0];
       const std::string text = rest.empty() ? std::string() : rest.substr(1);
-      if (style == ':' && YAML::IsNullString(Unescape(text)))
+      if (style == ':' && !tagged && YAML::IsNullString(Unescape(text)))
         out.push_back("=NULL" + anchor);
       else
         out.push_back("=VAL" + anchor + (tag.empty() ? "" : " " + tag) + " " +

@@ -45,10 +45,12 @@ TEST(Exp, NamedPatternExamples) {
       {"white space excludes breaks", Exp::WhiteSpace, "\n", -1, -1},
       {"line feed", Exp::LineBreak, "\n", 1, 1},
       {"crlf", Exp::LineBreak, "\r\n", 2, 2},
-      {"lone carriage return", Exp::LineBreak, "\r", -1, -1},
-      {"carriage return then other", Exp::LineBreak, "\rx", -1, -1},
+      // The stream reads a lone carriage return as the line feed it stands
+      // for; the patterns themselves know only LF and CR LF.
+      {"lone carriage return", Exp::LineBreak, "\r", -1, 1},
+      {"carriage return then other", Exp::LineBreak, "\rx", -1, 1},
       {"white space or crlf", Exp::WhiteSpaceOrBreak, "\r\n", 2, 2},
-      {"white space or break, lone cr", Exp::WhiteSpaceOrBreak, "\r", -1, -1},
+      {"white space or break, lone cr", Exp::WhiteSpaceOrBreak, "\r", -1, 1},
       {"digit", Exp::DecimalDigit, "9", 1, 1},
       {"digit below", Exp::DecimalDigit, "/", -1, -1},
       {"digit above", Exp::DecimalDigit, ":", -1, -1},
@@ -88,7 +90,7 @@ TEST(Exp, NamedPatternExamples) {
       {"anchor letter", Exp::AnchorChar, "a", 1, 1},
       {"anchor colon", Exp::AnchorChar, ":", 1, 1},
       {"anchor lead byte", Exp::AnchorChar, "\xC3\xA9", 1, 1},
-      {"anchor lone cr", Exp::AnchorChar, "\rx", 1, 1},
+      {"anchor lone cr", Exp::AnchorChar, "\rx", 1, -1},
       {"anchor stops at [", Exp::AnchorChar, "[", -1, -1},
       {"anchor stops at }", Exp::AnchorChar, "}", -1, -1},
       {"anchor stops at comma", Exp::AnchorChar, ",", -1, -1},
@@ -122,7 +124,7 @@ TEST(Exp, NamedPatternExamples) {
       {"document start at end", Exp::DocumentStartMarker, "---", 3, 3},
       {"document start space", Exp::DocumentStartMarker, "--- ", 4, 4},
       {"document start crlf", Exp::DocumentStartMarker, "---\r\n", 5, 5},
-      {"document start lone cr", Exp::DocumentStartMarker, "---\r", -1, -1},
+      {"document start lone cr", Exp::DocumentStartMarker, "---\r", -1, 4},
       {"document start then text", Exp::DocumentStartMarker, "---x", -1, -1},
       {"four dashes", Exp::DocumentStartMarker, "----", -1, -1},
       {"two dashes", Exp::DocumentStartMarker, "--", -1, -1},
@@ -159,7 +161,7 @@ TEST(Exp, NamedPatternExamples) {
       {"plain start colon space", Exp::PlainStart, ": ", -1, -1},
       {"plain start letter", Exp::PlainStart, "a", 1, 1},
       {"plain start multibyte", Exp::PlainStart, "\xC3\xA9", 1, 1},
-      {"plain start lone cr", Exp::PlainStart, "\rx", 1, 1},
+      {"plain start lone cr", Exp::PlainStart, "\rx", 1, -1},
       {"plain start crlf", Exp::PlainStart, "\r\n", -1, -1},
       {"plain start tab", Exp::PlainStart, "\t", -1, -1},
       {"plain start comma", Exp::PlainStart, ",", -1, -1},
@@ -178,12 +180,16 @@ TEST(Exp, NamedPatternExamples) {
       {"plain start backtick", Exp::PlainStart, "`", -1, -1},
       {"plain start single quote", Exp::PlainStart, "'", -1, -1},
       {"plain start double quote", Exp::PlainStart, "\"", -1, -1},
-      {"flow plain start question", Exp::FlowPlainStart, "?x", -1, -1},
+      {"flow plain start question", Exp::FlowPlainStart, "?x", 1, 1},
+      {"flow plain start question space", Exp::FlowPlainStart, "? ", -1, -1},
+      {"flow plain start question bracket", Exp::FlowPlainStart, "?]", -1, -1},
+      {"flow plain start hyphen bracket", Exp::FlowPlainStart, "-]", -1, -1},
+      {"flow plain start colon comma", Exp::FlowPlainStart, ":,", -1, -1},
       {"flow plain start comma", Exp::FlowPlainStart, ",", -1, -1},
-      {"flow plain start hyphen at end", Exp::FlowPlainStart, "-", 1, 1},
+      {"flow plain start hyphen at end", Exp::FlowPlainStart, "-", -1, -1},
       {"flow plain start hyphen space", Exp::FlowPlainStart, "- ", -1, -1},
       {"flow plain start hyphen tab", Exp::FlowPlainStart, "-\t", -1, -1},
-      {"flow plain start hyphen line feed", Exp::FlowPlainStart, "-\n", 1, 1},
+      {"flow plain start hyphen line feed", Exp::FlowPlainStart, "-\n", -1, -1},
       {"flow plain start colon space", Exp::FlowPlainStart, ": ", -1, -1},
       {"flow plain start colon letter", Exp::FlowPlainStart, ":x", 1, 1},
       {"flow plain start letter", Exp::FlowPlainStart, "a", 1, 1},
@@ -194,7 +200,8 @@ TEST(Exp, NamedPatternExamples) {
       {"flow plain end colon bracket", Exp::FlowPlainEnd, ":]", 2, 2},
       {"flow plain end colon letter", Exp::FlowPlainEnd, ":x", -1, -1},
       {"flow plain end brace", Exp::FlowPlainEnd, "{", 1, 1},
-      {"flow plain end question", Exp::FlowPlainEnd, "?", 1, 1},
+      {"flow plain end question", Exp::FlowPlainEnd, "?", -1, -1},
+      {"flow plain end colon bracket", Exp::FlowPlainEnd, ":[", 2, 2},
       {"flow plain end not #", Exp::FlowPlainEnd, "#", -1, -1},
       {"plain scan end colon space", Exp::PlainScanEnd, ": ", 2, 2},
       {"plain scan end colon at end", Exp::PlainScanEnd, ":", 1, 1},
@@ -271,16 +278,16 @@ std::map<std::string, RegEx> ReferencePatterns() {
   p["KeyIndicator"] = RegEx('?') + wsb;
   p["FlowKeyIndicator"] = RegEx('?') + wsb;
   p["ValueIndicator"] = RegEx(':') + (wsb || RegEx());
-  p["FlowValueIndicator"] = RegEx(':') + (wsb || RegEx() || Any(",]}"));
+  p["FlowValueIndicator"] = RegEx(':') + (wsb || RegEx() || Any(",[]{}"));
   p["JsonValueIndicator"] = RegEx(':');
   const std::string indicators = ",[]{}#&*!|>%@`'\"";
   p["PlainStart"] =
       !(wsb || Any(indicators) || (Any("-?:") + (wsb || RegEx())));
   p["FlowPlainStart"] =
-      !(wsb || Any(indicators + "?") || (Any("-:") + p["WhiteSpace"]));
+      !(wsb || Any(indicators) || (Any("-?:") + (wsb || RegEx() || Any(",[]{}"))));
   p["PlainEnd"] = RegEx(':') + (wsb || RegEx());
   p["FlowPlainEnd"] =
-      (RegEx(':') + (wsb || RegEx() || Any(",]}"))) || Any(",?[]{}");
+      (RegEx(':') + (wsb || RegEx() || Any(",[]{}"))) || Any(",[]{}");
   p["PlainScanEnd"] = p["PlainEnd"] || (wsb + p["CommentStart"]);
   p["FlowPlainScanEnd"] = p["FlowPlainEnd"] || (wsb + p["CommentStart"]);
   p["EscapedSingleQuote"] = Seq("''");
@@ -406,7 +413,6 @@ TEST(Exp, EscapeExpandsEachSequence) {
       {"escape", "\\e", "\x1B"},
       {"space", "\\ ", " "},
       {"double quote", "\\\"", "\""},
-      {"single quote", "\\'", "'"},
       {"slash", "\\/", "/"},
       {"backslash", "\\\\", "\\"},
       {"next line", "\\N", "\xC2\x85"},
@@ -430,6 +436,10 @@ TEST(Exp, EscapeExpandsEachSequence) {
       {"long smiley", "\\U0001F600", "\xF0\x9F\x98\x80"},
       {"long lowest four bytes", "\\U00010000", "\xF0\x90\x80\x80"},
       {"long highest", "\\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+      // A surrogate pair written as two escapes is one character.
+      {"surrogate pair", "\\uD834\\uDD1E", "\xF0\x9D\x84\x9E"},
+      {"surrogate pair, lower case", "\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
+      {"highest surrogate pair", "\\uDBFF\\uDFFF", "\xF4\x8F\xBF\xBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -505,6 +515,36 @@ TEST(Exp, EscapeErrorsReportThePositionAfterWhatWasRead) {
        "invalid unicode: 55296",
        {6, 0, 6},
        '!'},
+      {"single quote, which only single quotes double",
+       "\\'!",
+       0,
+       "unknown escape character: '",
+       {2, 0, 2},
+       '!'},
+      {"high surrogate before an escape that is no low one",
+       "\\uD800\\u0041",
+       0,
+       "invalid unicode: 55296",
+       {6, 0, 6},
+       '\\'},
+      {"high surrogate before a short escape",
+       "\\uD800\\xDC",
+       0,
+       "invalid unicode: 55296",
+       {6, 0, 6},
+       '\\'},
+      {"two high surrogates",
+       "\\uD800\\uD800",
+       0,
+       "invalid unicode: 55296",
+       {6, 0, 6},
+       '\\'},
+      {"low surrogate first",
+       "\\uDC00\\uD800",
+       0,
+       "invalid unicode: 56320",
+       {6, 0, 6},
+       '\\'},
       {"low surrogate",
        "\\uDFFF!",
        0,

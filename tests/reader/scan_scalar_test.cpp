@@ -65,7 +65,7 @@ TEST(ScanScalar, PlainScalarsFoldAndEnd) {
       {"colon glued to text is text", "a:b c", {Plain("a:b c", 0, 0)}},
       {"flow indicators are text in block context", "a,b[c]{d}?e",
        {Plain("a,b[c]{d}?e", 0, 0)}},
-      {"a lone carriage return is text", "a\rb", {Plain("a\rb", 0, 0)}},
+      {"a lone carriage return breaks the line", "a\rb", {Plain("a b", 0, 0)}},
       {"value continued on a more indented line", "k: a\n  b\nc: d",
        {"BLOCK_MAP_START @0:0", "KEY @0:0", Plain("k", 0, 0), "VALUE @0:1",
         Plain("a b", 0, 3), "KEY @2:0", Plain("c", 2, 0), "VALUE @2:1",
@@ -119,7 +119,7 @@ TEST(ScanScalar, DocumentMarkerEndsPlainScalar) {
 TEST(ScanScalar, QuotedScalars) {
   const std::string allEscapes =
       std::string(1, '\0') +
-      "\x07\x08\x09\x09\x0A\x0B\x0C\x0D\x1B \"'/\\"
+      "\x07\x08\x09\x09\x0A\x0B\x0C\x0D\x1B \"/\\"
       "\xC2\x85\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9";
   ExpectTokens({
       {"doubled single quote", "'it''s'", {Quoted("it's", 0, 0)}},
@@ -166,7 +166,7 @@ TEST(ScanScalar, QuotedScalars) {
       {"numeric escapes", "\"\\x41\\u00e9\\U0001F600\"",
        {Quoted("A\xC3\xA9\xF0\x9F\x98\x80", 0, 0)}},
       {"every single-character escape",
-       "\"\\0\\a\\b\\t\\\t\\n\\v\\f\\r\\e\\ \\\"\\'\\/\\\\\\N\\_\\L\\P\"",
+       "\"\\0\\a\\b\\t\\\t\\n\\v\\f\\r\\e\\ \\\"\\/\\\\\\N\\_\\L\\P\"",
        {Quoted(allEscapes, 0, 0)}},
       {"escaped NUL at the end", "\"a\\0\"",
        {Quoted(std::string("a") + '\0', 0, 0)}},
@@ -184,7 +184,14 @@ TEST(ScanScalar, QuotedScalars) {
 TEST(ScanScalar, BlockScalarChomping) {
   ExpectTokens({
       {"literal, clip", "|\n a\n b\n", {Quoted("a\nb\n", 0, 0)}},
-      {"literal, no final break", "|\n a\n b", {Quoted("a\nb", 0, 0)}},
+      {"literal, no final break: as if it were there", "|\n a\n b",
+       {Quoted("a\nb\n", 0, 0)}},
+      {"literal, strip, no final break", "|-\n a\n b", {Quoted("a\nb", 0, 0)}},
+      {"literal, last line of blanks without a break", "|\n x\n  ",
+       {Quoted("x\n \n", 0, 0)}},
+      {"literal, keep, one line of blanks without a break", "|+\n  ",
+       {Quoted("\n", 0, 0)}},
+      {"folded, no final break", ">\n a\n b", {Quoted("a b\n", 0, 0)}},
       {"literal, clip keeps one break", "|\n a\n\n", {Quoted("a\n", 0, 0)}},
       {"literal, strip", "|-\n a\n\n", {Quoted("a", 0, 0)}},
       {"literal, keep", "|+\n a\n\n", {Quoted("a\n\n", 0, 0)}},
@@ -232,8 +239,8 @@ TEST(ScanScalar, BlockScalarLinesAndFolding) {
        {Quoted("a\nb\n", 0, 0)}},
       {"folded over carriage returns and line feeds", ">\r\n a\r\n b\r\n",
        {Quoted("a b\n", 0, 0)}},
-      {"a lone carriage return is content", "|\n a\rb\n",
-       {Quoted("a\rb\n", 0, 0)}},
+      {"a lone carriage return breaks the line", "|\r a\r b\r",
+       {Quoted("a\nb\n", 0, 0)}},
       {"folded ends at a less indented line", ">\n a\nb",
        {Quoted("a\n", 0, 0), Plain("b", 2, 0)}},
   });
@@ -323,7 +330,7 @@ TEST(ScanScalar, TopLevelBlockScalarContentFromColumnZero) {
       {"folded, keep, ended by a document marker", "--- >+\nx\n\n---\n",
        {"DOC_START @0:0", Quoted("x\n\n", 0, 4), "DOC_START @3:0"}},
       {"a line starting with a tab is content", "|\n\tx",
-       {Quoted("\tx", 0, 0)}},
+       {Quoted("\tx\n", 0, 0)}},
       {"a document end marker ends it", "|\nx\n...\n",
        {Quoted("x\n", 0, 0), "DOC_END @2:0"}},
       {"detected from the first content line", "|\n  x\n  y\nz",
@@ -397,12 +404,12 @@ std::vector<TokenCase> LongScalarCases(int padding) {
   std::vector<TokenCase> cases;
 
   {
-    // Colons, '#' and lone carriage returns glued to words are text.
+    // Colons, '#' and '?' glued to words are text.
     std::string words;
     for (int i = 0; i < 700; ++i) {
       words += (i ? " w" : "w") + std::to_string(i);
       if (i % 7 == 0) words += ":x#y";
-      if (i % 11 == 0) words += "\rz";
+      if (i % 11 == 0) words += "?z";
     }
     const std::string text = pad + "k: " + words;
     cases.push_back({"plain, one line", text,

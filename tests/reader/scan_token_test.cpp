@@ -28,8 +28,8 @@ TEST(ScanToken, Directives) {
        {R"(DIRECTIVE "A" [b#c] @0:0)"}},
       {"tabs and runs of blanks separate parameters", "%A\tb  c ",
        {R"(DIRECTIVE "A" [b] [c] @0:0)"}},
-      {"a lone carriage return is part of the name", "%A\rb",
-       {R"(DIRECTIVE "A\rb" @0:0)"}},
+      {"a lone carriage return ends the directive", "%A\rb",
+       {R"(DIRECTIVE "A" @0:0)", R"(SCALAR "b" @1:0)"}},
       {"directive ended by carriage return and line feed", "%A b\r\nx",
        {R"(DIRECTIVE "A" [b] @0:0)", R"(SCALAR "x" @1:0)"}},
       {"several directives before a document", "%A b\n%B\n---\nx",
@@ -75,9 +75,8 @@ TEST(ScanToken, DocumentMarkers) {
       // the ']' still closes the sequence. The keys recorded before the
       // marker were forgotten undecided, so they reach the end as they are.
       {"start marker inside a flow sequence", "[a\n--- b]",
-       {"BLOCK_MAP_START @0:0", "KEY @0:0", "FLOW_SEQ_START @0:0", "KEY @0:1",
-        R"(SCALAR "a" @0:1)", "DOC_START @1:0", R"(SCALAR "b" @1:4)",
-        "FLOW_SEQ_END @1:5"}},
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "a" @0:1)", "DOC_START @1:0",
+        R"(SCALAR "b" @1:4)", "FLOW_SEQ_END @1:5"}},
   });
   // A marker forbids a simple key on the rest of its line.
   ExpectScanErrors({
@@ -122,8 +121,12 @@ TEST(ScanToken, FlowCollections) {
        {"FLOW_SEQ_START @0:0", "VALUE @0:1", "FLOW_SEQ_END @0:2"}},
       // The unclosed sequence leaves the pending key it might have been.
       {"value indicator at the end of input", "[a:",
-       {"BLOCK_MAP_START @0:0", "KEY @0:0", "FLOW_SEQ_START @0:0", "KEY @0:1",
-        R"(SCALAR "a" @0:1)", "VALUE @0:2"}},
+       {"FLOW_SEQ_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:1)",
+        "VALUE @0:2"}},
+      {"value indicator before '['", "{a:[b]}",
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:1)", "VALUE @0:2",
+        "FLOW_SEQ_START @0:3", R"(SCALAR "b" @0:4)", "FLOW_SEQ_END @0:5",
+        "FLOW_MAP_END @0:6"}},
       {"value indicator before '}'", "{a:}",
        {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:1)", "VALUE @0:2",
         "FLOW_MAP_END @0:3"}},
@@ -196,10 +199,13 @@ TEST(ScanToken, BlockEntries) {
        {"BLOCK_SEQ_START @0:0", "BLOCK_ENTRY @0:0", R"(SCALAR "a" @0:2)",
         "BLOCK_SEQ_END @0:0"}},
       {"hyphen glued to text is a scalar", "-a", {R"(SCALAR "-a" @0:0)"}},
-      {"hyphen inside a flow sequence is a scalar", "[-]",
-       {"FLOW_SEQ_START @0:0", R"(SCALAR "-" @0:1)", "FLOW_SEQ_END @0:2"}},
+      {"hyphen glued to text inside a flow sequence is a scalar", "[-a]",
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "-a" @0:1)", "FLOW_SEQ_END @0:3"}},
   });
   ExpectScanErrors({
+      {"hyphen alone inside a flow sequence", "[-]", "unknown token", 0, 1},
+      {"hyphen before a line break inside a flow sequence", "[-\n]",
+       "illegal block entry", 0, 1},
       {"entry after a value", "a: - b", "illegal block entry", 0, 3},
       {"entry inside a flow sequence", "[- a]", "illegal block entry", 0, 1},
       {"entry inside a flow map", "{a: - b}", "illegal block entry", 0, 4},
@@ -227,9 +233,15 @@ TEST(ScanToken, ExplicitKeys) {
       {"explicit key in a flow map without value", "{? a}",
        {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:3)",
         "FLOW_MAP_END @0:4"}},
-      {"'?' ends a plain scalar in flow", "[a? b]",
-       {"FLOW_SEQ_START @0:0", R"(SCALAR "a" @0:1)", "KEY @0:2",
-        R"(SCALAR "b" @0:4)", "FLOW_SEQ_END @0:5"}},
+      // Only a '?' that a blank follows is an indicator.
+      {"'?' inside a plain scalar in flow", "[a?b, a? b]",
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "a?b" @0:1)", "FLOW_ENTRY @0:4",
+        R"(SCALAR "a? b" @0:6)", "FLOW_SEQ_END @0:10"}},
+      {"'?' begins a plain scalar in flow", "[?x]",
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "?x" @0:1)", "FLOW_SEQ_END @0:3"}},
+      {"'?' begins a flow-map key", "{?x: y}",
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "?x" @0:1)",
+        "VALUE @0:3", R"(SCALAR "y" @0:5)", "FLOW_MAP_END @0:6"}},
       {"question mark glued to text is a scalar", "?a",
        {R"(SCALAR "?a" @0:0)"}},
   });

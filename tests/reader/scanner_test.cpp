@@ -391,12 +391,19 @@ TEST(Scanner, SimpleKeysAreConfirmedOrDropped) {
         R"(QUOTED_OR_BLOCK_SCALAR "a" @0:2)", "BLOCK_MAP_START @1:2",
         "VALUE @1:2", R"(SCALAR "b" @1:4)", "BLOCK_MAP_END @1:0",
         "BLOCK_SEQ_END @1:0"}},
-      {"keys of one line in a flow map", "{a\nb: c}",
-       {"FLOW_MAP_START @0:0", R"(SCALAR "a b" @0:1)", "VALUE @1:1",
-        R"(SCALAR "c" @1:3)", "FLOW_MAP_END @1:4"}},
+      // Every entry of a flow map is a key, on as many lines as it takes.
+      {"a key of a flow map may span lines", "{a\nb: c}",
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a b" @0:1)",
+        "VALUE @1:1", R"(SCALAR "c" @1:3)", "FLOW_MAP_END @1:4"}},
       {"flow key whose value indicator is on the next line", "{a\n: b}",
-       {"FLOW_MAP_START @0:0", R"(SCALAR "a" @0:1)", "VALUE @1:0",
-        R"(SCALAR "b" @1:2)", "FLOW_MAP_END @1:3"}},
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:1)",
+        "VALUE @1:0", R"(SCALAR "b" @1:2)", "FLOW_MAP_END @1:3"}},
+      {"quoted flow key, value indicator on the next line", "{\"a\"\n:b}",
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(QUOTED_OR_BLOCK_SCALAR "a" @0:1)",
+        "VALUE @1:0", R"(SCALAR "b" @1:1)", "FLOW_MAP_END @1:2"}},
+      {"a key of a single-pair map in a flow sequence is one line", "[a\n: b]",
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "a" @0:1)", "VALUE @1:0",
+        R"(SCALAR "b" @1:2)", "FLOW_SEQ_END @1:3"}},
       // Properties before a block scalar open a possible key that the
       // scalar ends; its content is indented from the sequence, not from
       // the map the key would have started.
@@ -408,7 +415,7 @@ TEST(Scanner, SimpleKeysAreConfirmedOrDropped) {
         R"(QUOTED_OR_BLOCK_SCALAR "a b" @0:5)", "BLOCK_ENTRY @3:0",
         R"(SCALAR "c" @3:2)", "BLOCK_SEQ_END @3:0"}},
       {"anchor then a literal block as a top-level node", "&a |\n ab",
-       {R"(ANCHOR "a" @0:0)", R"(QUOTED_OR_BLOCK_SCALAR "ab" @0:3)"}},
+       {R"(ANCHOR "a" @0:0)", R"(QUOTED_OR_BLOCK_SCALAR "ab\n" @0:3)"}},
   });
 }
 
@@ -435,8 +442,8 @@ TEST(Scanner, SimpleKeyMayRunUpTo1024Bytes) {
       {"1024 bytes in a flow map", "{" + k1024 + ": v}",
        {"FLOW_MAP_START @0:0", "KEY @0:1", Tok("SCALAR", k1024, 0, 1),
         "VALUE @0:1025", R"(SCALAR "v" @0:1027)", "FLOW_MAP_END @0:1028"}},
-      {"1025 bytes in a flow map: no key, no error", "{k" + k1024 + ": v}",
-       {"FLOW_MAP_START @0:0", Tok("SCALAR", "k" + k1024, 0, 1),
+      {"1025 bytes in a flow map: a key all the same", "{k" + k1024 + ": v}",
+       {"FLOW_MAP_START @0:0", "KEY @0:1", Tok("SCALAR", "k" + k1024, 0, 1),
         "VALUE @0:1026", R"(SCALAR "v" @0:1028)", "FLOW_MAP_END @0:1029"}},
   });
 }
@@ -503,25 +510,33 @@ TEST(Scanner, UnknownToken) {
       {"backtick", "`a", "unknown token", 0, 0},
       {"at sign on a later line", "a:\n  @x", "unknown token", 1, 2},
       {"at sign in a flow sequence", "[a, @]", "unknown token", 0, 4},
-      {"question mark before a letter in flow", "[?a]", "unknown token", 0,
+      {"question mark before a closing bracket", "[?]", "unknown token", 0,
        1},
+      {"hyphen before a closing bracket", "[-]", "unknown token", 0, 1},
+      {"comment glued to a quoted scalar", "\"a\"#c", "unknown token", 0, 3},
+      {"comment glued to a closing bracket", "[a]#c", "unknown token", 0, 3},
+      {"comment glued to a flow entry", "[a,#c\n]", "unknown token", 0, 3},
       {"percent after a block entry", "- %", "unknown token", 0, 2},
   });
 }
 
-TEST(Scanner, UnclosedFlowLeavesPendingTokensAtEnd) {
+// A possible key that is still undecided at the end of the input met no
+// ':' and is no key: its tokens go, so that the parser sees the unclosed
+// collection as written.
+TEST(Scanner, UnclosedFlowDropsUndecidedKeysAtEnd) {
   ExpectTokens({
       {"open sequence", "[a",
-       {"BLOCK_MAP_START @0:0", "KEY @0:0", "FLOW_SEQ_START @0:0", "KEY @0:1",
-        R"(SCALAR "a" @0:1)"}},
+       {"FLOW_SEQ_START @0:0", R"(SCALAR "a" @0:1)"}},
       {"open map around an open sequence", "{a: [b",
-       {"BLOCK_MAP_START @0:0", "KEY @0:0", "FLOW_MAP_START @0:0", "KEY @0:1",
-        R"(SCALAR "a" @0:1)", "VALUE @0:2", "FLOW_SEQ_START @0:4", "KEY @0:5",
-        R"(SCALAR "b" @0:5)"}},
+       {"FLOW_MAP_START @0:0", "KEY @0:1", R"(SCALAR "a" @0:1)",
+        "VALUE @0:2", "FLOW_SEQ_START @0:4", R"(SCALAR "b" @0:5)"}},
       {"open sequence as a block value: no block end", "a: [b",
        {"BLOCK_MAP_START @0:0", "KEY @0:0", R"(SCALAR "a" @0:0)",
-        "VALUE @0:1", "FLOW_SEQ_START @0:3", "KEY @0:4",
-        R"(SCALAR "b" @0:4)"}},
+        "VALUE @0:1", "FLOW_SEQ_START @0:3", R"(SCALAR "b" @0:4)"}},
+      {"block key without ':' on the last line", "a: 1\nb",
+       {"BLOCK_MAP_START @0:0", "KEY @0:0", R"(SCALAR "a" @0:0)",
+        "VALUE @0:1", R"(SCALAR "1" @0:3)", R"(SCALAR "b" @1:0)",
+        "BLOCK_MAP_END @1:0"}},
   });
 }
 
@@ -592,9 +607,6 @@ FlowLine FlowSequenceLine(int entries, bool close) {
     }
     const std::string entry = "e" + std::to_string(i);
     const int column = static_cast<int>(line.text.size());
-    // The last entry of an unclosed sequence keeps its undecided key.
-    if (!close && i == entries - 1)
-      line.content.push_back(Tok("KEY", 0, column));
     line.content.push_back(Tok("SCALAR", entry, 0, column));
     line.text += entry;
   }
@@ -630,8 +642,7 @@ TEST(Scanner, PossibleKeyHoldsBackManyTokens) {
   {
     SCOPED_TRACE("an unclosed sequence of 300 entries");
     const FlowLine seq = FlowSequenceLine(300, false);
-    std::vector<std::string> tokens = {"BLOCK_MAP_START @0:0", "KEY @0:0",
-                                       "FLOW_SEQ_START @0:0"};
+    std::vector<std::string> tokens = {"FLOW_SEQ_START @0:0"};
     tokens.insert(tokens.end(), seq.content.begin(), seq.content.end());
     ExpectTokens(seq.text, tokens);
   }
@@ -708,7 +719,7 @@ TEST(Scanner, SkipsBlanksAndComments) {
       {"comment inside a flow sequence", "[a, # c\n b]",
        {"FLOW_SEQ_START @0:0", R"(SCALAR "a" @0:1)", "FLOW_ENTRY @0:2",
         R"(SCALAR "b" @1:1)", "FLOW_SEQ_END @1:2"}},
-      {"a lone carriage return does not end a comment", "# a\rb: c\nx",
+      {"a lone carriage return ends a comment", "# a\rx",
        {R"(SCALAR "x" @1:0)"}},
       {"comment ended by carriage return and line feed", "# c\r\nx",
        {R"(SCALAR "x" @1:0)"}},

@@ -280,7 +280,8 @@ TEST_P(StreamEncoding, DecodesMixedTextToUtf8) {
 TEST_P(StreamEncoding, MarksCountDecodedBytesAndLineFeeds) {
   const EncodingCase& enc = std::get<0>(GetParam());
   const bool withMark = std::get<1>(GetParam());
-  // A carriage return alone is no line break; "\r\n" is one.
+  // "\r\n" is one line break; a carriage return alone is one too, and
+  // reads as a line feed, one character like the one it stands for.
   const std::vector<std::uint32_t> cps = {'a',  '\r', '\n', 'b', 0xE9,
                                           '\r', 'c',  '\n', 'd'};
   struct Step {
@@ -290,8 +291,8 @@ TEST_P(StreamEncoding, MarksCountDecodedBytesAndLineFeeds) {
   const Step steps[] = {
       {'a', {1, 0, 1}},  {'\r', {2, 0, 2}},   {'\n', {3, 1, 0}},
       {'b', {4, 1, 1}},  {'\xC3', {5, 1, 2}}, {'\xA9', {6, 1, 3}},
-      {'\r', {7, 1, 4}}, {'c', {8, 1, 5}},    {'\n', {9, 2, 0}},
-      {'d', {10, 2, 1}}, {Eoi, {11, 2, 2}},   {Eoi, {12, 2, 3}},
+      {'\n', {7, 2, 0}}, {'c', {8, 2, 1}},    {'\n', {9, 3, 0}},
+      {'d', {10, 3, 1}}, {Eoi, {11, 3, 2}},   {Eoi, {12, 3, 3}},
   };
   std::istringstream in((withMark ? enc.mark : std::string()) +
                         Encode(cps, enc.encoding));
@@ -598,10 +599,14 @@ TEST_P(StreamChunked, LongInputDecodesAcrossReadBoundaries) {
   const EncodingCase& enc = std::get<0>(GetParam());
   const bool withMark = std::get<1>(GetParam());
   const std::streamsize chunk = std::get<2>(GetParam());
-  const std::uint32_t cycle[] = {'a',      '\n', 0xE9,  0x4E2D, 0x1F600, 'b',
-                                 0x10FFFF, '\r', 0x7FF, 0x800,  'z'};
+  // Lone carriage returns and CR LF pairs land on every read boundary
+  // somewhere; each lone one reads as a line feed, a pair stays a pair.
+  const std::uint32_t cycle[] = {'a',   '\n', 0xE9, 0x4E2D, 0x1F600,
+                                 'b',   0x10FFFF, '\r', 0x7FF, '\r',
+                                 '\n', 0x800, 'z'};
   std::vector<std::uint32_t> cps = {'k'};
-  for (int i = 0; i < 3000; ++i) cps.push_back(cycle[i % 11]);
+  for (int i = 0; i < 4000; ++i) cps.push_back(cycle[i % 13]);
+  cps.push_back('\r');  // last of all, with nothing after it
   const std::string bytes =
       (withMark ? enc.mark : std::string()) + Encode(cps, enc.encoding);
   ASSERT_GT(bytes.size(), 3 * Stream::PrefetchSize);
@@ -610,7 +615,11 @@ TEST_P(StreamChunked, LongInputDecodesAcrossReadBoundaries) {
   std::istream in(&buf);
   Stream stream(in);
   EXPECT_EQ(stream.encoding(), enc.encoding);
-  const std::string expected = Utf8Of(cps);
+  std::vector<std::uint32_t> read = cps;
+  for (std::size_t i = 0; i < read.size(); ++i)
+    if (read[i] == '\r' && (i + 1 == read.size() || read[i + 1] != '\n'))
+      read[i] = '\n';
+  const std::string expected = Utf8Of(read);
   const std::string actual = Drain(stream);
   ASSERT_EQ(actual.size(), expected.size());
   const auto diff =

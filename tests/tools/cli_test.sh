@@ -280,7 +280,7 @@ case $group in
     expect_text 0 $'{\n  "a": 1,\n  "b": [\n    "x",\n    {}\n  ],\n  "c": {\n    "d": []\n  }\n}\n[\n  "k"\n]\n' ''
 
     label="core schema scalars"
-    run '[~, null, Null, NULL, , true, True, TRUE, false, False, FALSE, tRUE, 0, -0, +7, 007, 0o17, 0x1F, 0xff, 0o, 0x, 1.5, +1.50, -.5, 1., 1e3, 2.5E-07, .inf, -.inf, .NaN, 1e, 1_000, 0b1, 12:30]' json
+    run '[~, null, Null, NULL, !!null , true, True, TRUE, false, False, FALSE, tRUE, 0, -0, +7, 007, 0o17, 0x1F, 0xff, 0o, 0x, 1.5, +1.50, -.5, 1., 1e3, 2.5E-07, .inf, -.inf, .NaN, 1e, 1_000, 0b1, 12:30]' json
     expect_text 0 $'[null,null,null,null,null,true,true,true,false,false,false,"tRUE",0,-0,7,7,15,31,255,"0o","0x",1.5,1.50,-0.5,1.0,1e3,2.5E-07,".inf","-.inf",".NaN","1e","1_000","0b1","12:30"]\n' ''
 
     label="integers of any size stay exact"
@@ -290,6 +290,10 @@ case $group in
     label="quoted, block and tagged scalars"
     run $'- "1"\n- \'true\'\n- |\n  3\n- !!str 4\n- !!int 5\n- !!int x\n- !!float 6\n- !!bool yes\n- !!null ~\n- !local 7\n- ! 8\n' json
     expect_text 0 $'["1","true","3\\n","4",5,"x",6,"yes",null,"7","8"]\n' ''
+
+    label="a null spelling with a string tag is that text"
+    run $'- !!str null\n- !!str ~\n- !!str\n- ! null\n- null\n' json
+    expect_text 0 $'["null","~","","null",null]\n' ''
 
     label="string escapes"
     run $'["a\\"b\\\\c/", "\\t\\n\\r\\b\\f\\x01\\x1f\\x7f", "\\u00e9\\u2028\\U0001F600"]' json
@@ -331,6 +335,12 @@ case $group in
     run $'? a: 1\n: v\n' json --pretty
     expect 1 '' \
       '<stdin>:1:3: a map key must be a scalar to become a JSON object key\n? a: 1\n  ^\n'
+
+    label="an unclosed flow collection is reported as such"
+    run '[1, 2' json
+    expect 1 '' '<stdin>:1:1: end of sequence flow not found\n[1, 2\n^\n'
+    run $'a: {b: [1,\n  2' json
+    expect 1 '' '<stdin>:2:1: end of sequence flow not found\n  2\n^\n'
 
     label="an alias inside the collection it names"
     run $'x: &m {a: [*m]}\n' json

@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: MIT
+// The reading rules that decide, beyond the token grammar, what a text
+// means: valid documents that once read wrong, and texts that would be
+// misread unless refused. One table per group, with small fixtures; the
+// YAML test suite covers the same ground at large (suite_test.cpp).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "event_lines.h"
+#include "support/expect_error.h"
+#include "treeloom/exceptions.h"
+
+namespace {
+
+using treeloom_test::EventLines;
+using treeloom_test::ParseAll;
+using treeloom_test::ThrowsAt;
+using Lines = std::vector<std::string>;
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  Lines expected;
+};
+
+void ExpectReads(const std::vector<ReadCase>& cases) {
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      EXPECT_EQ(EventLines(c.input), c.expected);
+    } catch (const YAML::Exception& e) {
+      ADD_FAILURE() << "unexpected exception: " << e.what();
+    }
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string input;
+  const char* message;
+  int line;
+  int column;
+};
+
+void ExpectRefusals(const std::vector<RefusalCase>& cases) {
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ThrowsAt<YAML::ParserException>([&] { ParseAll(c.input); },
+                                                c.message, c.line, c.column));
+  }
+}
+
+TEST(ReadingRules, FlowMapKeysMaySpanLines) {
+  ExpectReads({
+      {"quoted key, ':' on the next line", "{\"foo\"\n: \"bar\"}",
+       {"+DOC", "+MAP {}", "=VAL \"foo", "=VAL \"bar", "-MAP", "-DOC"}},
+      {"plain key over two lines", "{a\n  b: c}",
+       {"+DOC", "+MAP {}", "=VAL :a b", "=VAL :c", "-MAP", "-DOC"}},
+      {"key longer than 1024 characters", "{" + std::string(1500, 'k') + ": v}",
+       {"+DOC", "+MAP {}", "=VAL :" + std::string(1500, 'k'), "=VAL :v",
+        "-MAP", "-DOC"}},
+      {"flow sequence as a key over two lines", "{[a,\n b]: c}",
+       {"+DOC", "+MAP {}", "+SEQ []", "=VAL :a", "=VAL :b", "-SEQ", "=VAL :c",
+        "-MAP", "-DOC"}},
+  });
+  // A key that opens a single-pair map in a flow sequence, and a key of a
+  // block map, stay on one line.
+  ExpectRefusals({
+      {"single-pair map key over two lines", "[a\n: b]",
+       "end of sequence flow not found", 1, 0},
+      {"block map key over two lines", "a\nb: c", "illegal map value", 1, 1},
+  });
+}
+
+TEST(ReadingRules, QuestionMarkInFlowPlainScalars) {
+  ExpectReads({
+      {"inside", "[a?b]", {"+DOC", "+SEQ []", "=VAL :a?b", "-SEQ", "-DOC"}},
+      {"first", "[?x]", {"+DOC", "+SEQ []", "=VAL :?x", "-SEQ", "-DOC"}},
+      {"first in a key", "{?x: y}",
+       {"+DOC", "+MAP {}", "=VAL :?x", "=VAL :y", "-MAP", "-DOC"}},
+      {"before a blank inside", "[a? b]",
+       {"+DOC", "+SEQ []", "=VAL :a? b", "-SEQ", "-DOC"}},
+      {"explicit key", "{? a: b}",
+       {"+DOC", "+MAP {}", "=VAL :a", "=VAL :b", "-MAP", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, LinesOfBlanksWithTabsInBlockCollections) {
+  const Lines map = {"+DOC",   "+MAP",   "=VAL :a", "=VAL :1",
+                     "=VAL :b", "=VAL :2", "-MAP",    "-DOC"};
+  ExpectReads({
+      {"a tab alone between entries", "a: 1\n\t\nb: 2", map},
+      {"spaces and a tab", "a: 1\n  \t\nb: 2", map},
+      {"a tab alone after the last entry", "a: 1\nb: 2\n\t", map},
+      {"in a sequence", "- x\n\t\n- y",
+       {"+DOC", "+SEQ", "=VAL :x", "=VAL :y", "-SEQ", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"a tab indenting content", "a: 1\n\tb: 2",
+       "illegal tab when looking for indentation", 1, 0},
+      {"a tab alone below a block scalar's indentation", "a: |\n  x\n\t\n  y",
+       "illegal tab when looking for indentation", 2, 0},
+  });
+}
+
+TEST(ReadingRules, SurrogatePairEscapes) {
+  ExpectReads({
+      {"a pair is one character", "\"\\uD834\\uDD1E\"",
+       {"+DOC", "=VAL \"\xF0\x9D\x84\x9E", "-DOC"}},
+      {"pairs among text", "[\"a\\ud83d\\ude00b\"]",
+       {"+DOC", "+SEQ []", "=VAL \"a\xF0\x9F\x98\x80" "b", "-SEQ", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"a lone high surrogate", "\"\\uD834x\"", "invalid unicode: 55348", 0, 7},
+      {"a lone low surrogate", "\"\\uDD1E\"", "invalid unicode: 56606", 0, 7},
+      {"a high surrogate before a plain character escape",
+       "\"\\uD834\\u0041\"", "invalid unicode: 55348", 0, 7},
+  });
+}
+
+TEST(ReadingRules, EscapesAreThoseOfYaml) {
+  ExpectRefusals({
+      {"escaped single quote", "\"it\\'s\"", "unknown escape character: '", 0,
+       5},
+      {"escaped letter", "\"\\q\"", "unknown escape character: q", 0, 3},
+  });
+}
+
+TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
+  ExpectReads({
+      {"alone", "...\n", {}},
+      {"after a comment", "# c\n...\n", {}},
+      {"before a document", "...\n--- a\n", {"+DOC", "=VAL :a", "-DOC"}},
+      {"two after a document", "a\n...\n...\n", {"+DOC", "=VAL :a", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, BlockScalarEndingWithoutLineBreak) {
+  ExpectReads({
+      {"a literal's last line", "run: |\n  kill $PID",
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID\\n", "-MAP", "-DOC"}},
+      {"a more indented line of blanks", "foo: |\n  x\n   ",
+       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n \\n", "-MAP", "-DOC"}},
+      {"kept, blanks only", "- |+\n   ",
+       {"+DOC", "+SEQ", "=VAL \"\\n", "-SEQ", "-DOC"}},
+      {"folded", "- >\n  a\n  b",
+       {"+DOC", "+SEQ", "=VAL \"a b\\n", "-SEQ", "-DOC"}},
+      {"stripped", "- |-\n  a",
+       {"+DOC", "+SEQ", "=VAL \"a", "-SEQ", "-DOC"}},
+      {"the header alone", "- |",
+       {"+DOC", "+SEQ", "=VAL \"", "-SEQ", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, LeadingEmptyLinesOfBlockScalars) {
+  ExpectReads({
+      {"as indented as the text", "- |\n  \n  x\n",
+       {"+DOC", "+SEQ", "=VAL \"\\nx\\n", "-SEQ", "-DOC"}},
+      {"less indented than the text", "- |\n \n  x\n",
+       {"+DOC", "+SEQ", "=VAL \"\\nx\\n", "-SEQ", "-DOC"}},
+      {"no text at all", "- |\n     \n- b\n",
+       {"+DOC", "+SEQ", "=VAL \"", "=VAL :b", "-SEQ", "-DOC"}},
+      {"explicit indentation", "- |1\n   \n  x\n",
+       {"+DOC", "+SEQ", "=VAL \"  \\n x\\n", "-SEQ", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"more indented than the text", "- |\n   \n  x\n",
+       "a leading empty line of a block scalar is indented more than its first "
+       "line of text",
+       1, 3},
+      {"folded, at the top level", ">\n \n  \nx\n",
+       "a leading empty line of a block scalar is indented more than its first "
+       "line of text",
+       2, 2},
+  });
+}
+
+TEST(ReadingRules, TagSuffixEscapesAreDecoded) {
+  ExpectReads({
+      {"named handle", "%TAG !e! tag:example.com,2000:app/\n--- !e!tag%21 x",
+       {"+DOC", "=VAL <tag:example.com,2000:app/tag!> \"x", "-DOC"}},
+      {"secondary handle", "!!st%72 x",
+       {"+DOC", "=VAL <tag:yaml.org,2002:str> \"x", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, NullSpellingsWithATagAreText) {
+  ExpectReads({
+      {"string tags", "- !!str null\n- !!str ~\n- !!str\n- !!str NULL",
+       {"+DOC", "+SEQ", "=VAL <tag:yaml.org,2002:str> \"null",
+        "=VAL <tag:yaml.org,2002:str> \"~", "=VAL <tag:yaml.org,2002:str> \"",
+        "=VAL <tag:yaml.org,2002:str> \"NULL", "-SEQ", "-DOC"}},
+      {"as a key", "!!str null: 1",
+       {"+DOC", "+MAP", "=VAL <tag:yaml.org,2002:str> \"null", "=VAL :1",
+        "-MAP", "-DOC"}},
+      {"untagged spellings stay nulls", "[null, ~, Null, NULL]",
+       {"+DOC", "+SEQ []", "=VAL :", "=VAL :", "=VAL :", "=VAL :", "-SEQ",
+        "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, SinglePairMapsInFlowSequencesAreFlowMaps) {
+  ExpectReads({
+      {"with a key", "[a: 1]",
+       {"+DOC", "+SEQ []", "+MAP {}", "=VAL :a", "=VAL :1", "-MAP", "-SEQ",
+        "-DOC"}},
+      {"without a key", "[: 1]",
+       {"+DOC", "+SEQ []", "+MAP {}", "=VAL :", "=VAL :1", "-MAP", "-SEQ",
+        "-DOC"}},
+      {"explicit key", "[? a : 1]",
+       {"+DOC", "+SEQ []", "+MAP {}", "=VAL :a", "=VAL :1", "-MAP", "-SEQ",
+        "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, LoneCarriageReturnIsALineBreak) {
+  ExpectReads({
+      {"between map entries", "a: 1\rb: 2\r",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :1", "=VAL :b", "=VAL :2", "-MAP",
+        "-DOC"}},
+      {"mixed with CR LF and LF", "- a\r\n- b\r- c\n",
+       {"+DOC", "+SEQ", "=VAL :a", "=VAL :b", "=VAL :c", "-SEQ", "-DOC"}},
+      {"folds a quoted scalar", "'a\rb'", {"+DOC", "=VAL \"a b", "-DOC"}},
+      {"ends a comment", "# c\ra", {"+DOC", "=VAL :a", "-DOC"}},
+      {"in a literal block", "|\r x\r y\r", {"+DOC", "=VAL \"x\\ny\\n", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"marks count it as a line break", "a: 1\rb: ]", "illegal flow end", 1, 3},
+  });
+}
+
+TEST(ReadingRules, OneRootNodePerDocument) {
+  const char* const content =
+      "content after the root node of a document; a new document needs '---'";
+  ExpectRefusals({
+      {"a map after a sequence", "- a\n- b\nc: 1", content, 2, 0},
+      {"a scalar after a flow sequence", "[a]\nb", content, 1, 0},
+      {"a map after a flow map", "{a: 1}\nb: 2", content, 1, 0},
+      {"a sequence after a less indented map", "  a: 1\n- b", content, 1, 0},
+      {"a directive after a document", "a: 1\n%YAML 1.2\n---\nb",
+       "a directive inside a document; the document needs '...' before it", 1,
+       0},
+  });
+  ExpectReads({
+      {"document markers between", "- a\n---\nc: 1\n...\n[a]\n---\nb",
+       {"+DOC", "+SEQ", "=VAL :a", "-SEQ", "-DOC", "+DOC", "+MAP", "=VAL :c",
+        "=VAL :1", "-MAP", "-DOC", "+DOC", "+SEQ []", "=VAL :a", "-SEQ",
+        "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+      {"a directive after an end marker", "a\n...\n%YAML 1.2\n--- b",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, ImplicitKeyNeedsItsValueIndicator) {
+  ExpectRefusals({
+      {"last line of a map", "a: 1\nb\n", "end of map not found", 1, 0},
+      {"last line, no line break", "server:\n  port: 80\n  host",
+       "end of map not found", 2, 2},
+      {"inner map", "a:\n  b: 1\n  c\nd: 2", "illegal map value", 3, 1},
+  });
+}
+
+TEST(ReadingRules, FlowCollectionsHoldNoEmptyEntries) {
+  ExpectRefusals({
+      {"leading separator", "[,a]", "end of sequence flow not found", 0, 1},
+      {"doubled separator", "[a,,b]", "end of sequence flow not found", 0, 3},
+      {"doubled separator in a map", "{a: 1,,}", "end of map flow not found",
+       0, 6},
+      {"lone separator in a map", "{,}", "end of map flow not found", 0, 1},
+      {"a hyphen alone", "[-]", "unknown token", 0, 1},
+  });
+  ExpectReads({
+      {"one trailing separator", "[a, b, ]",
+       {"+DOC", "+SEQ []", "=VAL :a", "=VAL :b", "-SEQ", "-DOC"}},
+      {"an empty key", "{: a}",
+       {"+DOC", "+MAP {}", "=VAL :", "=VAL :a", "-MAP", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, PropertiesEndAtABlank) {
+  ExpectRefusals({
+      {"tag glued to a flow map", "---\n!invalid{}tag scalar",
+       "illegal character found while scanning tag", 1, 8},
+      {"verbatim tag glued to text", "!<a>b", "illegal character found while "
+       "scanning tag", 0, 4},
+      {"anchor glued to a flow sequence", "&a[b]",
+       "illegal character found while scanning anchor", 0, 2},
+  });
+  ExpectReads({
+      {"tag before a flow separator", "[!!str , a]",
+       {"+DOC", "+SEQ []", "=VAL <tag:yaml.org,2002:str> \"", "=VAL :a", "-SEQ",
+        "-DOC"}},
+      {"tag before a closing brace", "{a: !t}",
+       {"+DOC", "+MAP {}", "=VAL :a", "=VAL <!t> \"", "-MAP", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, CommentNeedsABlankBeforeIt) {
+  ExpectRefusals({
+      {"after a double-quoted scalar", "\"a\"#c", "unknown token", 0, 3},
+      {"after a JSON-style value indicator", "{'a':#c}", "unknown token", 0, 5},
+      {"after a flow sequence", "[a]#c", "unknown token", 0, 3},
+      {"after a block scalar header", "a: |#c\n  x",
+       "unexpected character in block scalar", 0, 4},
+  });
+  ExpectReads({
+      {"'#' inside a plain scalar", "a#b", {"+DOC", "=VAL :a#b", "-DOC"}},
+      {"after a blank", "\"a\" #c", {"+DOC", "=VAL \"a", "-DOC"}},
+      {"at the start of a line", "[a,\n#c\n b]",
+       {"+DOC", "+SEQ []", "=VAL :a", "=VAL :b", "-SEQ", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, DirectivesBelongToTheDocumentAfterThem) {
+  const char* const message =
+      "directives must be followed by a document start marker '---'";
+  ExpectRefusals({
+      {"directives alone", "%YAML 1.2\n%TAG ! a:\n", message, 2, 0},
+      {"directives then an end marker", "%YAML 1.2\n...\n", message, 1, 0},
+      {"directives then a bare document", "%YAML 1.2\na", message, 1, 0},
+      {"a handle in a later document", "%TAG !e! a:\n--- !e!x\n--- !e!y",
+       "tag handle not declared by a %TAG directive of the document: !e!", 2,
+       4},
+  });
+}
+
+TEST(ReadingRules, PropertiesIndentedMoreThanTheirCollection) {
+  const char* const message =
+      "an anchor or tag must be indented more than the collection holding its "
+      "node";
+  ExpectRefusals({
+      {"anchor at the key column", "seq:\n&anchor\n- a\n- b", message, 1, 0},
+      {"tag at the key column", "key: &x\n!!map\n  a: b", message, 1, 0},
+      {"inner map", "a:\n  b:\n  !t\n  - x", message, 2, 2},
+  });
+  ExpectReads({
+      {"on the key's line", "seq: &a\n- x",
+       {"+DOC", "+MAP", "=VAL :seq", "+SEQ &1", "=VAL :x", "-SEQ", "-MAP",
+        "-DOC"}},
+      {"on a line of their own, indented", "key:\n  &x !!map\n  a: b",
+       {"+DOC", "+MAP", "=VAL :key", "+MAP &1 <tag:yaml.org,2002:map>",
+        "=VAL :a", "=VAL :b", "-MAP", "-MAP", "-DOC"}},
+      {"of a key, at the key column", "&k a: 1",
+       {"+DOC", "+MAP", "=VAL &1 :a", "=VAL :1", "-MAP", "-DOC"}},
+  });
+}
+
+TEST(ReadingRules, FlowLinesIndentedMoreThanTheBlockAround) {
+  const char* const message =
+      "line indented less than the node it continues requires";
+  ExpectRefusals({
+      {"an entry at the key column", "k: [a,\nb]", message, 1, 0},
+      {"a key at the key column", "k: {\nk\n:\nv\n}", message, 1, 0},
+      {"a tab for indentation", "- [\n\tfoo,\n foo\n ]", message, 1, 1},
+  });
+  ExpectReads({
+      {"indented entries", "k: [a,\n b]",
+       {"+DOC", "+MAP", "=VAL :k", "+SEQ []", "=VAL :a", "=VAL :b", "-SEQ",
+        "-MAP", "-DOC"}},
+      // Kept: a line that only closes the collection may stand anywhere.
+      {"closing bracket at the key column", "k: {\n  a: 1\n}\nl: 2",
+       {"+DOC", "+MAP", "=VAL :k", "+MAP {}", "=VAL :a", "=VAL :1", "-MAP",
+        "=VAL :l", "=VAL :2", "-MAP", "-DOC"}},
+      {"at the top level, any column", "{\n\"a\": [\n1\n]\n}",
+       {"+DOC", "+MAP {}", "=VAL \"a", "+SEQ []", "=VAL :1", "-SEQ", "-MAP",
+        "-DOC"}},
+      // Kept: continuation lines of quoted scalars.
+      {"quoted continuation at the key column", "k: \"a\nb\"",
+       {"+DOC", "+MAP", "=VAL :k", "=VAL \"a b", "-MAP", "-DOC"}},
+  });
+}
+
+}  // namespace
