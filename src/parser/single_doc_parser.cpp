@@ -71,6 +71,10 @@ void SingleDocParser::PushCollection(CollectionType::value type,
 }
 
 void SingleDocParser::HandleNode(EventHandler& handler) {
+  // The limit set for this node's properties, taken before any return.
+  const Mark::value_type minColumn = propertyMinColumn;
+  propertyMinColumn = -1;
+
   if (scanner.empty()) {
     handler.OnNull(scanner.mark(), NoAnchor);
     return;
@@ -100,8 +104,6 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
 
   std::string tag;
   AnchorId anchor = NoAnchor;
-  const Mark::value_type minColumn = propertyMinColumn;
-  propertyMinColumn = -1;
   ParseProperties(tag, anchor, minColumn);
 
   // Properties that end the input stand for an empty node, as before any

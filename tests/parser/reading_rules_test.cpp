@@ -342,6 +342,9 @@ TEST(ReadingRules, PropertiesIndentedMoreThanTheirCollection) {
       {"on a line of their own, indented", "key:\n  &x !!map\n  a: b",
        {"+DOC", "+MAP", "=VAL :key", "+MAP &1 <tag:yaml.org,2002:map>",
         "=VAL :a", "=VAL :b", "-MAP", "-MAP", "-DOC"}},
+      {"of a key after an alias value", "a: &x 1\nb: *x\n&k c: 1",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL &1 :1", "=VAL :b", "=ALI *1",
+        "=VAL &2 :c", "=VAL :1", "-MAP", "-DOC"}},
       {"of a key, at the key column", "&k a: 1",
        {"+DOC", "+MAP", "=VAL &1 :a", "=VAL :1", "-MAP", "-DOC"}},
   });
