@@ -80,6 +80,7 @@ constexpr char BadPushback[] = "appending to a non-sequence";
 constexpr char BadSubscript[] = "operator[] call on a scalar";
 constexpr char BadFile[] = "bad file";
 constexpr char BadConversion[] = "bad conversion";
+constexpr char BadDereference[] = "dereferencing an iterator at its end";
 
 // Streaming writer (recorded, never thrown).
 constexpr char UnexpectedBeginDoc[] = "Unexpected begin document";

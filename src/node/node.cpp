@@ -206,10 +206,31 @@ std::size_t memory::size() const {
   return n;
 }
 
+const memory& memory_holder::root() const {
+  const memory* p = pool.get();
+  while (p->joined) p = p->joined.get();
+  return *p;
+}
+
+memory& memory_holder::current_pool() {
+  while (pool->joined) pool = pool->joined;  // copies before it releases
+  return *pool;
+}
+
 void memory_holder::merge(memory_holder& other) {
-  if (pool == other.pool) return;
-  pool->merge(*other.pool);
-  other.pool = pool;
+  memory& mine = current_pool();
+  memory& theirs = other.current_pool();
+  if (&mine == &theirs) return;
+  // The pool with fewer blocks gives them up, so that a pool is redirected
+  // only when its set at least doubles and chains stay logarithmic.
+  const bool keepMine = mine.blocks.size() >= theirs.blocks.size();
+  std::shared_ptr<memory>& kept = keepMine ? pool : other.pool;
+  std::shared_ptr<memory>& given = keepMine ? other.pool : pool;
+  kept->merge(*given);
+  given->blocks.clear();
+  given->held.clear();
+  given->joined = kept;
+  given = kept;
 }
 
 }  // namespace detail

@@ -20,37 +20,92 @@ bool BothDefined(const node_pair& pair) {
 }
 }  // namespace
 
-collection_iterator::collection_iterator(node_map::const_iterator pos,
-                                         node_map::const_iterator end)
-    : kind_(map), map_(pos), map_end_(end) {
+collection_iterator::collection_iterator(const node_data& data,
+                                         kind_type kind, std::size_t index)
+    : data_(&data), kind_(kind), index_(index) {
+  limit_ = stored();
+  if (index_ > limit_) index_ = limit_;
   skip_undefined();
+  note();
 }
 
+std::size_t collection_iterator::stored() const {
+  switch (kind_) {
+    case sequence:
+      return data_->type() == NodeType::Sequence ? data_->sequence().size()
+                                                 : 0;
+    case map:
+      return data_->type() == NodeType::Map ? data_->map().size() : 0;
+    case none:
+      break;
+  }
+  return 0;
+}
+
+bool collection_iterator::at_end() const {
+  return kind_ == none || index_ >= std::min(limit_, stored());
+}
+
+node* collection_iterator::entry() const { return data_->sequence()[index_]; }
+
+node_pair collection_iterator::pair() const { return data_->map()[index_]; }
+
 void collection_iterator::skip_undefined() {
-  while (map_ != map_end_ && !BothDefined(*map_)) ++map_;
+  if (kind_ != map) return;
+  const node_map& pairs = data_->map();
+  const std::size_t end = std::min(limit_, stored());
+  while (index_ < end && !BothDefined(pairs[index_])) ++index_;
+}
+
+void collection_iterator::note() {
+  if (at_end()) {
+    noted_first_ = noted_second_ = nullptr;
+  } else if (kind_ == sequence) {
+    noted_first_ = entry();
+    noted_second_ = nullptr;
+  } else {
+    const node_pair p = pair();
+    noted_first_ = p.first;
+    noted_second_ = p.second;
+  }
+}
+
+bool collection_iterator::find_noted() {
+  const std::size_t count = stored();
+  auto matches = [&](std::size_t i) {
+    if (kind_ == sequence) return data_->sequence()[i] == noted_first_;
+    const node_pair& p = data_->map()[i];
+    return p.first == noted_first_ && p.second == noted_second_;
+  };
+  if (index_ < count && matches(index_)) return true;
+  // Only removals move what stood here, and only towards the front.
+  for (std::size_t i = std::min(index_, count); i > 0; --i) {
+    if (matches(i - 1)) {
+      const std::size_t removed = index_ - (i - 1);
+      limit_ -= std::min(removed, limit_);
+      index_ = i - 1;
+      return true;
+    }
+  }
+  // The noted one itself is gone; the one after it moved into its place.
+  if (limit_ > 0) --limit_;
+  return false;
 }
 
 collection_iterator& collection_iterator::operator++() {
-  if (kind_ == sequence) {
-    ++seq_;
-  } else if (kind_ == map) {
-    ++map_;
-    skip_undefined();
-  }
+  if (at_end()) return *this;
+  if (find_noted()) ++index_;
+  skip_undefined();
+  note();
   return *this;
 }
 
 bool collection_iterator::operator==(const collection_iterator& other) const {
   if (kind_ != other.kind_) return false;
-  switch (kind_) {
-    case sequence:
-      return seq_ == other.seq_;
-    case map:
-      return map_ == other.map_;
-    case none:
-      break;
-  }
-  return true;
+  if (kind_ == none) return true;
+  const bool end = at_end();
+  if (end || other.at_end()) return end && other.at_end();
+  return data_ == other.data_ && index_ == other.index_;
 }
 
 node_data::node_data() = default;
@@ -164,9 +219,9 @@ collection_iterator node_data::begin() const {
   if (!defined_) return {};
   switch (type_) {
     case NodeType::Sequence:
-      return collection_iterator(sequence().begin());
+      return collection_iterator(*this, collection_iterator::sequence, 0);
     case NodeType::Map:
-      return collection_iterator(map().begin(), map().end());
+      return collection_iterator(*this, collection_iterator::map, 0);
     default:
       return {};
   }
@@ -176,9 +231,11 @@ collection_iterator node_data::end() const {
   if (!defined_) return {};
   switch (type_) {
     case NodeType::Sequence:
-      return collection_iterator(sequence().end());
+      return collection_iterator(*this, collection_iterator::sequence,
+                                 sequence().size());
     case NodeType::Map:
-      return collection_iterator(map().end(), map().end());
+      return collection_iterator(*this, collection_iterator::map,
+                                 map().size());
     default:
       return {};
   }

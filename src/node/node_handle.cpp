@@ -265,13 +265,13 @@ void Node::ThrowBadConversion(const char*) const {
 Node::iterator Node::begin() {
   ThrowIfInvalid();
   if (!target) return iterator();
-  return iterator(target->begin(), target->end(), holder);
+  return iterator(target->begin(), holder);
 }
 
 Node::iterator Node::end() {
   ThrowIfInvalid();
   if (!target) return iterator();
-  return iterator(target->end(), target->end(), holder);
+  return iterator(target->end(), holder);
 }
 
 Node::const_iterator Node::begin() const {
@@ -299,49 +299,42 @@ void NodeIteratorValue::Bind(const Node& entry, const Node& key,
 }
 
 NodeIterator::NodeIterator(const detail::collection_iterator& pos,
-                           const detail::collection_iterator& end_,
                            std::shared_ptr<detail::memory_holder> holder_)
-    : position(pos), end(end_), holder(std::move(holder_)) {
-  SkipUndefined();
-}
+    : position(pos), holder(std::move(holder_)) {}
 
 // A sequence counts its entries up to the first one that is not defined
 // (appended by a lookup one past the end and never assigned), and shows
 // the same entries: iteration stops there, as size() does.
-void NodeIterator::SkipUndefined() {
-  if (position.kind() == detail::collection_iterator::sequence &&
-      position != end && !position.entry()->defined())
-    position = end;
+bool NodeIterator::AtEnd() const {
+  if (position.at_end()) return true;
+  return position.kind() == detail::collection_iterator::sequence &&
+         !position.entry()->defined();
 }
 
 // The element is built on first use at each position: the end position is
 // never dereferenced, and a position that is only compared costs nothing.
 void NodeIterator::Load() const {
   if (loaded) return;
+  if (AtEnd()) throw BadDereference(YAML::Mark::NullMark(), ErrorMsg::BadDereference);
   const Node invalid{Node::Invalid{}};
-  switch (position.kind()) {
-    case detail::collection_iterator::sequence:
-      value.Bind(Node(*position.entry(), holder), invalid, invalid);
-      break;
-    case detail::collection_iterator::map:
-      value.Bind(invalid, Node(*position.pair().first, holder),
-                 Node(*position.pair().second, holder));
-      break;
-    case detail::collection_iterator::none:
-      value.Bind(invalid, invalid, invalid);
-      break;
+  if (position.kind() == detail::collection_iterator::sequence) {
+    value.Bind(Node(*position.entry(), holder), invalid, invalid);
+  } else {
+    const detail::node_pair pair = position.pair();
+    value.Bind(invalid, Node(*pair.first, holder), Node(*pair.second, holder));
   }
   loaded = true;
 }
 
 NodeIterator& NodeIterator::operator++() {
-  ++position;
-  SkipUndefined();
+  if (!AtEnd()) ++position;
   loaded = false;
   return *this;
 }
 
 bool NodeIterator::operator==(const NodeIterator& other) const {
+  const bool end = AtEnd();
+  if (end || other.AtEnd()) return end && other.AtEnd();
   return position == other.position;
 }
 

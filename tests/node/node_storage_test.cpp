@@ -1061,22 +1061,45 @@ TEST(MemoryPool, MemoryMergeAddsEachNodeOnce) {
   EXPECT_EQ(a.size(), 3u);
 }
 
-TEST(MemoryPool, OtherHoldersOfTheOldPoolKeepIt) {
+// A holder that shared the old pool of either side joins the merged pool
+// too: nodes created through it afterwards belong to the one pool that
+// every holder of the joined graphs keeps alive.
+TEST(MemoryPool, OtherHoldersOfEitherOldPoolJoinToo) {
   for (std::size_t old = 1; old <= 4; ++old) {
-    SCOPED_TRACE(old);
-    memory_holder a;
-    a.create_node();
-    memory_holder b;
-    for (std::size_t i = 0; i < old; ++i) b.create_node();
-    memory_holder onOld = b;
-    a.merge(b);
-    EXPECT_FALSE(onOld.shares_pool_with(a));
-    EXPECT_EQ(onOld.size(), old);
-    // A node made in the old pool afterwards is that pool's alone.
-    onOld.create_node();
-    EXPECT_EQ(onOld.size(), old + 1);
-    EXPECT_EQ(a.size(), old + 1);
+    for (const bool onFirst : {false, true}) {
+      SCOPED_TRACE(std::to_string(old) + (onFirst ? " first" : " second"));
+      memory_holder a;
+      a.create_node();
+      memory_holder b;
+      for (std::size_t i = 0; i < old; ++i) b.create_node();
+      memory_holder onOld = onFirst ? a : b;
+      a.merge(b);
+      EXPECT_TRUE(onOld.shares_pool_with(a));
+      EXPECT_TRUE(onOld.shares_pool_with(b));
+      EXPECT_EQ(onOld.size(), old + 1);
+      onOld.create_node();
+      EXPECT_EQ(a.size(), old + 2);
+      EXPECT_EQ(b.size(), old + 2);
+    }
   }
+}
+
+// Chains of joins: each new holder is merged with a holder of an earlier
+// join, never with the root's own; every holder still sees one pool.
+TEST(MemoryPool, HoldersOfChainedJoinsShareOnePool) {
+  std::vector<memory_holder> holders(40);
+  for (std::size_t i = 0; i < holders.size(); ++i)
+    for (std::size_t n = 0; n <= i % 3; ++n) holders[i].create_node();
+  for (std::size_t i = 1; i < holders.size(); ++i)
+    holders[i].merge(holders[i / 2]);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < holders.size(); ++i) total += i % 3 + 1;
+  for (const memory_holder& h : holders) {
+    EXPECT_TRUE(h.shares_pool_with(holders.front()));
+    EXPECT_EQ(h.size(), total);
+  }
+  holders.back().create_node();
+  EXPECT_EQ(holders.front().size(), total + 1);
 }
 
 TEST(MemoryPool, NodesOutliveThePoolTheyWereCreatedIn) {

@@ -226,6 +226,15 @@ class TREELOOM_API Node {
   /// Sequences iterate their entries up to the first one that is not
   /// defined, as size() counts them; maps their pairs whose key and value
   /// are defined (it->first, it->second). Other kinds iterate nothing.
+  ///
+  /// Iterators stay valid, and safe to use, whatever happens to the
+  /// collection meanwhile. An iteration visits the entries or pairs that
+  /// were there when begin() was called: those added meanwhile (push_back,
+  /// assignment to a new key, force_insert, the non-const operator[] of a
+  /// missing key) are not visited. Removing the current entry or pair, or
+  /// one before it, goes on with the one after it. A collection that
+  /// changes kind (a sequence that a lookup turns into a map) ends the
+  /// iteration. Dereferencing an iterator at its end throws BadDereference.
   iterator begin();
   iterator end();
   const_iterator begin() const;
@@ -329,13 +338,11 @@ class TREELOOM_API NodeIterator {
   friend class Node;
   friend class ConstNodeIterator;
   NodeIterator(const detail::collection_iterator& pos,
-               const detail::collection_iterator& end,
                std::shared_ptr<detail::memory_holder> holder);
   void Load() const;
-  void SkipUndefined();
+  bool AtEnd() const;
 
   detail::collection_iterator position;
-  detail::collection_iterator end;
   std::shared_ptr<detail::memory_holder> holder;
   mutable NodeIteratorValue value;
   mutable bool loaded = false;

@@ -3,6 +3,14 @@
 // are created in blocks; a pool holds its blocks through shared pointers, so
 // merging two pools shares blocks instead of copying nodes, and a node lives
 // as long as any pool that holds its block.
+//
+// Joined graphs form one set, kept as a union-find forest of pools: joining
+// two graphs moves the blocks of one set's root pool into the other's and
+// points the emptied root at the one that took them. Every holder reaches
+// its set's root by following those pointers, so all holders of all joined
+// graphs create their nodes in, and keep alive, one pool, however many
+// graphs were joined and in whatever order. The smaller set is the one
+// redirected, which keeps every chain of pointers short.
 #ifndef TREELOOM_NODE_DETAIL_MEMORY_H_
 #define TREELOOM_NODE_DETAIL_MEMORY_H_
 
@@ -47,29 +55,42 @@ class TREELOOM_API memory {
   void spans(std::vector<node_span>& out) const;
 
  private:
+  friend class memory_holder;
+
   std::vector<std::shared_ptr<node_block>> blocks;
   std::unordered_set<const node_block*> held;  // the same blocks, to merge fast
   // The block that new nodes go into: always one this pool made, never one
   // that it shares through a merge.
   mutable node_block* current = nullptr;
+  // Set once this pool's nodes have moved into the pool of a joined graph:
+  // the pool to ask instead. It keeps that pool alive for the holders that
+  // still point here.
+  std::shared_ptr<memory> joined;
 };
 
 class TREELOOM_API memory_holder {
  public:
   memory_holder() : pool(std::make_shared<memory>()) {}
 
-  node& create_node() { return pool->create_node(); }
-  /// Moves `other` onto this holder's pool, which then holds the nodes of
-  /// both. Nothing happens when both already use one pool.
+  node& create_node() { return current_pool().create_node(); }
+  /// Joins the pools of both holders: afterwards they, and every holder
+  /// that shared a pool with either, use one pool holding the nodes of
+  /// both. Nothing happens when they already do.
   void merge(memory_holder& other);
 
   bool shares_pool_with(const memory_holder& other) const {
-    return pool == other.pool;
+    return &root() == &other.root();
   }
-  std::size_t size() const { return pool->size(); }
-  void spans(std::vector<node_span>& out) const { pool->spans(out); }
+  std::size_t size() const { return root().size(); }
+  void spans(std::vector<node_span>& out) const { root().spans(out); }
 
  private:
+  // The pool of the set, found without changing anything, so that threads
+  // reading one graph may ask at once.
+  const memory& root() const;
+  // The same, remembered in this holder for next time; for changes only.
+  memory& current_pool();
+
   std::shared_ptr<memory> pool;
 };
 

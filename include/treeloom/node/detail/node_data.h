@@ -22,43 +22,68 @@ namespace YAML {
 namespace detail {
 
 class node;
+class node_data;
 class memory_holder;
 using shared_memory_holder = std::shared_ptr<memory_holder>;
 using node_seq = std::vector<node*>;
 using node_pair = std::pair<node*, node*>;
 using node_map = std::vector<node_pair>;
 
-/// A position in a sequence or a map. Map positions skip the pairs whose
-/// key or value is not defined.
+/// A position in a sequence or a map: the payload iterated and an index
+/// into its entries or pairs, which are read afresh at every step. So a
+/// position stays safe to use while the collection changes:
+/// - entries and pairs added meanwhile (push_back, insert, a lookup that
+///   adds a pending pair) are not visited: an iteration covers those that
+///   were there when it began, and then ends;
+/// - removing the current entry or pair, or one before it, moves the
+///   position with the rest, so the iteration goes on with the entry after
+///   it; what was removed after the position is not visited;
+/// - a collection that changes kind (a sequence turned into a map by a
+///   lookup, content replaced by another kind) ends the iteration.
+/// Map positions skip the pairs whose key or value is not defined.
 class TREELOOM_API collection_iterator {
  public:
   enum kind_type { none, sequence, map };
 
   collection_iterator() = default;
-  collection_iterator(node_seq::const_iterator seq)
-      : kind_(sequence), seq_(seq) {}
-  collection_iterator(node_map::const_iterator pos,
-                      node_map::const_iterator end);
+  /// The position `index` among the entries (kind sequence) or pairs (kind
+  /// map) of `data`, iterating up to those present now.
+  collection_iterator(const node_data& data, kind_type kind,
+                      std::size_t index);
 
   kind_type kind() const { return kind_; }
-  /// The entry of a sequence position.
-  node* entry() const { return *seq_; }
-  /// The pair of a map position.
-  const node_pair& pair() const { return *map_; }
+  /// True past the last entry or pair to visit, and for kind none.
+  bool at_end() const;
+  /// The entry of a sequence position; only where at_end() is false.
+  node* entry() const;
+  /// The pair of a map position; only where at_end() is false.
+  node_pair pair() const;
 
   collection_iterator& operator++();
+  /// Equal when both are at their end, or at the same index of one
+  /// collection; two positions of kind none are always equal.
   bool operator==(const collection_iterator& other) const;
   bool operator!=(const collection_iterator& other) const {
     return !(*this == other);
   }
 
  private:
+  // The number of entries or pairs stored now; 0 once the collection is no
+  // longer of the kind iterated.
+  std::size_t stored() const;
   void skip_undefined();
+  // Records what stands at the position, to find it again after removals.
+  void note();
+  // Moves the position to where the noted entry or pair stands now; false
+  // when it was removed, the position then naming the one after it.
+  bool find_noted();
 
+  const node_data* data_ = nullptr;
   kind_type kind_ = none;
-  node_seq::const_iterator seq_{};
-  node_map::const_iterator map_{};
-  node_map::const_iterator map_end_{};
+  std::size_t index_ = 0;
+  std::size_t limit_ = 0;  // where the iteration ends, at most stored()
+  const node* noted_first_ = nullptr;
+  const node* noted_second_ = nullptr;
 };
 
 class TREELOOM_API node_data {
