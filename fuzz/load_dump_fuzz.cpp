@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Loads every document of the input; each root, dumped and loaded again,
-// must give an equal graph (shape, kinds, scalar texts, sharing and tags
-// other than "?" and "!"; malformed UTF-8 taken as U+FFFD), and dumping that graph again must give the same
+// must give an equal graph (shape, kinds, scalar texts, sharing, tags, and
+// for each scalar without a tag of its own the type a core-schema reader
+// gives it, so that a quoted "12" may not come back as a number; malformed
+// UTF-8 taken as U+FFFD), and dumping that graph again must give the same
 // text. A clone must equal its original too.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "support/core_schema.h"
+#include "support/event_log.h"
 #include "treeloom/dump.h"
 #include "treeloom/emitter.h"
 #include "treeloom/exceptions.h"
@@ -18,6 +22,21 @@
 
 using treeloom_fuzz::Check;
 using treeloom_fuzz::Replay;
+
+namespace {
+
+// The graph as Replay gives it with `asWritten`, each scalar that has no
+// tag of its own marked with its core-schema type.
+std::string TypedReplay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  treeloom_test::CoreTypedEvents typed(log);
+  treeloom_fuzz::AsWrittenEvents normalised(typed);
+  YAML::NodeEvents events(node);
+  events.Emit(normalised);
+  return log.Text();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -34,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Check(Replay(YAML::Clone(root)) == loaded, "a clone differs", loaded);
     // Quoted and block scalars write malformed UTF-8 as U+FFFD, plain ones
     // as it is, so the two graphs are compared with it read as U+FFFD.
-    const std::string events = Replay(root, true);
+    const std::string events = TypedReplay(root);
 
     YAML::Emitter out;
     out << root;
@@ -51,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                           std::string(e.what()) + "\n--- dumped:\n" + dumped +
                               "\n--- events:\n" + events);
     }
-    const std::string reloaded = Replay(again, true);
+    const std::string reloaded = TypedReplay(again);
     Check(reloaded == events, "the reloaded graph differs",
           "--- dumped:\n" + dumped + "\n--- original:\n" + events +
               "--- reloaded:\n" + reloaded);

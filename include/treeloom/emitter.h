@@ -173,6 +173,11 @@ class TREELOOM_API Emitter {
   void StartedScalar();
   void EmitEndGroup(GroupType::value type);
 
+  /// Write(str); with `keepString`, a text that the automatic choice would
+  /// leave plain is quoted when, plain, it would read as something other
+  /// than a string (a number, boolean or null): in single quotes, or in
+  /// double quotes where single ones cannot carry it.
+  Emitter& WriteString(const std::string& str, bool keepString);
   Emitter& WriteInteger(bool negative, unsigned long long magnitude);
   template <typename T>
   Emitter& WriteFloating(T value, unsigned precision);
@@ -194,7 +199,8 @@ class TREELOOM_API Emitter {
   void SpaceOrIndentTo(bool requireSpace, unsigned indent);
   void PadTo(std::size_t column);
 
-  // Reads the settings, to leave out style changes that change nothing.
+  // Reads the settings, to leave out style changes that change nothing, and
+  // writes the texts that were quoted as strings.
   friend class EmitFromEvents;
   // Takes the text over instead of copying it.
   friend TREELOOM_API std::string Dump(const Node& node);

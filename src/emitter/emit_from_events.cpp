@@ -39,7 +39,10 @@ void EmitFromEvents::OnScalar(const Mark&, const std::string& tag,
                               AnchorId anchor, const std::string& value) {
   BeginNode();
   EmitProps(tag, anchor);
-  emitter.Write(value);
+  // The tag "!" is not written, so a text that would read as a number, a
+  // boolean or a null without quotes must keep them.
+  const bool quotedString = tag.size() == 1 && tag[0] == '!';
+  emitter.WriteString(value, quotedString);
 }
 
 void EmitFromEvents::OnSequenceStart(const Mark&, const std::string& tag,

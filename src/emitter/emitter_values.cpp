@@ -11,6 +11,7 @@
 
 #include "emitter/emitter_state.h"
 #include "emitter/emitter_utils.h"
+#include "emitter/plain_types.h"
 #include "error_messages.h"
 #include "treeloom/emitter.h"
 
@@ -46,15 +47,27 @@ bool IsTooLongForSimpleKey(const std::string& str, StringFormat format,
 }  // namespace
 
 Emitter& Emitter::Write(const std::string& str) {
+  return WriteString(str, false);
+}
+
+Emitter& Emitter::WriteString(const std::string& str, bool keepString) {
   if (!good()) return *this;
   // The form is chosen for the characters the writers will write, and a
   // plain scalar is then written as it is: malformed UTF-8 becomes U+FFFD
   // here (raw FE FF at the start of the output would read back as a
   // byte-order mark), and an overlong form its character.
-  if (!Utils::IsWrittenUnchanged(str)) return Write(Utils::WrittenForm(str));
+  if (!Utils::IsWrittenUnchanged(str))
+    return WriteString(Utils::WrittenForm(str), keepString);
   const bool escapeNonAscii = state->GetOutputCharset() == AsciiCharset;
-  const StringFormat format = Utils::ComputeStringFormat(
+  StringFormat format = Utils::ComputeStringFormat(
       str, state->GetStringFormat(), state->CurGroupFlowType(), escapeNonAscii);
+  // Only a text that would otherwise be plain changes its form, so that a
+  // text quoted for another reason is written the same whichever way it
+  // came, and a dump read back dumps the same.
+  if (keepString && format == StringFormat::Plain &&
+      Utils::ReadsAsNonString(str))
+    format = Utils::ComputeStringFormat(
+        str, SingleQuoted, state->CurGroupFlowType(), escapeNonAscii);
   // A literal block can only be a key after "?", and so can a text too
   // long for a reader to find the ":" after it; StartedScalar undoes this
   // with the other local changes.

@@ -223,7 +223,7 @@ TEST(Dump, Graphs) {
        "a: b\n? &1 k\n: 1\n*1 : 2"},
       {"tags in full",
        [] { return YAML::Load("- !!str 1\n- !local x\n- ! y\n- 'q'"); },
-       "- !<tag:yaml.org,2002:str> 1\n- !<!local> x\n- y\n- q"},
+       "- !<tag:yaml.org,2002:str> 1\n- !<!local> x\n- 'y'\n- q"},
       {"built by hand",
        [] {
          YAML::Node map;

@@ -3,7 +3,9 @@
 // each root dumped and loaded again gives an equal graph: the same shape,
 // kinds, scalar texts, sharing and tags, the non-specific "?" and "!"
 // aside. And the parser's events, written through EmitFromEvents and
-// parsed again, come back the same.
+// parsed again, come back the same. Over every case that loads, valid or
+// not, the dumped text reads back with each scalar of the same core-schema
+// type, and dumping it again gives the same text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "treeloom/emit_from_events.h"
+#include "support/core_schema.h"
 #include "support/event_log.h"
 #include "treeloom/dump.h"
 #include "treeloom/emitter.h"
@@ -43,6 +46,16 @@ std::string Replay(const YAML::Node& node) {
   treeloom_test::EventLog log;
   YAML::NodeEvents events(node);
   events.Emit(log);
+  return log.Text();
+}
+
+// As Replay, with the scalars that carry no tag of their own marked with
+// the type a reader gives them.
+std::string TypedReplay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  treeloom_test::CoreTypedEvents typed(log);
+  YAML::NodeEvents events(node);
+  events.Emit(typed);
   return log.Text();
 }
 
@@ -154,6 +167,32 @@ TEST_P(RoundTrip, EventsWrittenAndParsedAgainAreTheSame) {
   EXPECT_EQ(second.Text(), first.Text()) << "--- written text:\n" << text;
 }
 
+class DumpFidelity : public ::testing::TestWithParam<SuiteCase> {};
+
+TEST_P(DumpFidelity, DumpReadsBackWithTheSameTypesAndDumpsTheSame) {
+  const SuiteCase& c = GetParam();
+  std::vector<YAML::Node> roots;
+  try {
+    roots = YAML::LoadAll(ReadFile(c.dir / "in.yaml"));
+  } catch (const YAML::Exception& e) {
+    GTEST_SKIP() << "does not load: " << e.what();
+  }
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    SCOPED_TRACE("document " + std::to_string(i));
+    const std::string text = YAML::Dump(roots[i]);
+    YAML::Node again;
+    try {
+      again = YAML::Load(text);
+    } catch (const YAML::Exception& e) {
+      ADD_FAILURE() << e.what() << "\n--- dumped text:\n" << text;
+      continue;
+    }
+    EXPECT_EQ(TypedReplay(again), TypedReplay(roots[i]))
+        << "--- dumped text:\n" << text;
+    EXPECT_EQ(YAML::Dump(again), text) << "--- dumped text:\n" << text;
+  }
+}
+
 // Inputs the fuzzing of the load, dump and load-back cycle found: each
 // dumps as shown, and that text loads into a graph that dumps the same.
 TEST(RoundTripFound, DumpedTextLoadsBackTheSame) {
@@ -197,6 +236,11 @@ std::string CaseName(const ::testing::TestParamInfo<SuiteCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Suite, RoundTrip, ::testing::ValuesIn(ValidCases()),
                          CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RoundTrip);
+INSTANTIATE_TEST_SUITE_P(Suite, DumpFidelity,
+                         ::testing::ValuesIn(treeloom_test::AllSuiteCases(
+                             SuiteDir)),
+                         CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DumpFidelity);
 
 TEST(RoundTripSetup, SuiteIsPresent) {
   if (ValidCases().empty())

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Dumped graphs read back as the same data: texts that were quoted keep
+// quotes where they would read otherwise without them, and each case is
+// loaded back and compared with its scalar types.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/core_schema.h"
+#include "support/event_log.h"
+#include "treeloom/dump.h"
+#include "treeloom/emitter.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_events.h"
+
+namespace {
+
+std::string TypedReplay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  treeloom_test::CoreTypedEvents typed(log);
+  YAML::NodeEvents events(node);
+  events.Emit(typed);
+  return log.Text();
+}
+
+struct DumpCase {
+  const char* name;
+  std::string input;
+  std::string dumped;
+};
+
+// Loads each input, checks its dump byte for byte, and loads the dump back:
+// the same graph with the same types, and the same text once dumped again.
+void CheckDumps(const DumpCase* begin, const DumpCase* end) {
+  for (const DumpCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    const YAML::Node original = YAML::Load(c->input);
+    const std::string text = YAML::Dump(original);
+    EXPECT_EQ(text, c->dumped);
+    const YAML::Node again = YAML::Load(text);
+    EXPECT_EQ(TypedReplay(again), TypedReplay(original));
+    EXPECT_EQ(YAML::Dump(again), text);
+  }
+}
+
+template <std::size_t N>
+void CheckDumps(const DumpCase (&cases)[N]) {
+  CheckDumps(cases, cases + N);
+}
+
+TEST(DumpFidelity, QuotedTextsThatWouldReadAsOtherTypesStayQuoted) {
+  const DumpCase cases[] = {
+      {"core integer", "zip: \"01234\"", "zip: '01234'"},
+      {"core float", "version: \"1.10\"", "version: '1.10'"},
+      {"core boolean", "enabled: 'true'", "enabled: 'true'"},
+      {"capitalised boolean", "- \"False\"\n- \"TRUE\"",
+       "- 'False'\n- 'TRUE'"},
+      {"older booleans in any case",
+       "[\"yes\", \"No\", \"ON\", \"off\", \"y\", \"N\", \"yEs\"]",
+       "['yes', 'No', 'ON', 'off', 'y', 'N', 'yEs']"},
+      {"octal of either kind", "- \"0755\"\n- \"0o17\"", "- '0755'\n- '0o17'"},
+      {"hexadecimal and binary", "- \"0x1F\"\n- \"0b101\"",
+       "- '0x1F'\n- '0b101'"},
+      {"signed numbers and exponents",
+       "[\"+12\", \"-1.5e3\", \"1e9\", \".5\", \"7.\"]",
+       "['+12', '-1.5e3', '1e9', '.5', '7.']"},
+      {"infinities and not-a-number",
+       "[\".inf\", \"-.INF\", \"+.Inf\", \".NaN\"]",
+       "['.inf', '-.INF', '+.Inf', '.NaN']"},
+      {"underscores and sexagesimal", "- \"1_000\"\n- \"12:30\"",
+       "- '1_000'\n- '12:30'"},
+      {"merge key", "\"<<\": x", "'<<': x"},
+      // The texts of null are double-quoted whichever way they came.
+      {"nulls", "a: \"\"\nb: 'null'\nc: '~'\nd: \"nULL\"",
+       "a: \"\"\nb: \"null\"\nc: \"~\"\nd: 'nULL'"},
+      {"a text quoted for other reasons keeps its quotes",
+       "[\"...\", '- 1', \"1: 2\"]", "[\"...\", \"- 1\", \"1: 2\"]"},
+      {"a key", "\"12\": x\n'true': y", "'12': x\n'true': y"},
+      {"the non-specific tag", "- ! 12\n- ! yes", "- '12'\n- 'yes'"},
+      {"a block scalar", "- |-\n  12\n- >-\n  no", "- '12'\n- 'no'"},
+      {"texts that read as strings stay plain",
+       "[\"hello\", \"1.2a\", \"yes please\", \"0x\", \"1e\", \"nulls\", "
+       "\"Trueish\", \"+\"]",
+       "[hello, 1.2a, yes please, 0x, 1e, nulls, Trueish, +]"},
+      {"plain scalars stay plain", "a: 12\nb: yes\nc: 1.10\nd: true",
+       "a: 12\nb: yes\nc: 1.10\nd: true"},
+      {"a text that needs double quotes anyway", "- \"12\\t\"\n- \"\\n\"",
+       "- \"12\\t\"\n- \"\\n\""},
+  };
+  CheckDumps(cases);
+}
+
+// Nodes built in code carry no tag: their texts are written as they are,
+// as a program writing YAML expects.
+TEST(DumpFidelity, TextsBuiltInCodeAreWrittenAsBefore) {
+  YAML::Node seq;
+  seq.push_back("12");
+  seq.push_back("true");
+  seq.push_back("null");
+  EXPECT_EQ(YAML::Dump(seq), "- 12\n- true\n- \"null\"");
+}
+
+// Quotes are asked for only where the emitter would choose the plain form
+// itself: a format set by the caller is kept.
+TEST(DumpFidelity, TheCallersStringFormatIsKept) {
+  const YAML::Node node = YAML::Load("[\"12\", 'x']");
+  YAML::Emitter out;
+  out.SetStringFormat(YAML::DoubleQuoted);
+  out << node;
+  EXPECT_STREQ(out.c_str(), "[\"12\", \"x\"]");
+}
+
+}  // namespace
