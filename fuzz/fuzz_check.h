@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "support/event_log.h"
@@ -47,10 +48,10 @@ inline void Check(bool ok, const char* what,
   if (!ok) Fail(what, detail);
 }
 
-// The text as the emitter's quoted and block writers write it: the reader
-// keeps the bytes of UTF-8 input as they are, malformed or not, while those
-// writers decode them and write U+FFFD for each malformed sequence,
-// surrogate or noncharacter, and an overlong form in its shortest encoding.
+// The text as the emitter's writers write it: the reader keeps the bytes
+// of UTF-8 input as they are, malformed or not, while the writers decode
+// them and write U+FFFD for each malformed sequence, overlong form,
+// surrogate or noncharacter.
 inline std::string AsWritten(const std::string& text) {
   std::string out;
   std::size_t i = 0;
@@ -97,7 +98,10 @@ inline std::string AsWritten(const std::string& text) {
       cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
       ++i;
     }
-    if (!ok || cp >= 0x110000 || (cp >= 0xD800 && cp <= 0xDFFF) ||
+    const std::uint32_t shortest =
+        length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (!ok || cp < shortest || cp >= 0x110000 ||
+        (cp >= 0xD800 && cp <= 0xDFFF) ||
         (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
       cp = replacement;
     put(cp);
@@ -105,7 +109,39 @@ inline std::string AsWritten(const std::string& text) {
   return out;
 }
 
-// Passes events on with scalar texts and tags as AsWritten gives them.
+// A tag as the dump writes it, and so as it reads back: AsWritten, then
+// every byte that is not a URI character, or a "%" that starts no escape,
+// as "%" and two hexadecimal digits.
+inline std::string TagAsWritten(const std::string& tag) {
+  static const char uriMarks[] = "-#;/?:@&=+$,_.!~*'()[]";
+  const auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+           (c >= 'A' && c <= 'F');
+  };
+  const std::string text = AsWritten(tag);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                       (c >= 'A' && c <= 'Z');
+    const bool escape =
+        c == '%' && i + 2 < text.size() && hex(text[i + 1]) &&
+        hex(text[i + 2]);
+    if (alnum || (c != '\0' && std::strchr(uriMarks, c) != nullptr) ||
+        escape) {
+      out += c;
+    } else {
+      char buffer[4];
+      std::snprintf(buffer, sizeof buffer, "%%%02X",
+                    static_cast<unsigned char>(c));
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+// Passes events on with scalar texts as AsWritten gives them, and tags as
+// TagAsWritten does.
 class AsWrittenEvents : public YAML::EventHandler {
  public:
   explicit AsWrittenEvents(YAML::EventHandler& next_) : next(next_) {}
@@ -115,16 +151,16 @@ class AsWrittenEvents : public YAML::EventHandler {
   void OnAlias(const YAML::Mark& m, YAML::AnchorId a) override { next.OnAlias(m, a); }
   void OnScalar(const YAML::Mark& m, const std::string& tag, YAML::AnchorId a,
                 const std::string& value) override {
-    next.OnScalar(m, AsWritten(tag), a, AsWritten(value));
+    next.OnScalar(m, TagAsWritten(tag), a, AsWritten(value));
   }
   void OnSequenceStart(const YAML::Mark& m, const std::string& tag,
                        YAML::AnchorId a, YAML::EmitterStyle::value s) override {
-    next.OnSequenceStart(m, AsWritten(tag), a, s);
+    next.OnSequenceStart(m, TagAsWritten(tag), a, s);
   }
   void OnSequenceEnd() override { next.OnSequenceEnd(); }
   void OnMapStart(const YAML::Mark& m, const std::string& tag, YAML::AnchorId a,
                   YAML::EmitterStyle::value s) override {
-    next.OnMapStart(m, AsWritten(tag), a, s);
+    next.OnMapStart(m, TagAsWritten(tag), a, s);
   }
   void OnMapEnd() override { next.OnMapEnd(); }
 

@@ -35,18 +35,25 @@ constexpr std::size_t MaxBlockDumpDepth = 32;
 /// settings. A node that the graph reaches more than once is written in
 /// full under the anchor 1, 2, ... (in order of first arrival, keys before
 /// values) and as an alias every later time, whatever anchor names the text
-/// it was loaded from used. Tags are written in full, "!<" tag ">", except
-/// the non-specific "?" and "!". A handle that names no node writes
+/// it was loaded from used. Tags are written in their shortest form (!!str,
+/// !local, or "!<" tag ">" where no shorthand can carry them; see
+/// EmitFromEvents), and a text that was quoted keeps quotes where it would
+/// read as another type without them. A handle that names no node writes
 /// nothing. Errors are recorded in `out` as for any other value.
 TREELOOM_API Emitter& operator<<(Emitter& out, const Node& node);
 
 /// Writes the graph under `node` into `out` as YAML text, with the default
-/// settings. An error stops the text where it occurred and is not
-/// reported.
+/// settings. An error of the emitter stops the text where it occurred, and
+/// sets failbit on `out` (which throws if `out` asks for that).
 TREELOOM_API std::ostream& operator<<(std::ostream& out, const Node& node);
 
 /// The YAML text of the graph under `node`, with the default settings; an
-/// empty string for a handle that names no node.
+/// empty string for a handle that names no node. Throws EmitterException,
+/// with the emitter's message and the position in the text where it
+/// stopped, instead of returning text that an emitter error cut short.
+/// Every graph that loading builds, and every graph built through the Node
+/// API, is written without error: the throw guards against a fault of the
+/// library, not against any data.
 TREELOOM_API std::string Dump(const Node& node);
 
 }  // namespace YAML

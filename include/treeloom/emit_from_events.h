@@ -19,9 +19,14 @@
 
 namespace YAML {
 
-/// Marks are ignored. Tags are written verbatim ("!<" tag ">") except the
-/// non-specific "?" and "!", which the parser gives to untagged nodes and
-/// which are never written. Anchors and aliases are named by their anchor
+/// Marks are ignored. Tags are written in their shortest form: "!!" and the
+/// suffix for the core tags (tag:yaml.org,2002:...), "!" and the suffix for
+/// local tags, verbatim ("!<" tag ">") where no shorthand can carry the tag,
+/// with the bytes that a verbatim tag cannot hold percent-encoded. The
+/// non-specific "?" and "!", which the parser gives to untagged nodes, are
+/// never written; a scalar tagged "!" (one that was quoted or a block) whose
+/// text would read as a number, boolean or null when plain is quoted
+/// instead of plain, in single quotes where they can carry it. Anchors and aliases are named by their anchor
 /// number in decimal. Collection styles Block and Flow are passed on as the
 /// manipulators of that name; Default leaves the emitter's own setting.
 /// Document boundaries are not passed on: the emitter starts a new

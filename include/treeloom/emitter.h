@@ -197,6 +197,12 @@ class TREELOOM_API Emitter {
   void BlockMapPrepareSimpleKey(EmitterNodeType::value child);
   void BlockMapPrepareSimpleKeyValue(EmitterNodeType::value child);
   void SpaceOrIndentTo(bool requireSpace, unsigned indent);
+  /// In a flow collection: ends an open comment, and pads a new line to
+  /// the collection's indentation.
+  void StartFlowLine();
+  /// As StartFlowLine, then a space if `requireSpace` on a line that has
+  /// text already.
+  void FlowSpaceOrIndent(bool requireSpace);
   void PadTo(std::size_t column);
 
   // Reads the settings, to leave out style changes that change nothing, and

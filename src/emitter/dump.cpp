@@ -2,10 +2,13 @@
 // Node graphs written through a replay of their events.
 #include "treeloom/dump.h"
 
+#include <ios>
 #include <ostream>
 #include <string>
 
 #include "treeloom/emit_from_events.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/mark.h"
 #include "treeloom/node/node_events.h"
 #include "emitter/flow_past_depth.h"
 
@@ -26,12 +29,23 @@ Emitter& operator<<(Emitter& out, const Node& node) {
 std::ostream& operator<<(std::ostream& out, const Node& node) {
   Emitter emitter(out);
   emitter << node;
+  // The text has gone out and stops short: the stream is told, as for any
+  // output that fails.
+  if (!emitter.good()) out.setstate(std::ios_base::failbit);
   return out;
 }
 
 std::string Dump(const Node& node) {
   Emitter emitter;
   emitter << node;
+  // Text that stops where the emitter refused a call would read as other
+  // data, or not at all.
+  if (!emitter.good())
+    throw EmitterException(
+        Mark(static_cast<Mark::value_type>(emitter.output.pos()),
+             static_cast<Mark::value_type>(emitter.output.row()),
+             static_cast<Mark::value_type>(emitter.output.col())),
+        emitter.GetLastError());
   return emitter.output.release();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emitter/emitter_state.h"
+#include "emitter/tag_forms.h"
 #include "treeloom/emitter_manip.h"
 #include "treeloom/null.h"
 
@@ -95,7 +96,7 @@ void EmitFromEvents::EmitProps(const std::string& tag, AnchorId anchor) {
   // node, so they are not written.
   const bool nonSpecific =
       tag.size() == 1 && (tag[0] == '?' || tag[0] == '!');
-  if (!tag.empty() && !nonSpecific) emitter.Write(VerbatimTag(tag));
+  if (!tag.empty() && !nonSpecific) emitter.Write(Utils::ShortestTagForm(tag));
   if (anchor != NoAnchor) emitter.Write(Anchor(AnchorName(anchor)));
 }
 

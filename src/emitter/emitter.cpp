@@ -195,6 +195,13 @@ void Emitter::EmitEndGroup(GroupType::value type) {
   // A comment or line break in an empty flow collection has written its
   // opening bracket already.
   bool opened = false;
+  // A block collection that waits for its line break has written nothing:
+  // empty, it stands beside its key, after a space.
+  bool besideKey = false;
+  if (state->TakeDeferredBreak()) {
+    besideKey = !output.comment() && output.col() > 0;
+    if (!besideKey && output.comment()) output.write("\n", 1);
+  }
   if (empty) {
     const bool flowFromStart = state->CurGroupFlowType() == FlowType::Flow;
     opened = flowFromStart && state->HasNonContent();
@@ -206,7 +213,10 @@ void Emitter::EmitEndGroup(GroupType::value type) {
       output.write("\n", 1);
       pad = true;
     }
-    if (pad) PadTo(state->CurIndent());
+    if (besideKey)
+      output.write(" ", 1);
+    else if (pad)
+      PadTo(state->CurIndent());
     if (empty && !opened) output.write(seq ? "[" : "{", 1);
     output.write(seq ? "]" : "}", 1);
   }
@@ -258,6 +268,8 @@ bool MustBeLongKey(EmitterNodeType::value child) {
 }  // namespace
 
 void Emitter::PrepareNode(EmitterNodeType::value child) {
+  // The collection that deferred its line break writes something first.
+  if (state->TakeDeferredBreak()) output.write("\n", 1);
   switch (state->CurGroupNodeType()) {
     case EmitterNodeType::FlowSeq:
       FlowSeqPrepareNode(child);
@@ -290,18 +302,34 @@ void Emitter::PrepareTopNode(EmitterNodeType::value child) {
     output.write("\n", 1);
 }
 
+// A line that continues a flow collection, after a line break or comment in
+// it, starts at the collection's own indentation, which is deeper than the
+// block collection around it: a reader takes a line indented less for the
+// end of the flow collection's parent. Text on the current line is never
+// padded.
+void Emitter::StartFlowLine() {
+  if (output.comment()) output.write("\n", 1);
+  if (output.col() == 0) PadTo(state->CurIndent());
+}
+
+void Emitter::FlowSpaceOrIndent(bool requireSpace) {
+  if (output.comment()) output.write("\n", 1);
+  if (output.col() == 0)
+    PadTo(state->CurIndent());
+  else if (requireSpace)
+    output.write(" ", 1);
+}
+
 void Emitter::FlowSeqPrepareNode(EmitterNodeType::value child) {
-  const unsigned lastIndent = state->LastIndent();
   const bool hasChildren = state->CurGroupChildCount() > 0;
   // A comment or line break goes after the separator of the entry that
   // follows it, which then writes no separator of its own.
   if (!state->HasAnythingPending()) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(lastIndent);
+    StartFlowLine();
     output.write(hasChildren ? "," : "[", 1);
   }
   if (IsInline(child))
-    SpaceOrIndentTo(state->HasPendingProperty() || hasChildren, lastIndent);
+    FlowSpaceOrIndent(state->HasPendingProperty() || hasChildren);
 }
 
 void Emitter::BlockSeqPrepareNode(EmitterNodeType::value child) {
@@ -347,8 +375,7 @@ void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
   // its "?", or its properties and text would stand on different lines.
   if (!wasLongKey && state->CurGroupLongKey() && state->HasNonContent() &&
       !state->HasPendingProperty()) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(state->LastIndent());
+    StartFlowLine();
     output.write("?", 1);
   }
   if (state->CurGroupLongKey())
@@ -358,38 +385,32 @@ void Emitter::FlowMapPrepareNode(EmitterNodeType::value child) {
 }
 
 void Emitter::FlowMapPrepareSimpleKey(EmitterNodeType::value child) {
-  const unsigned lastIndent = state->LastIndent();
   const bool hasChildren = state->CurGroupChildCount() > 0;
   if (!state->HasAnythingPending()) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(lastIndent);
+    StartFlowLine();
     output.write(hasChildren ? "," : "{", 1);
   }
   if (IsInline(child))
-    SpaceOrIndentTo(state->HasPendingProperty() || hasChildren, lastIndent);
+    FlowSpaceOrIndent(state->HasPendingProperty() || hasChildren);
 }
 
 void Emitter::FlowMapPrepareLongKey(EmitterNodeType::value child) {
-  const unsigned lastIndent = state->LastIndent();
   if (!state->HasAnythingPending()) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(lastIndent);
+    StartFlowLine();
     if (state->CurGroupChildCount() > 0)
       output.write(", ?", 3);
     else
       output.write("{ ?", 3);
   }
-  if (IsInline(child)) SpaceOrIndentTo(true, lastIndent);
+  if (IsInline(child)) FlowSpaceOrIndent(true);
 }
 
 void Emitter::FlowMapPrepareSimpleKeyValue(EmitterNodeType::value child) {
-  const unsigned lastIndent = state->LastIndent();
   if (!state->HasAnythingPending()) {
-    if (output.comment()) output.write("\n", 1);
-    PadTo(lastIndent);
+    StartFlowLine();
     output.write(":", 1);
   }
-  if (IsInline(child)) SpaceOrIndentTo(true, lastIndent);
+  if (IsInline(child)) FlowSpaceOrIndent(true);
 }
 
 void Emitter::FlowMapPrepareLongKeyValue(EmitterNodeType::value child) {
@@ -428,7 +449,7 @@ void Emitter::BlockMapPrepareSimpleKeyValue(EmitterNodeType::value child) {
   if (IsInline(child))
     SpaceOrIndentTo(true, state->CurIndent() + state->CurGroupIndent());
   else if (child != EmitterNodeType::NoNode)
-    output.write("\n", 1);
+    state->DeferBreak();
 }
 
 void Emitter::BlockMapPrepareLongKey(EmitterNodeType::value child) {

@@ -173,6 +173,16 @@ class TREELOOM_API EmitterState {
   /// True once the current document has its root node: a further
   /// top-level node must start a new document.
   bool DocHasRoot() const { return docHasRoot; }
+  /// A block collection that is a map value starts on the line after its
+  /// key, but the line break waits until the collection writes something:
+  /// one that stays empty is written in flow style beside the key ("b: []").
+  void DeferBreak() { breakDeferred = true; }
+  /// Whether a line break waits, which the caller then writes or drops.
+  bool TakeDeferredBreak() {
+    const bool deferred = breakDeferred;
+    breakDeferred = false;
+    return deferred;
+  }
   /// The output position just after the last literal block scalar.
   void SetLiteralEnd(std::size_t pos) { literalEnd = pos; }
   std::size_t LiteralEnd() const { return literalEnd; }
@@ -298,6 +308,7 @@ class TREELOOM_API EmitterState {
   bool hasNonContent = false;
   std::size_t docCount = 0;
   bool docHasRoot = false;
+  bool breakDeferred = false;
   std::size_t literalEnd = static_cast<std::size_t>(-1);
 };
 

@@ -48,6 +48,7 @@ struct CopyTable {
   bool doubleQuoted[256] = {};
   bool singleQuoted[256] = {};
   bool block[256] = {};
+  bool comment[256] = {};
   constexpr CopyTable() {
     for (int b = 0x20; b < 0x7F; ++b) {
       doubleQuoted[b] = b != '"' && b != '\\';
@@ -61,6 +62,10 @@ struct CopyTable {
       block[b] = b != '\n';
     }
     singleQuoted[0x7F] = block[0x7F] = true;
+    // A comment holds printable characters only, and every line break,
+    // the carriage return too, ends it.
+    for (int b = 0x20; b < 0x7F; ++b) comment[b] = true;
+    comment[0x09] = true;  // tab
   }
 };
 constexpr CopyTable Copy;
@@ -97,9 +102,11 @@ bool IsNonCharacter(std::uint32_t cp) {
 }
 
 // Reads one code point at `pos` and moves past it. A byte that cannot start
-// a character, a sequence cut short and a value outside Unicode all read as
-// U+FFFD; a byte that cuts a sequence short is left to start the next one.
-// Overlong forms are taken at their value.
+// a character, a sequence cut short, an overlong form and a value outside
+// Unicode all read as U+FFFD; a byte that cuts a sequence short is left to
+// start the next one. An overlong form is refused rather than taken at its
+// value: read so, C0 AF would pass every check for "/" made on the bytes
+// and come out as one.
 bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
                          std::size_t& pos) {
   if (pos >= str.size()) return false;
@@ -126,7 +133,10 @@ bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
         (codePoint << 6) | (static_cast<unsigned char>(str[pos]) & 0x3F);
     ++pos;
   }
-  if (codePoint >= 0x110000 || IsNonCharacter(codePoint))
+  // The smallest value that needs n bytes.
+  static constexpr std::uint32_t Shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < Shortest[n] || codePoint >= 0x110000 ||
+      IsNonCharacter(codePoint))
     codePoint = Replacement;
   return true;
 }
@@ -234,6 +244,9 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
   if (!alnum &&
       !(flow ? Exp::FlowPlainStart() : Exp::PlainStart()).IsMatch(str))
     return false;
+  // A "-" alone cannot start a plain scalar in flow context either: it must
+  // be followed by a character of the scalar, and strict readers refuse it.
+  if (flow && str.size() == 1 && first == '-') return false;
   if (str.back() == ' ') return false;
   for (std::size_t i = 0; i < str.size(); ++i) {
     if (PlainSafe.safe[static_cast<unsigned char>(str[i])]) continue;
@@ -489,17 +502,30 @@ bool WriteComment(ostream_wrapper& out, const std::string& str,
   const std::string start = "#" + std::string(postCommentIndent, ' ');
   out.write(start);
   out.set_comment();
-  return CopyRunsAndHandle(out, str, Copy.block, [&](std::uint32_t cp) {
-    if (cp == '\n') {
+  std::size_t pos = 0;
+  for (std::uint32_t cp;;) {
+    const std::size_t run = RunLength(Copy.comment, str, pos);
+    out.write(str.data() + pos, run);
+    pos += run;
+    if (!DecodeNextCodePoint(cp, str, pos)) return true;
+    // Every character that some reader takes for a line break starts a
+    // new comment line, so that no text can end up outside the comment;
+    // a carriage return and line feed are one break.
+    if (cp == '\n' || cp == '\r' || cp == 0x85 || cp == 0x2028 ||
+        cp == 0x2029) {
+      if (cp == '\r' && pos < str.size() && str[pos] == '\n') ++pos;
       out.write("\n", 1);
       IndentTo(out, column);
       out.write(start);
       out.set_comment();
+    } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) ||
+               cp == 0xFEFF) {
+      // Not printable, so not allowed in a comment.
+      WriteUtf8CodePoint(out, Replacement);
     } else {
       WriteUtf8CodePoint(out, cp);
     }
-    return true;
-  });
+  }
 }
 
 bool WriteAlias(ostream_wrapper& out, const std::string& str) {

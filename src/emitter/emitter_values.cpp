@@ -285,6 +285,15 @@ Emitter& Emitter::Write(const _Alias& alias) {
     state->SetError(ErrorMsg::InvalidAlias);
     return *this;
   }
+  // An alias is a key like any text: "*", the name and the space before
+  // the ":" must fit within the reader's look-ahead, or the key is long.
+  if (state->CurGroupType() == GroupType::Map &&
+      state->CurGroupChildCount() % 2 == 0 &&
+      // (A malformed byte is written as three, so short names need no
+      // measure.)
+      alias.content.size() * 3 + 2 > MaxSimpleKeyLength &&
+      Utils::WrittenForm(alias.content).size() + 2 > MaxSimpleKeyLength)
+    state->SetMapKeyFormat(LongKey, FmtScope::Local);
   PrepareNode(EmitterNodeType::Scalar);
   if (!Utils::WriteAlias(output, alias.content)) {
     state->SetError(ErrorMsg::InvalidAlias);

@@ -75,7 +75,8 @@ TEST(DumpFidelity, QuotedTextsThatWouldReadAsOtherTypesStayQuoted) {
       {"nulls", "a: \"\"\nb: 'null'\nc: '~'\nd: \"nULL\"",
        "a: \"\"\nb: \"null\"\nc: \"~\"\nd: 'nULL'"},
       {"a text quoted for other reasons keeps its quotes",
-       "[\"...\", '- 1', \"1: 2\"]", "[\"...\", \"- 1\", \"1: 2\"]"},
+       "[\"...\", '- 1', \"1: 2\", \"-\"]",
+       "[\"...\", \"- 1\", \"1: 2\", \"-\"]"},
       {"a key", "\"12\": x\n'true': y", "'12': x\n'true': y"},
       {"the non-specific tag", "- ! 12\n- ! yes", "- '12'\n- 'yes'"},
       {"a block scalar", "- |-\n  12\n- >-\n  no", "- '12'\n- 'no'"},
@@ -109,6 +110,67 @@ TEST(DumpFidelity, TheCallersStringFormatIsKept) {
   out.SetStringFormat(YAML::DoubleQuoted);
   out << node;
   EXPECT_STREQ(out.c_str(), "[\"12\", \"x\"]");
+}
+
+TEST(DumpFidelity, TagsAreWrittenInTheirShortestForm) {
+  const DumpCase cases[] = {
+      {"core tags", "- !!str 5\n- !!int '12'\n- !!map {a: 1}\n- !!seq [x]",
+       "- !!str 5\n- !!int 12\n- !!map {a: 1}\n- !!seq [x]"},
+      {"local tag", "!local x", "!local x"},
+      {"local tag on a collection", "!point\nx: 1", "!point\nx: 1"},
+      {"verbatim tags with a short form", "- !<tag:yaml.org,2002:str> a\n- !<!foo> b",
+       "- !!str a\n- !foo b"},
+      {"escapes in a suffix are kept", "!a%20b x", "!a%20b x"},
+      {"a tag under a declared handle",
+       "%TAG !e! tag:example.com,2000:app/\n--- !e!foo x",
+       "!<tag:example.com,2000:app/foo> x"},
+      {"the primary handle given a prefix",
+       "%TAG ! tag:example.com,2000:\n--- !foo x",
+       "!<tag:example.com,2000:foo> x"},
+      {"a core tag without a suffix", "!<tag:yaml.org,2002:> x",
+       "!<tag:yaml.org,2002:> x"},
+      {"a core tag whose suffix no shorthand can carry",
+       "!<tag:yaml.org,2002:a,b> x", "!<tag:yaml.org,2002:a,b> x"},
+      {"a URI tag", "!<tag:example.com,2000:x> y", "!<tag:example.com,2000:x> y"},
+  };
+  CheckDumps(cases);
+}
+
+// A tag set through the API may hold anything; the bytes that no form of a
+// tag can carry are percent-encoded, and the text reads back with the tag
+// as encoded.
+TEST(DumpFidelity, TagsNoFormCanCarryArePercentEncoded) {
+  struct Case {
+    const char* name;
+    std::string tag;
+    std::string dumped;
+    std::string readBack;
+  };
+  const Case cases[] = {
+      {"blanks", "a tag", "!<a%20tag> x", "a%20tag"},
+      {"a bracket", "a>b", "!<a%3Eb> x", "a%3Eb"},
+      {"a lone percent sign", "100%", "!<100%25> x", "100%25"},
+      {"a valid escape is kept", "a%41", "!<a%41> x", "a%41"},
+      // The encoded tag has a short form, which is used.
+      {"non-ASCII", "!caf\xC3\xA9", "!caf%C3%A9 x", "!caf%C3%A9"},
+      {"non-ASCII in a core tag", "tag:yaml.org,2002:\xC3\xA9",
+       "!!%C3%A9 x", "tag:yaml.org,2002:%C3%A9"},
+      {"malformed UTF-8 as U+FFFD", "!a\xFF", "!a%EF%BF%BD x",
+       "!a%EF%BF%BD"},
+      {"an overlong form as U+FFFD", "!a\xC0\xAF", "!a%EF%BF%BD x",
+       "!a%EF%BF%BD"},
+      {"a local tag with a second '!'", "!a!b", "!<!a!b> x", "!a!b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::Node node("x");
+    node.SetTag(c.tag);
+    const std::string text = YAML::Dump(node);
+    EXPECT_EQ(text, c.dumped);
+    const YAML::Node again = YAML::Load(text);
+    EXPECT_EQ(again.Tag(), c.readBack);
+    EXPECT_EQ(YAML::Dump(again), text);
+  }
 }
 
 }  // namespace

@@ -54,17 +54,25 @@ TEST(EmitFromEvents, ScalarsTagsAndAnchors) {
        [](YAML::EventHandler& h) { h.OnScalar(M, "", NoAnchor, "x"); }, "x"},
       {"local tag",
        [](YAML::EventHandler& h) { h.OnScalar(M, "!foo", NoAnchor, "x"); },
-       "!<!foo> x"},
+       "!foo x"},
       {"full tag",
        [](YAML::EventHandler& h) {
          h.OnScalar(M, "tag:yaml.org,2002:str", NoAnchor, "x");
        },
-       "!<tag:yaml.org,2002:str> x"},
+       "!!str x"},
+      {"tag no shorthand can carry",
+       [](YAML::EventHandler& h) {
+         h.OnScalar(M, "tag:example.com,2000:x", NoAnchor, "y");
+       },
+       "!<tag:example.com,2000:x> y"},
+      {"tag with blanks",
+       [](YAML::EventHandler& h) { h.OnScalar(M, "a tag", NoAnchor, "x"); },
+       "!<a%20tag> x"},
       {"anchor", [](YAML::EventHandler& h) { h.OnScalar(M, "?", 3, "x"); },
        "&3 x"},
       {"tag before anchor",
        [](YAML::EventHandler& h) { h.OnScalar(M, "!t", 17, "x"); },
-       "!<!t> &17 x"},
+       "!t &17 x"},
       {"alias",
        [](YAML::EventHandler& h) {
          h.OnSequenceStart(M, "?", NoAnchor, EmitterStyle::Block);
@@ -119,7 +127,7 @@ TEST(EmitFromEvents, Collections) {
          h.OnMapEnd();
          h.OnSequenceEnd();
        },
-       "!<!s> &1\n- &2 {}"},
+       "!s &1\n- &2 {}"},
       {"documents are not passed on",
        [](YAML::EventHandler& h) {
          h.OnDocumentStart(M);
@@ -150,11 +158,12 @@ TEST(EmitFromEvents, RefusedCallsAreRecordedAndTheRestIgnored) {
   YAML::Emitter out;
   YAML::EmitFromEvents handler(out);
   handler.OnSequenceStart(M, "?", NoAnchor, EmitterStyle::Block);
-  handler.OnScalar(M, "a tag with blanks", NoAnchor, "x");
+  handler.OnScalar(M, "?", NoAnchor, "x");
+  handler.OnMapEnd();
   handler.OnScalar(M, "?", NoAnchor, "y");
   handler.OnSequenceEnd();
-  EXPECT_EQ(out.GetLastError(), "invalid tag");
-  EXPECT_STREQ(out.c_str(), "- !<a");
+  EXPECT_EQ(out.GetLastError(), "unmatched group tag");
+  EXPECT_STREQ(out.c_str(), "- x");
 }
 
 TEST(Dump, Graphs) {
@@ -221,9 +230,9 @@ TEST(Dump, Graphs) {
          return root;
        },
        "a: b\n? &1 k\n: 1\n*1 : 2"},
-      {"tags in full",
+      {"tags in their short forms",
        [] { return YAML::Load("- !!str 1\n- !local x\n- ! y\n- 'q'"); },
-       "- !<tag:yaml.org,2002:str> 1\n- !<!local> x\n- 'y'\n- q"},
+       "- !!str 1\n- !local x\n- 'y'\n- q"},
       {"built by hand",
        [] {
          YAML::Node map;
@@ -255,13 +264,13 @@ TEST(Dump, NodesInsideAnEmittersDocument) {
   EXPECT_STREQ(out.c_str(), "first: {a: b}\n? {a: b}\n: [x]");
 }
 
-TEST(Dump, ErrorStopsTheText) {
-  YAML::Node node = YAML::Load("[a, b]");
-  node[1].SetTag("bad tag");
-  EXPECT_EQ(YAML::Dump(node), "[a, !<bad");
+// A graph cannot make its own emitter fail; one that has failed already
+// ignores the graph, as any other value.
+TEST(Dump, AnEmitterThatFailedWritesNothingMore) {
   YAML::Emitter out;
-  out << node;
-  EXPECT_EQ(out.GetLastError(), "invalid tag");
+  out << YAML::EndSeq << YAML::Load("[a, b]");
+  EXPECT_EQ(out.GetLastError(), "unexpected end sequence token");
+  EXPECT_STREQ(out.c_str(), "");
 }
 
 // Far deeper than the parser accepts: the graph is built from events, and

@@ -217,7 +217,7 @@ TEST(Emitter, EmptyCollections) {
       {"top-level map", [](Emitter& o) { o << BeginMap << EndMap; }, "{}"},
       {"block sequence as map value",
        [](Emitter& o) { o << BeginMap << "a" << BeginSeq << EndSeq << EndMap; },
-       "a:\n  []"},
+       "a: []"},
       {"flow sequence as map value",
        [](Emitter& o) {
          o << BeginMap << "a" << Flow << BeginSeq << EndSeq << EndMap;
@@ -659,17 +659,16 @@ TEST(Emitter, Strings) {
          o << BeginSeq << "a\xE4" "b\xEF\xBF\xBE" "c" << EndSeq;
        },
        "- a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
-      // An overlong form is judged as its character, so it cannot pass
-      // for plain or single-quoted text and come out as a structure or a
-      // control character.
+      // An overlong form is no character, so it can neither pass for a
+      // structure or a control character nor come out as one.
       {"overlong colon",
-       [](Emitter& o) { o << "a\xC0\xBA b"; }, "\"a: b\""},
+       [](Emitter& o) { o << "a\xC0\xBA b"; }, "a\xEF\xBF\xBD b"},
       {"overlong NUL",
        [](Emitter& o) { o << BeginSeq << "x\xC0\x80" << EndSeq; },
-       "- \"x\\x00\""},
+       "- x\xEF\xBF\xBD"},
       {"overlong line feed in single quotes",
        [](Emitter& o) { o << SingleQuoted << "a\xC0\x8A" "b"; },
-       "\"a\\nb\""},
+       "'a\xEF\xBF\xBD" "b'"},
       {"plain keeps well-formed UTF-8",
        [](Emitter& o) { o << "\xF0\x9F\x98\x80 \xE2\x98\xBA"; },
        "\xF0\x9F\x98\x80 \xE2\x98\xBA"},

@@ -122,6 +122,7 @@ TEST(ComputeStringFormat, AutoInFlowContext) {
           {"colon inside", "a:b", P},
           {"dash then letter", "-a", P},
           {"dash space", "- a", D},
+          {"lone dash", "-", D},
           {"null", "null", D},
       },
       YAML::Auto, FlowType::Flow, false);
@@ -262,12 +263,20 @@ TEST(WriteDoubleQuotedString, MalformedUtf8BecomesReplacementCharacters) {
       {"three-byte lead then lead", "\xE2\xC3\xA9", fffd + "\xC3\xA9"},
       {"surrogate", "\xED\xA0\x80", fffd},
       {"beyond Unicode", "\xF4\x90\x80\x80", fffd},
-      {"five-byte lead read as four", "\xF8\x80\x80\x80", "\\x00"},
+      {"five-byte lead read as four, an overlong zero", "\xF8\x80\x80\x80",
+       fffd},
       {"noncharacter FDD0", "\xEF\xB7\x90", fffd},
       {"noncharacter FFFE", "\xEF\xBF\xBE", fffd},
       {"noncharacter 1FFFF", "\xF0\x9F\xBF\xBF", fffd},
-      {"overlong zero taken at its value", "\xC0\x80", "\\x00"},
-      {"overlong slash", "\xC0\xAF", "/"},
+      // An overlong form is no character: read at its value, C0 AF would
+      // slip a "/" past any check made on the bytes.
+      {"overlong zero", "\xC0\x80", fffd},
+      {"overlong slash", "\xC0\xAF", fffd},
+      {"overlong in three bytes", "\xE0\x80\xAF", fffd},
+      {"overlong in four bytes", "\xF0\x8F\xBF\xBF", fffd},
+      {"shortest forms at the boundaries",
+       "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80",
+       "\\x80\xE0\xA0\x80\xF0\x90\x80\x80"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,6 +377,11 @@ TEST(WriteComment, ContinuesUnderTheFirstHash) {
       {"one line", "", "note", 1, "# note"},
       {"two lines from column 4", "ab  ", "x\ny", 1, "ab  # x\n    # y"},
       {"wider gap", "", "a\nb", 3, "#   a\n#   b"},
+      {"every line break ends a line", "ab  ",
+       "1\r2\r\n3\xC2\x85" "4\xE2\x80\xA8" "5\xE2\x80\xA9" "6", 1,
+       "ab  # 1\n    # 2\n    # 3\n    # 4\n    # 5\n    # 6"},
+      {"controls replaced", "", "a\x1B" "b\xEF\xBB\xBF", 1,
+       "# a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
       {"nothing escaped", "", "\"\\\t:", 1, "# \"\\\t:"},
       {"malformed byte", "", "\xFF", 1, "# \xEF\xBF\xBD"},
   };

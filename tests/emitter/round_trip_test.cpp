@@ -209,8 +209,8 @@ TEST(RoundTripFound, DumpedTextLoadsBackTheSame) {
       // An overlong NUL must not reach the output raw, where it would read
       // as UTF-16.
       {"overlong NUL", "z\xC0\x80\xF0\xA3\xB8\xA0",
-       "\"z\\x00\xF0\xA3\xB8\xA0\""},
-      {"overlong colon", "'a\xC0\xBA b'", "\"a: b\""},
+       "z\xEF\xBF\xBD\xF0\xA3\xB8\xA0"},
+      {"overlong colon", "'a\xC0\xBA b'", "a\xEF\xBF\xBD b"},
       {"anchored literal block in a sequence", "- &1 |-\n  ab\n- *1",
        "- &1 ab\n- *1"},
       {"tag from a prefix with escapes",

@@ -22,7 +22,7 @@ namespace core_schema_detail {
 inline bool AllOf(const std::string& text, std::size_t from, const char* set) {
   if (from >= text.size()) return false;
   for (std::size_t i = from; i < text.size(); ++i)
-    if (std::strchr(set, text[i]) == nullptr) return false;
+    if (text[i] == '\0' || std::strchr(set, text[i]) == nullptr) return false;
   return true;
 }
 

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The form in which a resolved tag, as a reader gives it, is written back:
+// the shortest one that reads back as the same tag.
+#ifndef TREELOOM_EMITTER_TAG_FORMS_H_
+#define TREELOOM_EMITTER_TAG_FORMS_H_
+
+#include <string>
+
+// The enumerations first: their nested enumerators share names with the
+// manipulators, which must not be declared before them.
+#include "treeloom/emitter_enums.h"
+#include "treeloom/emitter_manip.h"
+
+namespace YAML {
+namespace Utils {
+
+/// The tag record that writes `tag` (a resolved tag, not "?" or "!"):
+/// "!!" and the suffix for a tag under the core prefix tag:yaml.org,2002:,
+/// "!" and the suffix for a local tag, when the suffix is made of tag
+/// characters; otherwise the verbatim form "!<" tag ">". Every byte that a
+/// verbatim tag cannot hold is percent-encoded first, so that the text
+/// always reads back (as the encoded tag: readers do not decode the
+/// escapes), and the form is chosen for the encoded tag, so that a dump read
+/// back dumps the same: "!café" is written "!caf%C3%A9". Malformed UTF-8
+/// counts as U+FFFD, which is then encoded.
+///
+/// Named handles are never used: they need a %TAG directive, which the
+/// emitter does not write, and a graph does not remember the directives
+/// of the text it was read from.
+_Tag ShortestTagForm(const std::string& tag);
+
+}  // namespace Utils
+}  // namespace YAML
+
+#endif  // TREELOOM_EMITTER_TAG_FORMS_H_
