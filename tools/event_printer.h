@@ -5,6 +5,7 @@
 #ifndef TREELOOM_TOOLS_EVENT_PRINTER_H_
 #define TREELOOM_TOOLS_EVENT_PRINTER_H_
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace treeloom_tools {
 /// tags other than "?" and "!" print as <tag>; a scalar whose tag is "?"
 /// (plain) prints with ':', any other with '"', since events do not tell
 /// quoted from block scalars; a null prints as "=VAL :". +STR and -STR are
-/// the caller's to print.
+/// the caller's to print. Lines go straight into the stream's buffer; a
+/// failed write sets the stream's badbit.
 class EventPrinter : public YAML::EventHandler {
  public:
   explicit EventPrinter(std::ostream& out_) : out(out_) {}
@@ -38,6 +40,12 @@ class EventPrinter : public YAML::EventHandler {
 
  private:
   void Properties(const std::string& tag, YAML::AnchorId anchor);
+  void Write(const char* data, std::size_t size);
+  template <std::size_t N>
+  void Write(const char (&text)[N]) {
+    Write(text, N - 1);
+  }
+  void WriteNumber(YAML::AnchorId number);
 
   std::ostream& out;
 };

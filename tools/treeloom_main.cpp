@@ -9,23 +9,22 @@
 //   treeloom events [FILE]   parse events, one per line
 //   treeloom tokens [FILE]   the scanner's tokens, one per line
 //
-// Each input is read whole, then processed, so that an error report can
-// quote the offending line: "FILE:LINE:COLUMN: message", the part of the
-// line around the column, a caret under the column. Standard input ("-" or no FILE) is called <stdin>.
+// Each input is read whole, in bulk, then parsed in place, so that an error
+// report can quote the offending line: "FILE:LINE:COLUMN: message", the part
+// of the line around the column, a caret under the column. Standard input
+// ("-" or no FILE) is called <stdin>. Standard output goes through a buffer
+// of the program's own (nothing here writes through C stdio).
 // Exit status: 0 on success, 1 for malformed input or an unreadable file,
 // 2 for a usage error.
-#include <cerrno>
-#include <cstring>
+#include <unistd.h>
+
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "event_printer.h"
+#include "file_io.h"
 #include "json_writer.h"
 #include "source_text.h"
 #include "treeloom/dump.h"
@@ -253,34 +252,11 @@ void RunDump(std::istream& in, const Options& options) {
 // Reads a whole input; false, with the reason on standard error, when it
 // cannot be read.
 bool Read(const std::string& argument, Input& input) {
-  if (argument == "-") {
-    input.name = StdinName;
-    input.bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    if (std::cin.bad()) {
-      std::cerr << "treeloom: cannot read " << StdinName << '\n';
-      return false;
-    }
-    return true;
-  }
-  input.name = argument;
-  std::error_code ec;
-  if (std::filesystem::is_directory(argument, ec)) {
-    std::cerr << "treeloom: cannot open '" << argument
-              << "': " << std::strerror(EISDIR) << '\n';
-    return false;
-  }
-  std::ifstream file(argument, std::ios::binary);
-  if (!file) {
-    std::cerr << "treeloom: cannot open '" << argument
-              << "': " << std::strerror(errno) << '\n';
-    return false;
-  }
-  input.bytes.assign(std::istreambuf_iterator<char>(file), {});
-  if (file.bad()) {
-    std::cerr << "treeloom: cannot read '" << argument << "'\n";
-    return false;
-  }
-  return true;
+  input.name = argument == "-" ? StdinName : argument;
+  std::string error;
+  if (treeloom_tools::ReadWhole(argument, input.bytes, error)) return true;
+  std::cerr << "treeloom: " << error << '\n';
+  return false;
 }
 
 // Runs one command over one input; 0, or 1 after reporting the error.
@@ -290,7 +266,7 @@ int Process(const std::string& argument,
   Input input;
   if (!Read(argument, input)) return 1;
   try {
-    std::istringstream in(input.bytes);
+    treeloom_tools::InPlaceStream in(input.bytes.data(), input.bytes.size());
     run(in, options);
     return 0;
   } catch (const YAML::Exception& e) {
@@ -317,7 +293,7 @@ int UsageError(const std::string& message, const Command* command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return UsageError("no command given", nullptr);
   if (args[0] == "-h" || args[0] == "--help") {
@@ -376,4 +352,20 @@ int main(int argc, char** argv) {
   if (files.size() > 1)
     return UsageError(name + " takes at most one FILE", command);
   return Process(files.empty() ? "-" : files[0], run, options);
+}
+
+// Standard output goes through a buffer that is drained at the end, and a
+// failed write is an error: output cut short must not exit with 0.
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  treeloom_tools::FdOutputBuffer output(STDOUT_FILENO);
+  std::streambuf* const previous = std::cout.rdbuf(&output);
+  int status = Main(argc, argv);
+  std::cout.flush();
+  if (!std::cout.good() && status == 0) {
+    std::cerr << "treeloom: cannot write the output\n";
+    status = 1;
+  }
+  std::cout.rdbuf(previous);
+  return status;
 }

@@ -191,6 +191,29 @@ case $group in
     label="missing file for tokens"
     run 'a' tokens "$work/missing.yaml"
     expect_error 1 "$work/missing.yaml"
+
+    # Inputs and outputs many times the size of the program's buffers, from
+    # a file and through a pipe, arrive whole and in order.
+    label="large file and large output"
+    seq 1 100000 | sed 's/^/- /' >"$work/big.yaml"
+    "$program" events "$work/big.yaml" >"$work/out" 2>"$work/err"
+    status=$?
+    { echo '+STR'; echo '+DOC'; echo '+SEQ'; seq 1 100000 | sed 's/^/=VAL :/'
+      echo '-SEQ'; echo '-DOC'; echo '-STR'; } >"$work/want"
+    [[ $status == 0 ]] || fail "exit status $status"
+    cmp -s "$work/out" "$work/want" || fail "the events differ"
+    label="large input through a pipe"
+    "$program" events <"$work/big.yaml" | cmp -s - "$work/want" ||
+      fail "the events differ"
+
+    label="output that cannot be written"
+    if [[ -w /dev/full ]]; then
+      "$program" events "$work/big.yaml" >/dev/full 2>"$work/err"
+      status=$?
+      [[ $status == 1 ]] || fail "exit status $status, expected 1"
+      grep -qF 'cannot write' "$work/err" ||
+        fail "stderr: $(cat "$work/err")"
+    fi
     ;;
 
   usage)
