@@ -64,6 +64,7 @@ void Scanner::ScanNextToken() {
   if (!streamStarted) return StartStream();
 
   ScanToNextToken();
+  ReleaseDistantKeys();
   PopIndentToHere();
 
   if (!input) return EndStream();
@@ -169,6 +170,7 @@ void Scanner::ScanToNextToken() {
     input.eat(n);
     glued = false;
     InvalidateSimpleKey();
+    ReleaseKeysBeforeThisLine();
     if (IsInBlock()) {
       simpleKeyAllowed = true;
     } else {
@@ -341,6 +343,13 @@ void Scanner::SimpleKey::Invalidate() {
   if (keyToken) keyToken->status = TOKEN_DROPPED;
 }
 
+void Scanner::SimpleKey::ReleaseTokens() {
+  if (mapStartToken) mapStartToken->status = TOKEN_DROPPED;
+  if (keyToken) keyToken->status = TOKEN_DROPPED;
+  mapStartToken = nullptr;
+  keyToken = nullptr;
+}
+
 bool Scanner::ExistsActiveSimpleKey() const {
   return !simpleKeys.empty() && simpleKeys.back().flowLevel == FlowDepth();
 }
@@ -381,17 +390,16 @@ void Scanner::InvalidateSimpleKey() {
   SimpleKey& key = simpleKeys.back();
   if (key.flowLevel != FlowDepth() || key.certain) return;
   key.Invalidate();
-  simpleKeys.pop_back();
+  PopSimpleKey();
 }
 
 bool Scanner::VerifySimpleKey() {
   if (simpleKeys.empty()) return false;
   SimpleKey key = simpleKeys.back();
   if (key.flowLevel != FlowDepth()) return false;
-  simpleKeys.pop_back();
+  PopSimpleKey();
   if (key.certain) return true;
 
-  constexpr Mark::value_type SimpleKeyMaxDistance = 1024;
   const Mark here = input.CurrentMark();
   const bool valid = here.line == key.mark.line &&
                      here.pos - key.mark.pos <= SimpleKeyMaxDistance;
@@ -407,6 +415,37 @@ bool Scanner::VerifySimpleKey() {
 void Scanner::PopAllSimpleKeys() {
   for (SimpleKey& key : simpleKeys) key.Invalidate();
   simpleKeys.clear();
+  releasedKeys = 0;
+}
+
+void Scanner::PopSimpleKey() {
+  simpleKeys.pop_back();
+  if (releasedKeys > simpleKeys.size()) releasedKeys = simpleKeys.size();
+}
+
+// A key stays on its stack until its own level decides it, which keeps the
+// indentation logic as it is; what it lets go of early is the KEY token, and
+// the map start of a block key, which would hold back every token queued
+// after them. Keys of outer flow levels are the ones that matter: the key of
+// the current level is dropped at a line break anyway.
+
+// Every possible key began before this line break, and a key must end on
+// the line it began on, as the mark counts lines (a lone carriage return
+// breaks a line without counting one, so a key before it is kept).
+void Scanner::ReleaseKeysBeforeThisLine() {
+  const Mark::value_type line = input.line();
+  while (releasedKeys < simpleKeys.size() &&
+         simpleKeys[releasedKeys].mark.line != line)
+    simpleKeys[releasedKeys++].ReleaseTokens();
+}
+
+// Keys are stacked in the order they began, so the oldest one that still
+// holds tokens is the first that can be too far back.
+void Scanner::ReleaseDistantKeys() {
+  const Mark::value_type here = input.pos();
+  while (releasedKeys < simpleKeys.size() &&
+         here - simpleKeys[releasedKeys].mark.pos > SimpleKeyMaxDistance)
+    simpleKeys[releasedKeys++].ReleaseTokens();
 }
 
 }  // namespace YAML

@@ -3,7 +3,12 @@
 // at a time as the parser asks. It tracks indentation (emitting the block
 // collection start and end tokens the text implies), flow depth, and the
 // possible simple keys whose KEY token is held back until a ':' confirms it
-// or the line ends. The caller's input stream must outlive the scanner.
+// or the line ends. A simple key must lie on one line and within 1024
+// characters, so a possible key of an outer flow level lets go of its held
+// tokens as soon as a line break or that distance rules it out: the queue
+// never holds more than the tokens of the last 1024 characters and of one
+// line, however long a flow collection runs. The caller's input stream must
+// outlive the scanner.
 #ifndef TREELOOM_READER_SCANNER_H_
 #define TREELOOM_READER_SCANNER_H_
 
@@ -77,6 +82,9 @@ class TREELOOM_API Scanner {
         : mark(mark_), flowLevel(flowLevel_) {}
     void Validate();
     void Invalidate();
+    /// Drops the held tokens of a key that can no longer be one; its
+    /// indentation marker waits for the key's ordinary end.
+    void ReleaseTokens();
 
     Mark mark;
     std::size_t flowLevel;
@@ -128,6 +136,9 @@ class TREELOOM_API Scanner {
   void InvalidateSimpleKey();
   bool VerifySimpleKey();
   void PopAllSimpleKeys();
+  void PopSimpleKey();
+  void ReleaseKeysBeforeThisLine();
+  void ReleaseDistantKeys();
 
   const RegEx& GetValueRegex() const;
   static bool IsWhitespaceToBeEaten(char ch) { return ch == ' ' || ch == '\t'; }
@@ -170,6 +181,10 @@ class TREELOOM_API Scanner {
   Mark::value_type flowLineSpaces = UnknownSpaces;
   static constexpr Mark::value_type UnknownSpaces = Mark::value_type{1} << 62;
   std::vector<SimpleKey> simpleKeys;
+  // A simple key ends within this many characters of its start.
+  static constexpr Mark::value_type SimpleKeyMaxDistance = 1024;
+  // simpleKeys[0, releasedKeys) have let go of their tokens.
+  std::size_t releasedKeys = 0;
   std::vector<IndentMarker*> indents;
   // Owns every indentation marker. A popped marker may still be named by a
   // pending simple key, so it is only reused once no simple key is left.

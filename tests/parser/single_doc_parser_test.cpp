@@ -683,8 +683,9 @@ TEST(Parser, NestingBeyondTheLimitFails) {
 }
 
 // Hostile depths end in the same clean error. The possible keys of an
-// unclosed flow collection are dropped at the end of the input, so every
-// '[' or '{' is one level.
+// unclosed flow collection are dropped once they are more than 1024
+// characters back, long before the end of the input, so every '[' or '{'
+// is one level.
 TEST(Parser, HostileNestingFailsCleanly) {
   struct HostileCase {
     const char* name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -672,6 +673,51 @@ TEST(Scanner, PossibleKeyHoldsBackManyTokens) {
     ASSERT_LT(text.size(), 1024u);
     ExpectTokens(text + "}: x", tokens);
   }
+}
+
+// A possible key that a line break or the distance has ruled out no longer
+// holds back the tokens after it: the parser gets the first token while the
+// scanner is still near the start, however long the collection runs.
+TEST(Scanner, RuledOutKeyOfAnOuterLevelHoldsNothingBack) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* front;
+    std::int64_t maxPos;  // how far the scanner may have read
+  };
+  std::string oneLine = "[";
+  std::string manyLines = "[";
+  std::string nested = "- {a: [";
+  for (int i = 0; i < 20000; ++i) {
+    oneLine += "e, ";
+    manyLines += "e,\n";
+    nested += "  {b: c},\n";
+  }
+  const Case cases[] = {
+      {"one long line", oneLine + "e]", "FLOW_SEQ_START @0:0", 1100},
+      {"many lines", manyLines + "e]", "FLOW_SEQ_START @0:0", 8},
+      {"unclosed, many lines", manyLines, "FLOW_SEQ_START @0:0", 8},
+      {"a block entry around flow levels", nested + "]}", "BLOCK_SEQ_START @0:0",
+       16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.text);
+    YAML::Scanner scanner(in);
+    ASSERT_FALSE(scanner.empty());
+    EXPECT_EQ(treeloom_test::TokenLine(scanner.peek()), c.front);
+    EXPECT_LE(scanner.mark().pos, c.maxPos);
+  }
+  // Taking the tokens one by one never lets the scanner run ahead by more
+  // than the distance and a line.
+  std::istringstream in(nested + "]}");
+  YAML::Scanner scanner(in);
+  std::int64_t worst = 0;
+  while (!scanner.empty()) {
+    worst = std::max(worst, scanner.mark().pos - scanner.peek().mark.pos);
+    scanner.pop();
+  }
+  EXPECT_LE(worst, 1100);
 }
 
 TEST(Scanner, ThrowParserExceptionUsesFrontTokenMark) {
