@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   bench::RegisterLoadBenchmarks();
   bench::RegisterEmitBenchmarks();
   bench::RegisterHostileBenchmarks();
+  bench::RegisterLookupBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

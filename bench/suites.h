@@ -26,6 +26,10 @@ void RegisterEmitBenchmarks();
 /// provoke more than linear work, each at three sizes.
 void RegisterHostileBenchmarks();
 
+/// Lookup/Each/<N> and Lookup/ProbeMissing/<N>: as many lookups as keys in
+/// a map of N keys, read-only and of missing keys.
+void RegisterLookupBenchmarks();
+
 }  // namespace bench
 
 #endif  // TREELOOM_BENCH_SUITES_H_

@@ -47,9 +47,15 @@ void node::link_dependent(node& other) {
     dependents->insert(pos, &other);
 }
 
+// A map key's payload that is given up or replaced is a change to the key;
+// the payload it takes on is a key's from then on.
 void node::set_data(const node& other) {
   note_shared();
   other.note_shared();
+  if (ref->data->is_key()) {
+    note_key_change();
+    other.ref->data->mark_as_key();
+  }
   const bool wasDefined = defined();
   ref->set_data(*other.ref);
   if (!wasDefined && defined()) release_dependents();
@@ -58,6 +64,10 @@ void node::set_data(const node& other) {
 void node::set_ref(const node& other) {
   note_shared();
   other.note_shared();
+  if (ref->data->is_key()) {
+    note_key_change();
+    other.ref->data->mark_as_key();
+  }
   const bool wasDefined = defined();
   ref = other.ref;
   if (!wasDefined && defined()) release_dependents();
@@ -112,6 +122,12 @@ void node::insert(node& key, node& value, const shared_memory_holder& mem) {
 // map becomes defined when the value does, as its pair starts to count.
 node& node::get(node& key, const shared_memory_holder& mem) {
   node& value = ref->get(key, mem);
+  value.link_dependent(*this);
+  return value;
+}
+
+node& node::add_pair(node& key, const shared_memory_holder& mem) {
+  node& value = ref->data->add_pair(key, mem);
   value.link_dependent(*this);
   return value;
 }

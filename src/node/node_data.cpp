@@ -10,6 +10,7 @@
 #include "treeloom/exceptions.h"
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
+#include "node/key_index.h"
 
 namespace YAML {
 namespace detail {
@@ -18,7 +19,27 @@ namespace {
 bool BothDefined(const node_pair& pair) {
   return pair.first->defined() && pair.second->defined();
 }
+
+// A scalar key matches a scalar key of the same text; any other key only
+// the same node.
+bool KeysMatch(const node& stored, const node& key) {
+  if (stored.is(key)) return true;
+  return stored.type() == NodeType::Scalar && key.type() == NodeType::Scalar &&
+         stored.scalar() == key.scalar();
+}
+
+// Maps smaller than this are scanned: a few comparisons cost less than
+// hashing the text.
+constexpr std::size_t IndexFrom = 8;
+
+std::atomic<std::uint64_t> KeyEpoch{0};
 }  // namespace
+
+std::uint64_t current_key_epoch() {
+  return KeyEpoch.load(std::memory_order_acquire);
+}
+
+void note_key_change() { KeyEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 collection_iterator::collection_iterator(const node_data& data,
                                          kind_type kind, std::size_t index)
@@ -111,6 +132,42 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 node_data::node_data() = default;
 node_data::~node_data() = default;
 
+node_data::collection::~collection() {
+  delete index.load(std::memory_order_relaxed);
+}
+
+void node_data::drop_index() {
+  if (!coll_) return;
+  delete coll_->index.exchange(nullptr, std::memory_order_relaxed);
+}
+
+std::size_t node_data::find_pair(const node& key) const {
+  return type() == NodeType::Map ? find_stored_pair(key) : npos;
+}
+
+std::size_t node_data::find_stored_pair(const node& key) const {
+  if (type_ != NodeType::Map || !coll_) return npos;
+  const node_map& pairs = coll_->map;
+  if (key.type() == NodeType::Scalar && pairs.size() >= IndexFrom &&
+      key_index::fits(pairs.size())) {
+    const std::uint64_t epoch = current_key_epoch();
+    key_index* index = coll_->index.load(std::memory_order_acquire);
+    if (!index) {
+      auto* built = new key_index(pairs, epoch);
+      if (coll_->index.compare_exchange_strong(index, built,
+                                               std::memory_order_acq_rel)) {
+        index = built;
+      } else {
+        delete built;  // another reader published first; `index` is its
+      }
+    }
+    // A stale index waits for a non-const call to replace it.
+    if (index->epoch() == epoch) return index->find(pairs, key.scalar());
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (KeysMatch(*pairs[i].first, key)) return i;
+  return npos;
+}
 node_data::collection& node_data::coll() {
   if (!coll_) coll_ = std::make_unique<collection>();
   return *coll_;
@@ -132,11 +189,14 @@ const std::string& node_data::empty_scalar() {
 }
 
 void node_data::mark_defined() {
+  if (defined_ && type_ != NodeType::Undefined) return;
+  note_change();
   if (type_ == NodeType::Undefined) type_ = NodeType::Null;
   defined_ = true;
 }
 
 void node_data::set_type(NodeType::value type) {
+  note_change();
   if (type == NodeType::Undefined) {
     type_ = type;
     defined_ = false;
@@ -162,11 +222,13 @@ void node_data::set_type(NodeType::value type) {
 }
 
 void node_data::set_null() {
+  note_change();
   defined_ = true;
   type_ = NodeType::Null;
 }
 
 void node_data::set_scalar(const std::string& scalar) {
+  note_change();
   defined_ = true;
   type_ = NodeType::Scalar;
   scalar_ = scalar;
@@ -243,6 +305,7 @@ collection_iterator node_data::end() const {
 
 void node_data::push_back(node& n, const shared_memory_holder&) {
   if (type_ == NodeType::Undefined || type_ == NodeType::Null) {
+    note_change();
     type_ = NodeType::Sequence;
     reset_sequence();
   }
@@ -289,7 +352,12 @@ node& node_data::get(node& key, const shared_memory_holder& mem) {
   }
   for (const node_pair& pair : map())
     if (pair.first->is(key)) return *pair.second;
+  return add_pair(key, mem);
+}
 
+node& node_data::add_pair(node& key, const shared_memory_holder& mem) {
+  if (type_ == NodeType::Scalar) throw BadSubscript();
+  if (type_ != NodeType::Map) convert_to_map(mem);
   node& value = mem->create_node();
   insert_map_pair(key, value);
   prune_pending_pairs();
@@ -302,6 +370,8 @@ bool node_data::remove(node& key, const shared_memory_holder&) {
   for (auto it = pairs.begin(); it != pairs.end(); ++it) {
     if (!it->first->is(key)) continue;
     const node_pair removed = *it;
+    // The pairs after it move up: positions in the index no longer hold.
+    drop_index();
     pairs.erase(it);
     auto& pending = coll_->pending_pairs;
     for (auto p = pending.begin(); p != pending.end(); ++p) {
@@ -316,6 +386,7 @@ bool node_data::remove(node& key, const shared_memory_holder&) {
 }
 
 void node_data::convert_to_map(const shared_memory_holder& mem) {
+  if (type_ != NodeType::Map && type_ != NodeType::Scalar) note_change();
   switch (type_) {
     case NodeType::Undefined:
     case NodeType::Null:
@@ -349,6 +420,13 @@ void node_data::insert_map_pair(node& key, node& value) {
   c.map.emplace_back(&key, &value);
   key.note_link();
   value.note_link();
+  key.mark_as_key();
+  if (key_index* index = c.index.load(std::memory_order_relaxed)) {
+    if (index->epoch() == current_key_epoch() && key_index::fits(c.map.size()))
+      index->add(c.map, c.map.size() - 1);
+    else
+      drop_index();
+  }
   if (!key.defined() || !value.defined())
     c.pending_pairs.emplace_back(&key, &value);
 }
@@ -361,6 +439,7 @@ void node_data::reset_sequence() {
 
 void node_data::reset_map() {
   if (!coll_) return;
+  drop_index();
   coll_->map.clear();
   coll_->pending_pairs.clear();
 }

@@ -15,14 +15,6 @@ namespace YAML {
 
 namespace {
 
-// A scalar key matches a scalar key of the same text; any other key only
-// the same node.
-bool KeysMatch(const detail::node& stored, const detail::node& key) {
-  if (stored.is(key)) return true;
-  return stored.type() == NodeType::Scalar && key.type() == NodeType::Scalar &&
-         stored.scalar() == key.scalar();
-}
-
 // A key that is a non-negative decimal integer, for indexing sequences.
 bool AsIndex(const detail::node& key, std::size_t& index) {
   if (key.type() != NodeType::Scalar) return false;
@@ -203,9 +195,9 @@ Node Node::Get(const Node& key) const {
     }
   }
   if (target->type() != NodeType::Map || !key.target) return Node(Invalid{});
-  for (const auto& pair : target->map())
-    if (KeysMatch(*pair.first, *key.target)) return Node(*pair.second, holder);
-  return Node(Invalid{});
+  const std::size_t at = target->find_pair(*key.target);
+  if (at == detail::node_data::npos) return Node(Invalid{});
+  return Node(*target->map()[at].second, holder);
 }
 
 Node Node::GetOrAdd(const Node& key) {
@@ -227,13 +219,14 @@ Node Node::GetOrAdd(const Node& key) {
       }
     }
   }
-  if (target->type() == NodeType::Map) {
-    for (const auto& pair : target->map())
-      if (KeysMatch(*pair.first, *stored.target))
-        return Node(*pair.second, holder);
-  }
+  // A map that only probes have made is not defined yet, but its pairs
+  // are there: probing a missing key again finds the pair the first probe
+  // added rather than adding another.
+  const std::size_t at = target->find_stored_pair(*stored.target);
+  if (at != detail::node_data::npos)
+    return Node(*target->map()[at].second, holder);
   holder->merge(*stored.holder);
-  detail::node& value = target->get(*stored.target, holder);
+  detail::node& value = target->add_pair(*stored.target, holder);
   return Node(value, holder);
 }
 
@@ -241,10 +234,9 @@ bool Node::Remove(const Node& key) {
   ThrowIfInvalid();
   key.ThrowIfInvalid();
   if (!target || !key.target || target->type() != NodeType::Map) return false;
-  for (const auto& pair : target->map())
-    if (KeysMatch(*pair.first, *key.target))
-      return target->remove(*pair.first, holder);
-  return false;
+  const std::size_t at = target->find_pair(*key.target);
+  if (at == detail::node_data::npos) return false;
+  return target->remove(*target->map()[at].first, holder);
 }
 
 void Node::ForceInsert(const Node& key, const Node& value) {

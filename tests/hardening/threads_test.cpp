@@ -241,4 +241,40 @@ TEST(Threads, OneGraphReadThroughConstHandles) {
   }
 }
 
+// The first lookups of a large map build its index of keys; when they come
+// from many threads at once, through const handles, they race to build it.
+// Every thread must find every key, the first of a duplicated one, and no
+// missing one.
+TEST(Threads, FirstLookupsOfALargeMapFromManyThreads) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  text += "k7: duplicate\n";
+  const YAML::Node root = YAML::Load(text);
+  StartLine start(ThreadCount);
+  std::vector<int> found(ThreadCount, 0);
+  std::vector<int> wrong(ThreadCount, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < ThreadCount; ++t)
+    threads.emplace_back([&, t] {
+      const auto at = static_cast<std::size_t>(t);
+      const YAML::Node view = root;
+      start.ArriveAndWait();
+      for (int i = 0; i < 2000; ++i) {
+        const int key = (i * 7 + t * 131) % 2000;
+        const YAML::Node value = view["k" + std::to_string(key)];
+        if (value && value.as<int>() == key)
+          ++found[at];
+        else
+          ++wrong[at];
+      }
+      if (view["k2000"]) ++wrong[at];
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < ThreadCount; ++t) {
+    EXPECT_EQ(found[static_cast<std::size_t>(t)], 2000);
+    EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0);
+  }
+}
+
 }  // namespace

@@ -138,6 +138,20 @@ class TREELOOM_API node {
   bool remove(node& key, const shared_memory_holder& mem) {
     return ref->remove(key, mem);
   }
+  /// See node_data::find_pair.
+  std::size_t find_pair(const node& key) const {
+    return ref->data->find_pair(key);
+  }
+  std::size_t find_stored_pair(const node& key) const {
+    return ref->data->find_stored_pair(key);
+  }
+  /// The changing lookup for a key known to be missing: no scan. The value
+  /// is linked as by get.
+  node& add_pair(node& key, const shared_memory_holder& mem);
+  /// The payload the node reads through now.
+  const node_data* payload() const { return ref->data; }
+  /// Marks the payload as a map key's (see node_data::mark_as_key).
+  void mark_as_key() { ref->data->mark_as_key(); }
 
  private:
   void mark_undefined_defined();

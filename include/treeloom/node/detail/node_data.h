@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ namespace detail {
 class node;
 class node_data;
 class memory_holder;
+class key_index;
 using shared_memory_holder = std::shared_ptr<memory_holder>;
 using node_seq = std::vector<node*>;
 using node_pair = std::pair<node*, node*>;
@@ -86,8 +88,15 @@ class TREELOOM_API collection_iterator {
   const node* noted_second_ = nullptr;
 };
 
+/// The process-wide count of changes to nodes that are map keys, which
+/// tells a map whether its index of keys still holds (see key_index.h).
+std::uint64_t current_key_epoch();
+void note_key_change();
+
 class TREELOOM_API node_data {
  public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
   node_data();
   node_data(const node_data&) = delete;
   node_data& operator=(const node_data&) = delete;
@@ -100,6 +109,9 @@ class TREELOOM_API node_data {
   void set_style(EmitterStyle::value style) { style_ = style; }
   void set_null();
   void set_scalar(const std::string& scalar);
+  /// This payload is (part of) a map key: changes to it are noted.
+  void mark_as_key() { key_ = true; }
+  bool is_key() const { return key_; }
 
   bool defined() const { return defined_; }
   const Mark& mark() const { return mark_; }
@@ -129,6 +141,18 @@ class TREELOOM_API node_data {
   /// a scalar.
   node& get(node& key, const shared_memory_holder& mem);
   bool remove(node& key, const shared_memory_holder& mem);
+  /// The position in map() of the first pair whose key matches `key`: the
+  /// same node, or, for a scalar, any scalar of the same text. npos when
+  /// there is none (and for a node that is not a map). A map of 8 pairs or
+  /// more finds scalar keys through an index built on the first lookup;
+  /// const lookups may build it from several threads at once.
+  std::size_t find_pair(const node& key) const;
+  /// find_pair among the stored pairs, whether the map is defined yet or
+  /// not (the pairs of probes of an undefined map are stored already).
+  std::size_t find_stored_pair(const node& key) const;
+  /// Adds a pair of `key` and a new undefined value without looking for
+  /// one, turning the node into a map if needed as the changing get does.
+  node& add_pair(node& key, const shared_memory_holder& mem);
 
   /// Turns a null or undefined node into an empty map and a sequence into a
   /// map keyed "0", "1", ...
@@ -150,7 +174,12 @@ class TREELOOM_API node_data {
   void compute_seq_size() const;
   std::size_t compute_map_size() const;
 
+  void note_change() const {
+    if (key_) note_key_change();
+  }
+
   bool defined_ = false;
+  bool key_ = false;
   EmitterStyle::value style_ = EmitterStyle::Default;
   NodeType::value type_ = NodeType::Null;
   Mark mark_ = Mark::NullMark();
@@ -169,15 +198,29 @@ class TREELOOM_API node_data {
   // list, changed only by the non-const calls that add pairs, which drop
   // the pairs that became defined whenever the list has doubled since they
   // last did.
+  //
+  // The index of a map's keys is built by the first lookup that needs it,
+  // const or not: concurrent readers may race to build it, and the first to
+  // publish wins. Only non-const calls replace or drop one, which no reader
+  // may overlap.
   struct collection {
+    collection() = default;
+    collection(const collection&) = delete;
+    collection& operator=(const collection&) = delete;
+    ~collection();
+
     node_seq sequence;
     std::atomic<std::size_t> sequence_size{0};
     node_map map;
     std::list<node_pair> pending_pairs;
     std::size_t prune_at = 16;
+    mutable std::atomic<key_index*> index{nullptr};
   };
   /// Drops the pending pairs that became defined, when due.
   void prune_pending_pairs();
+  /// Drops the index of the keys, for a change it cannot follow.
+  void drop_index();
+
   collection& coll();
 
   mutable std::unique_ptr<collection> coll_;
