@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,16 @@ double MonotonicSeconds() {
       .count();
 }
 
+double ThreadCpuSeconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+#else
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
 int FirstLoadChildMain(const char* spec) {
   const char* slash = std::strchr(spec, '/');
   if (!slash) {
@@ -37,9 +48,9 @@ int FirstLoadChildMain(const char* spec) {
     return 2;
   }
   const std::string library(spec, slash);
-  double seconds = 0;
-  const int status = RunFirstLoad(library.c_str(), slash + 1, seconds);
-  if (status == 0) std::printf("%.9f\n", seconds);
+  FirstLoadTime time;
+  const int status = RunFirstLoad(library.c_str(), slash + 1, time);
+  if (status == 0) std::printf("%.9f %.9f\n", time.wall, time.cpu);
   return status;
 }
 
@@ -48,7 +59,7 @@ namespace {
 
 // One child: this program again, with the variable set, its standard output
 // read back through a pipe.
-bool RunOnce(const std::string& variable, double& seconds,
+bool RunOnce(const std::string& variable, FirstLoadTime& time,
              std::string& error) {
   std::vector<char*> env;
   for (char** e = environ; *e; ++e)
@@ -97,31 +108,37 @@ bool RunOnce(const std::string& variable, double& seconds,
     error = "the first-load child failed";
     return false;
   }
-  seconds = std::strtod(out.c_str(), nullptr);
+  char* end = nullptr;
+  time.wall = std::strtod(out.c_str(), &end);
+  time.cpu = std::strtod(end, nullptr);
   return true;
 }
 
 }  // namespace
 #endif
 
-bool TimeFirstLoad(const char* library, const char* input, double& seconds,
-                   std::string& error) {
+bool TimeFirstLoad(const char* library, const char* input,
+                   FirstLoadTime& time, std::string& error) {
 #if defined(TREELOOM_BENCH_SPAWN)
   const std::string variable =
       std::string(FirstLoadVariable) + "=" + library + "/" + input;
-  std::vector<double> times;
+  std::vector<double> walls;
+  std::vector<double> cpus;
   for (int run = 0; run < 5; ++run) {
-    double t = 0;
+    FirstLoadTime t;
     if (!RunOnce(variable, t, error)) return false;
-    times.push_back(t);
+    walls.push_back(t.wall);
+    cpus.push_back(t.cpu);
   }
-  std::sort(times.begin(), times.end());
-  seconds = times[times.size() / 2];
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  time.wall = walls[walls.size() / 2];
+  time.cpu = cpus[cpus.size() / 2];
   return true;
 #else
   (void)library;
   (void)input;
-  (void)seconds;
+  (void)time;
   error = "first loads are timed on Linux only";
   return false;
 #endif

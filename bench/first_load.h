@@ -5,7 +5,8 @@
 // that loads one file once pays for fresh pages. So each library's load of
 // each input is also run alone in a new process started from this program:
 // the child generates the input as the parent does, times one load and
-// reports the seconds on its standard output.
+// reports the seconds, on the wall and of the processor, on its standard
+// output.
 #ifndef TREELOOM_BENCH_FIRST_LOAD_H_
 #define TREELOOM_BENCH_FIRST_LOAD_H_
 
@@ -19,12 +20,22 @@ constexpr char FirstLoadVariable[] = "TREELOOM_BENCH_FIRST_LOAD";
 
 /// A monotonic clock, in seconds.
 double MonotonicSeconds();
+/// The processor time of the calling thread, user and system (page faults
+/// included), in seconds: on a busy machine it moves far less than the
+/// clock on the wall.
+double ThreadCpuSeconds();
+
+/// The time of one first load, median of five fresh processes.
+struct FirstLoadTime {
+  double wall = 0;  ///< seconds on a monotonic clock
+  double cpu = 0;   ///< processor seconds of the loading thread
+};
 
 /// Runs the first load of `input` by `library` in five fresh processes and
-/// stores the median time in `seconds`. Returns false with `error` set when
-/// a child fails, and on systems without /proc/self/exe.
-bool TimeFirstLoad(const char* library, const char* input, double& seconds,
-                   std::string& error);
+/// stores the medians in `time`. Returns false with `error` set when a child
+/// fails, and on systems without /proc/self/exe.
+bool TimeFirstLoad(const char* library, const char* input,
+                   FirstLoadTime& time, std::string& error);
 
 /// In a first-load child: the body of main when FirstLoadVariable is set.
 /// Loads the input once, prints the seconds it took, and returns the exit
@@ -32,8 +43,8 @@ bool TimeFirstLoad(const char* library, const char* input, double& seconds,
 int FirstLoadChildMain(const char* spec);
 
 /// Times one load of `input` by `library` (names as in the benchmarks'
-/// names) into `seconds`; 0 on success. Defined by the load benchmarks.
-int RunFirstLoad(const char* library, const char* input, double& seconds);
+/// names) into `time`; 0 on success. Defined by the load benchmarks.
+int RunFirstLoad(const char* library, const char* input, FirstLoadTime& time);
 
 }  // namespace bench
 

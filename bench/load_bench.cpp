@@ -343,7 +343,7 @@ struct Checked {
   GraphSummary summary;
   std::size_t differingTexts = 0;  ///< scalars unlike treeloom's
   MemoryUse memory;
-  double firstLoadSeconds = 0;  ///< median first load in a fresh process
+  FirstLoadTime firstLoad;  ///< medians of first loads in fresh processes
   std::string error;  ///< why the pair is unusable; empty when it is fine
 };
 
@@ -402,7 +402,7 @@ Checked Check(std::size_t library, InputKind kind) {
     c.error = "memory measurement: " + error;
     return c;
   }
-  if (!TimeFirstLoad(lib.name, InputName(kind), c.firstLoadSeconds, error))
+  if (!TimeFirstLoad(lib.name, InputName(kind), c.firstLoad, error))
     c.error = "first load: " + error;
   return c;
 }
@@ -430,7 +430,9 @@ void LoadInput(benchmark::State& state, std::size_t library, InputKind kind) {
   const auto nodes = static_cast<double>(checked.summary.nodes);
   state.counters["nodes"] = benchmark::Counter(nodes);
   state.counters["first_load_ms"] =
-      benchmark::Counter(checked.firstLoadSeconds * 1e3);
+      benchmark::Counter(checked.firstLoad.wall * 1e3);
+  state.counters["first_load_cpu_ms"] =
+      benchmark::Counter(checked.firstLoad.cpu * 1e3);
   state.counters["peak_bytes_per_input_byte"] =
       benchmark::Counter(checked.memory.peak / size);
   state.counters["graph_bytes_per_input_byte"] =
@@ -444,7 +446,8 @@ void LoadInput(benchmark::State& state, std::size_t library, InputKind kind) {
 
 }  // namespace
 
-int RunFirstLoad(const char* library, const char* input, double& seconds) {
+int RunFirstLoad(const char* library, const char* input,
+                 FirstLoadTime& time) {
   for (const Library& lib : Libraries) {
     if (std::strcmp(lib.name, library) != 0) continue;
     for (int k = 0; k < InputKindCount; ++k) {
@@ -453,8 +456,10 @@ int RunFirstLoad(const char* library, const char* input, double& seconds) {
       const std::string& text = GetText(kind).text;
       std::string error;
       const double start = MonotonicSeconds();
+      const double startCpu = ThreadCpuSeconds();
       const bool ok = lib.load(text, nullptr, error);
-      seconds = MonotonicSeconds() - start;
+      time.cpu = ThreadCpuSeconds() - startCpu;
+      time.wall = MonotonicSeconds() - start;
       if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
       return ok ? 0 : 1;
     }
