@@ -33,6 +33,22 @@ bool KeysMatch(const node& stored, const node& key) {
 constexpr std::size_t IndexFrom = 8;
 
 std::atomic<std::uint64_t> KeyEpoch{0};
+
+const std::string& NoTag() {
+  static const std::string tag;
+  return tag;
+}
+const std::string& NonSpecificTag() {
+  static const std::string tag("?");
+  return tag;
+}
+const std::string& BangTag() {
+  static const std::string tag("!");
+  return tag;
+}
+bool IsSharedTag(const std::string* tag) {
+  return tag == &NoTag() || tag == &NonSpecificTag() || tag == &BangTag();
+}
 }  // namespace
 
 std::uint64_t current_key_epoch() {
@@ -129,8 +145,29 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
   return data_ == other.data_ && index_ == other.index_;
 }
 
-node_data::node_data() = default;
-node_data::~node_data() = default;
+node_data::node_data()
+    : defined_(false),
+      key_(false),
+      style_(EmitterStyle::Default),
+      type_(NodeType::Null),
+      tag_(&NoTag()) {}
+node_data::~node_data() {
+  if (!IsSharedTag(tag_)) delete tag_;
+}
+
+void node_data::set_tag(const std::string& tag) {
+  if (!IsSharedTag(tag_)) {
+    *const_cast<std::string*>(tag_) = tag;
+  } else if (tag.empty()) {
+    tag_ = &NoTag();
+  } else if (tag.size() == 1 && tag[0] == '?') {
+    tag_ = &NonSpecificTag();
+  } else if (tag.size() == 1 && tag[0] == '!') {
+    tag_ = &BangTag();
+  } else {
+    tag_ = new std::string(tag);
+  }
+}
 
 node_data::collection::~collection() {
   delete index.load(std::memory_order_relaxed);

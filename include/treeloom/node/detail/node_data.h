@@ -105,7 +105,7 @@ class TREELOOM_API node_data {
   void mark_defined();
   void set_mark(const Mark& mark) { mark_ = mark; }
   void set_type(NodeType::value type);
-  void set_tag(const std::string& tag) { tag_ = tag; }
+  void set_tag(const std::string& tag);
   void set_style(EmitterStyle::value style) { style_ = style; }
   void set_null();
   void set_scalar(const std::string& scalar);
@@ -120,7 +120,7 @@ class TREELOOM_API node_data {
     return defined_ ? type_ : NodeType::Undefined;
   }
   const std::string& scalar() const { return scalar_; }
-  const std::string& tag() const { return tag_; }
+  const std::string& tag() const { return *tag_; }
   EmitterStyle::value style() const { return style_; }
 
   /// The number of defined entries (for a sequence, the leading run of
@@ -178,12 +178,19 @@ class TREELOOM_API node_data {
     if (key_) note_key_change();
   }
 
-  bool defined_ = false;
-  bool key_ = false;
-  EmitterStyle::value style_ = EmitterStyle::Default;
-  NodeType::value type_ = NodeType::Null;
+  // The flags and kinds share one word ahead of the mark (set by the
+  // constructor: bit-fields take no default member initialisers).
+  bool defined_ : 1;
+  bool key_ : 1;
+  EmitterStyle::value style_ : 8;
+  NodeType::value type_ : 8;
   Mark mark_ = Mark::NullMark();
-  std::string tag_;
+  // Nearly every node of a loaded document has one of three tags: none,
+  // "?" (a plain scalar or a collection without a tag) or "!" (any other
+  // scalar). Those are shared constants; a node with another tag gets a
+  // string of its own, which it keeps from then on, so that a reference
+  // from tag() stays valid as long as the node, as a member string's would.
+  const std::string* tag_;
   std::string scalar_;
 
   // Entries and pairs live apart from the fields every node has: most nodes
