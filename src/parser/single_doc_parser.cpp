@@ -85,12 +85,16 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   const Mark mark = scanner.peek().mark;
 
   if (scanner.peek().type == Token::VALUE) {
-    // A value indicator where a node is expected opens a map whose first
-    // key is null; inside a flow sequence it is a single-pair flow map.
+    // A value indicator where an entry of a flow sequence is expected opens
+    // a single-pair flow map whose key is null ("[: b]"). Anywhere else it
+    // follows an empty node: the key of "? \n: b" is null, not a map.
     const bool inFlowSeq = !collections.empty() &&
                            collections.back() == CollectionType::FlowSeq;
-    handler.OnMapStart(mark, "?", NoAnchor,
-                       inFlowSeq ? EmitterStyle::Flow : EmitterStyle::Default);
+    if (!inFlowSeq) {
+      handler.OnNull(mark, NoAnchor);
+      return;
+    }
+    handler.OnMapStart(mark, "?", NoAnchor, EmitterStyle::Flow);
     HandleMap(handler);
     handler.OnMapEnd();
     return;

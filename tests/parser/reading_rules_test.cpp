@@ -231,6 +231,19 @@ TEST(ReadingRules, LoneCarriageReturnIsALineBreak) {
   });
 }
 
+TEST(ReadingRules, EmptyExplicitKeyIsNull) {
+  ExpectReads({
+      {"block map", "? \n: 1\n? \n: 2",
+       {"+DOC", "+MAP", "=VAL :", "=VAL :1", "=VAL :", "=VAL :2", "-MAP",
+        "-DOC"}},
+      {"flow map", "{? : x}",
+       {"+DOC", "+MAP {}", "=VAL :", "=VAL :x", "-MAP", "-DOC"}},
+      {"flow sequence", "[? : x]",
+       {"+DOC", "+SEQ []", "+MAP {}", "=VAL :", "=VAL :x", "-MAP", "-SEQ",
+        "-DOC"}},
+  });
+}
+
 TEST(ReadingRules, OneRootNodePerDocument) {
   const char* const content =
       "content after the root node of a document; a new document needs '---'";

@@ -93,10 +93,6 @@ const EventCase EventCases[] = {
      "[: b]",
      {"+DOC", "+SEQ []", "+MAP {}", "=VAL :", "=VAL :b", "-MAP", "-SEQ",
       "-DOC"}},
-    {"ValueOpensMapAsFlowMapValue",
-     "{a: : b}",
-     {"+DOC", "+MAP {}", "=VAL :a", "+MAP", "=VAL :", "=VAL :b", "-MAP",
-      "-MAP", "-DOC"}},
     {"FlowMapImpliedValue",
      "{a, b: c}",
      {"+DOC", "+MAP {}", "=VAL :a", "=VAL :", "=VAL :b", "=VAL :c", "-MAP",
@@ -436,6 +432,9 @@ const ErrorCase ErrorCases[] = {
     {"FlowSequenceDoubleSeparator", "[a,,b]", "end of sequence flow not found",
      At(3, 0, 3)},
     {"FlowMapLoneSeparator", "{,}", "end of map flow not found", At(1, 0, 1)},
+    // A single-pair map stands only as an entry of a flow sequence.
+    {"ValueIndicatorAsFlowMapValue", "{a: : b}", "end of map flow not found",
+     At(4, 0, 4)},
     {"FlowMapDoubleSeparator", "{a: 1,,}", "end of map flow not found",
      At(6, 0, 6)},
     // Unclosed at the end of the input: reported as such, at the end (whose
