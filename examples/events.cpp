@@ -74,4 +74,16 @@ int main() {
               << ", column " << e.mark.column + 1 << '\n';
   }
   // [error]
+
+  // [strict]
+  std::istringstream twice("a: 1\nb: 2\na: 3\n");
+  YAML::Parser strict(twice);
+  strict.SetStrict(true);
+  try {
+    while (strict.HandleNextDocument(outline)) {
+    }
+  } catch (const YAML::ParserException& e) {
+    std::cout << e.what() << '\n';
+  }
+  // [strict]
 }

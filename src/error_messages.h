@@ -64,6 +64,7 @@ constexpr char NestingTooDeep[] = "collections nested too deeply";
 constexpr char PropertyIndent[] =
     "an anchor or tag must be indented more than the collection holding its "
     "node";
+constexpr char DuplicateKey[] = "duplicate key";
 constexpr char NoDocumentStart[] = "illegal token at the start of a document";
 constexpr char ContentAfterRoot[] =
     "content after the root node of a document; a new document needs '---'";

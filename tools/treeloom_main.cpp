@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The treeloom command-line program.
 //
-//   treeloom check FILE...   checks every document of each file
+//   treeloom check [--strict] FILE...
+//                            checks every document of each file
 //   treeloom json [--pretty] [FILE]
 //                            writes each document as JSON
 //   treeloom dump [--indent N] [--flow|--block] [FILE]
@@ -44,7 +45,7 @@ constexpr char Usage[] =
     "\n"
     "Commands:\n"
     "  check FILE...       check that every document of each file is\n"
-    "                      well-formed YAML\n"
+    "                      well-formed YAML (--strict: portable YAML)\n"
     "  json [FILE]         write each document as JSON (--pretty: indented)\n"
     "  dump [FILE]         load every document and write it back as YAML\n"
     "                      (--indent N, --flow, --block)\n"
@@ -70,13 +71,18 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"check", "treeloom check FILE...",
+    {"check", "treeloom check [--strict] FILE...",
      "Reads every document of each FILE (- for standard input) and prints\n"
      "nothing when all are well-formed. For each file with an error it\n"
      "prints FILE:LINE:COLUMN: message, the offending line (around the\n"
      "column) and a caret under the column, then goes on with the next file; the exit status is 1 when\n"
      "any file had an error or could not be read.\n"
      "\n"
+     "  --strict       also refuse what treeloom reads by default though\n"
+     "                 YAML does not allow it (continuation lines of quoted\n"
+     "                 scalars and closing brackets of flow collections\n"
+     "                 indented less than their node), and duplicate keys in\n"
+     "                 a mapping: a file that passes reads alike everywhere\n"
      "  -h, --help     show this help\n"},
     {"json", "treeloom json [--pretty] [FILE]",
      "Writes each document of FILE as JSON, one document per line.\n"
@@ -127,6 +133,7 @@ struct Options {
   unsigned indent = 2;
   YAML::EMITTER_MANIP style = YAML::Auto;
   bool pretty = false;
+  bool strict = false;
 };
 
 // One input, read whole.
@@ -215,8 +222,9 @@ void RunTokens(std::istream& in, const Options&) {
   parser.PrintTokens(std::cout);
 }
 
-void RunCheck(std::istream& in, const Options&) {
+void RunCheck(std::istream& in, const Options& options) {
   YAML::Parser parser(in);
+  parser.SetStrict(options.strict);
   Discard discard;
   while (parser.HandleNextDocument(discard)) {
   }
@@ -318,6 +326,8 @@ static int Main(int argc, char** argv) {
     } else if (arg == "-h" || arg == "--help") {
       std::cout << "usage: " << command->synopsis << "\n\n" << command->help;
       return 0;
+    } else if (name == "check" && arg == "--strict") {
+      options.strict = true;
     } else if (name == "json" && arg == "--pretty") {
       options.pretty = true;
     } else if (name == "dump" && arg == "--flow") {

@@ -56,6 +56,23 @@ class TREELOOM_API Parser {
   /// document to `handler`. Returns false when there is no document left.
   bool HandleNextDocument(EventHandler& handler);
 
+  /// Strict parsing refuses what the parser reads by default although YAML
+  /// does not allow it, and reports duplicate keys, so that a file that
+  /// passes reads alike in every YAML 1.2 reader:
+  ///   - continuation lines of a quoted scalar, and lines that only close a
+  ///     flow collection, indented less than their node requires (by
+  ///     default they read as if indented, since the quotes and brackets
+  ///     leave no doubt what they belong to);
+  ///   - two equal keys in one mapping: ParserException at the second,
+  ///     "duplicate key" followed by where the first one is. Keys compare by
+  ///     content; a plain scalar the core schema reads as a string equals
+  ///     the same text quoted, and an alias equals the node it names when
+  ///     that node is short (1024 bytes of canonical text), else only other
+  ///     aliases of the same anchor.
+  /// The setting holds across Load; it may change between documents.
+  void SetStrict(bool on);
+  bool IsStrict() const { return strict; }
+
   /// Writes the remaining tokens to `out`, one line each ("NAME: value"
   /// then a blank and each parameter), consuming them.
   void PrintTokens(std::ostream& out);
@@ -72,6 +89,7 @@ class TREELOOM_API Parser {
 
   std::unique_ptr<Scanner> scanner;
   std::unique_ptr<Directives> directives;
+  bool strict = false;
 };
 
 }  // namespace YAML

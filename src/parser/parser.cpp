@@ -13,6 +13,7 @@
 
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
+#include "parser/duplicate_keys.h"
 #include "parser/single_doc_parser.h"
 #include "reader/exp.h"
 #include "reader/regex.h"
@@ -31,7 +32,13 @@ Parser::~Parser() = default;
 
 void Parser::Load(std::istream& in) {
   scanner = std::make_unique<Scanner>(in);
+  scanner->SetStrict(strict);
   directives = std::make_unique<Directives>();
+}
+
+void Parser::SetStrict(bool on) {
+  strict = on;
+  if (scanner) scanner->SetStrict(on);
 }
 
 Parser::operator bool() const { return scanner && !scanner->empty(); }
@@ -62,7 +69,12 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
                           ErrorMsg::DirectivesWithoutDocument);
 
   SingleDocParser document(*scanner, *directives, MaxNestingDepth);
-  document.HandleDocument(handler);
+  if (strict) {
+    DuplicateKeyCheck check(handler);
+    document.HandleDocument(check);
+  } else {
+    document.HandleDocument(handler);
+  }
   return true;
 }
 

@@ -2,9 +2,9 @@
 // Runs the parser over every case of the YAML test suite: invalid cases must
 // end in ParserException, valid ones must produce the suite's events once
 // both sides are normalised for what this library's events do not carry.
-// Cases whose outcome follows from a deliberate rule of this parser are
-// listed, with the reason, in suite_expectations.txt; the list is checked
-// both ways, so it stays true.
+// The leniencies the parser keeps by default are listed, with the reason,
+// in suite_expectations.txt; the list is checked both ways, so it stays
+// true. A strict parser has no leniency: every case passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,13 +135,14 @@ struct Outcome {
   std::string detail;
 };
 
-Outcome RunCase(const SuiteCase& c) {
+Outcome RunCase(const SuiteCase& c, bool strict = false) {
   const bool invalid = fs::exists(c.dir / "error");
   std::ifstream in(c.dir / "in.yaml", std::ios::binary);
   std::ostringstream events;
   events << "+STR\n";
   try {
     YAML::Parser parser(in);
+    parser.SetStrict(strict);
     treeloom_tools::EventPrinter printer(events);
     while (parser.HandleNextDocument(printer)) {
     }
@@ -163,8 +164,12 @@ Outcome RunCase(const SuiteCase& c) {
   return {"differs", detail};
 }
 
+const char StrictPrefix[] = "strict-";
+
 // ID, outcome and reason, separated by whitespace; '#' starts a comment.
-std::map<std::string, std::string> ReadExpectations() {
+// The outcomes of strict parsing are those that begin with "strict-"; the
+// rest are those of the default parser.
+std::map<std::string, std::string> ReadExpectations(bool strict = false) {
   std::map<std::string, std::string> expected;
   std::ifstream in(ExpectationsFile);
   for (std::string line; std::getline(in, line);) {
@@ -173,7 +178,10 @@ std::map<std::string, std::string> ReadExpectations() {
     std::string id;
     std::string outcome;
     fields >> id >> outcome;
-    if (!id.empty()) expected[id] = outcome;
+    if (id.empty()) continue;
+    const bool strictOutcome = outcome.compare(0, 7, StrictPrefix) == 0;
+    if (strictOutcome != strict) continue;
+    expected[id] = strict ? outcome.substr(7) : outcome;
   }
   return expected;
 }
@@ -187,6 +195,21 @@ TEST_P(YamlTestSuite, OutcomeAsExpected) {
   const auto it = expectations.find(c.id);
   const std::string expected = it == expectations.end() ? "pass" : it->second;
   const Outcome outcome = RunCase(c);
+  EXPECT_EQ(outcome.kind, expected) << c.id << "\n" << outcome.detail;
+}
+
+// Strict parsing keeps no leniency: every invalid case is refused, and
+// every valid one reads as without it.
+TEST_P(YamlTestSuite, StrictRefusesEveryInvalidCase) {
+  const SuiteCase& c = GetParam();
+  static const std::map<std::string, std::string> expectations =
+      ReadExpectations(true);
+  const auto it = expectations.find(c.id);
+  const std::string expected = it == expectations.end() ? "pass" : it->second;
+  if (fs::exists(c.dir / "error")) {
+    EXPECT_EQ(expected, "pass") << c.id << ": an invalid case has no strict leniency";
+  }
+  const Outcome outcome = RunCase(c, true);
   EXPECT_EQ(outcome.kind, expected) << c.id << "\n" << outcome.detail;
 }
 
@@ -210,7 +233,9 @@ TEST(YamlTestSuiteSetup, SuiteIsPresent) {
 TEST(YamlTestSuiteSetup, ExpectationsNameExistingCases) {
   const std::vector<SuiteCase> cases = ListCases();
   if (cases.empty()) GTEST_SKIP() << "YAML test suite not found";
-  for (const auto& entry : ReadExpectations()) {
+  std::map<std::string, std::string> all = ReadExpectations();
+  for (const auto& entry : ReadExpectations(true)) all.insert(entry);
+  for (const auto& entry : all) {
     const bool found =
         std::any_of(cases.begin(), cases.end(),
                     [&](const SuiteCase& c) { return c.id == entry.first; });

@@ -288,6 +288,15 @@ case $group in
     run '[a, b' check -
     expect 1 '' '<stdin>:1:1: end of sequence flow not found\n[a, b\n^\n'
 
+    label="--strict refuses the leniencies and duplicate keys"
+    printf 'k: "a\nb"\n' >lenient.yaml
+    printf 'a: 1\nb: 2\na: 3\n' >twice.yaml
+    run '' check lenient.yaml twice.yaml
+    expect 0 '' ''
+    run '' check --strict lenient.yaml twice.yaml good.yaml
+    expect 1 '' \
+      'lenient.yaml:2:1: line indented less than the node it continues requires\nb"\n^\ntwice.yaml:3:1: duplicate key; the first is at line 1, column 1\na: 3\n^\n'
+
     label="check needs a file"
     run 'a' check
     expect_error 2 usage
