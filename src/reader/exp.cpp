@@ -184,6 +184,10 @@ std::string Escape(Stream& in, int codeLength) {
 
 std::string Escape(Stream& in) {
   const char escape = in.get();
+  // An escape cut off by the end of the input leaves the scalar unclosed;
+  // reading on would take the end-of-input sentinel for the escaped
+  // character.
+  if (!in) throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
   const char ch = in.get();
 
   // A doubled quote inside a single-quoted scalar.
