@@ -31,35 +31,51 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The encoding and the length of its byte-order mark.
+// The encoding and the length of its byte-order mark, told from the first
+// four bytes exactly as the reader's detector tells them: a byte-order mark,
+// or the pattern of zero bytes with the bytes that may not start a mark
+// (EF BB BF FE FF) as the only non-zero ones that count ("00 41" is UTF-16,
+// "00 FF" is not). Any other start is UTF-8.
 Encoding Detect(const std::string& bytes, std::size_t& bom) {
   const auto at = [&](std::size_t i) -> int {
     return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : -1;
   };
+  const auto other = [](int c) {
+    return c > 0 && c != 0xBB && c != 0xBF && c != 0xEF && c != 0xFE &&
+           c != 0xFF;
+  };
   bom = 0;
-  if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) {
-    bom = 4;
-    return Encoding::Utf32Be;
+  const int b0 = at(0), b1 = at(1), b2 = at(2), b3 = at(3);
+  if (b0 == 0) {
+    if (b1 == 0) {
+      if (b2 == 0) return Encoding::Utf32Be;
+      if (b2 == 0xFE && b3 == 0xFF) {
+        bom = 4;
+        return Encoding::Utf32Be;
+      }
+      return Encoding::Utf8;
+    }
+    return other(b1) ? Encoding::Utf16Be : Encoding::Utf8;
   }
-  if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) > 0)
-    return Encoding::Utf32Be;
-  if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) {
-    bom = 4;
-    return Encoding::Utf32Le;
-  }
-  if (at(0) > 0 && at(1) == 0 && at(2) == 0 && at(3) == 0)
-    return Encoding::Utf32Le;
-  if (at(0) == 0xFE && at(1) == 0xFF) {
+  if (b0 == 0xFE) {
+    if (b1 != 0xFF) return Encoding::Utf8;
     bom = 2;
     return Encoding::Utf16Be;
   }
-  if (at(0) == 0 && at(1) > 0) return Encoding::Utf16Be;
-  if (at(0) == 0xFF && at(1) == 0xFE) {
+  if (b0 == 0xFF) {
+    if (b1 != 0xFE) return Encoding::Utf8;
+    if (b2 == 0 && b3 == 0) {
+      bom = 4;
+      return Encoding::Utf32Le;
+    }
     bom = 2;
     return Encoding::Utf16Le;
   }
-  if (at(0) > 0 && at(1) == 0) return Encoding::Utf16Le;
-  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) bom = 3;
+  if (other(b0)) {
+    if (b1 != 0) return Encoding::Utf8;
+    return b2 == 0 && b3 == 0 ? Encoding::Utf32Le : Encoding::Utf16Le;
+  }
+  if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) bom = 3;
   return Encoding::Utf8;
 }
 

@@ -284,6 +284,14 @@ case $group in
     run '' check utf16.yaml
     expect 1 '' 'utf16.yaml:1:4: illegal flow end\na: ]\n   ^\n'
 
+    label="bytes that only look like UTF-16 or UTF-32 are quoted as UTF-8, as they were read"
+    printf '\x00\xff\n: ]\n' >not16.yaml
+    run '' check not16.yaml
+    expect 1 '' 'not16.yaml:2:1: illegal map value\n: ]\n^\n'
+    printf '\xfe\x00\x00\x00\n: ]\n' >not32.yaml
+    run '' check not32.yaml
+    expect 1 '' 'not32.yaml:2:1: illegal map value\n: ]\n^\n'
+
     label="an error at the end of the input"
     run '[a, b' check -
     expect 1 '' '<stdin>:1:1: end of sequence flow not found\n[a, b\n^\n'
