@@ -12,8 +12,12 @@ namespace {
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
+// Appends a decoded unit taking as many bytes as the reader gives it, so
+// that marks count the same text: U+0004, which the reader keeps for the end
+// of its input, and surrogates become U+FFFD; a UTF-32 value beyond U+10FFFF
+// keeps the four bytes of its low 21 bits, as the reader writes it.
 void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  if (code == 0x04 || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -24,7 +28,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
     out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
@@ -96,7 +100,7 @@ std::string DecodedText(const std::string& bytes) {
                                byte(i + 3) << 24
                          : byte(i) << 24 | byte(i + 1) << 16 |
                                byte(i + 2) << 8 | byte(i + 3));
-    if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+    // The reader drops a unit cut short by the end.
     return out;
   }
   const bool le = encoding == Encoding::Utf16Le;
@@ -112,7 +116,7 @@ std::string DecodedText(const std::string& bytes) {
     }
     AppendUtf8(out, code);
   }
-  if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+  // A last odd byte is dropped, as the reader drops it.
   return out;
 }
 

@@ -18,7 +18,10 @@ namespace treeloom_tools {
 /// The input decoded to UTF-8 without its byte-order mark, the way the
 /// reader decodes it (UTF-8, UTF-16 or UTF-32 in either byte order, told
 /// by the mark or by the pattern of zero bytes), so that a Mark's offset
-/// and column point into it. Units that do not decode become U+FFFD.
+/// and column point into it. Each unit takes as many bytes as the
+/// reader gives it: U+0004 and unpaired surrogates become U+FFFD, a UTF-32
+/// value beyond U+10FFFF keeps the reader's four bytes, and a unit cut short
+/// by the end is dropped.
 std::string DecodedText(const std::string& bytes);
 
 /// Writes the report of an error in the input called `name`, whose decoded

@@ -292,6 +292,11 @@ case $group in
     run '' check not32.yaml
     expect 1 '' 'not32.yaml:2:1: illegal map value\n: ]\n^\n'
 
+    label="the caret counts U+0004 of UTF-16 input as the reader does, as U+FFFD"
+    printf '\xff\xfea\x00\x04\x00:\x00 \x00]\x00' >control16.yaml
+    run '' check control16.yaml
+    expect 1 '' 'control16.yaml:1:7: illegal flow end\na\xef\xbf\xbd: ]\n    ^\n'
+
     label="an error at the end of the input"
     run '[a, b' check -
     expect 1 '' '<stdin>:1:1: end of sequence flow not found\n[a, b\n^\n'
