@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: MIT
+// Reads the input with this library's parser and with libfyaml, a parser
+// written elsewhere, and compares what they make of it: whether the input
+// is refused, and when both read it, the events of every document (kinds,
+// scalar texts, tags, anchors and aliases, and for untagged scalars
+// whether they were plain). A difference stops the run unless it is one of
+// the deliberate rules of this parser that the YAML test suite cases list
+// (tests/parser/suite_expectations.txt): each such rule here comes with a
+// way to tell that it is what makes the difference, and counts only while
+// a case it covers is still on that list.
+//
+// Out of the comparison: input that is not UTF-8 without NUL bytes (the
+// reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
+// nested deeper than libfyaml's limit, and documents with a %YAML
+// directive, whose version changes libfyaml's rules.
+#include <libfyaml.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "treeloom/event_handler.h"
+#include "treeloom/exceptions.h"
+#include "treeloom/null.h"
+#include "treeloom/parser.h"
+
+namespace {
+
+using treeloom_fuzz::Check;
+using treeloom_fuzz::Fail;
+
+// Nesting beyond this is out of the comparison: libfyaml refuses it.
+constexpr int DepthLimit = 60;
+
+// The outcome of one parser: the normalised events of the documents it
+// completed, and whether it read the whole input.
+struct Outcome {
+  bool accepted = true;
+  std::vector<std::string> events;
+  int depth = 0;  // the deepest nesting reached
+  std::string error;
+};
+
+std::string Text(bool plain, const std::string& tag, const std::string& value) {
+  // An untagged plain scalar that spells null is a null.
+  if (plain && tag.empty() && YAML::IsNullString(value)) return "=NULL";
+  std::string out = "=VAL";
+  if (!tag.empty()) out += " <" + tag + ">";
+  out += ' ';
+  // Tagged scalars carry no style on our side.
+  if (tag.empty()) out += plain ? ':' : '"';
+  return out + treeloom_fuzz::Visible(value);
+}
+
+// Anchors numbered in order of definition within each document.
+class Anchors {
+ public:
+  void Reset() {
+    names.clear();
+    next = 0;
+  }
+  std::string Define(const std::string& name) {
+    names[name] = ++next;
+    return " &" + std::to_string(next);
+  }
+  std::string Refer(const std::string& name) const {
+    const auto it = names.find(name);
+    return it == names.end() ? "*?" : "*" + std::to_string(it->second);
+  }
+
+ private:
+  std::map<std::string, int> names;
+  int next = 0;
+};
+
+// --- This library -------------------------------------------------------------
+
+class Ours : public YAML::EventHandler {
+ public:
+  explicit Ours(Outcome& outcome_) : outcome(outcome_) {}
+
+  void OnDocumentStart(const YAML::Mark&) override {
+    anchors.Reset();
+    depth = 0;
+    Push("+DOC");
+  }
+  void OnDocumentEnd() override { Push("-DOC"); }
+  void OnNull(const YAML::Mark&, YAML::AnchorId anchor) override {
+    Push("=NULL" + Anchor(anchor));
+  }
+  void OnAlias(const YAML::Mark&, YAML::AnchorId anchor) override {
+    Push("=ALI " + anchors.Refer(std::to_string(anchor)));
+  }
+  void OnScalar(const YAML::Mark&, const std::string& tag,
+                YAML::AnchorId anchor, const std::string& value) override {
+    const std::string props = Anchor(anchor);
+    std::string line = Text(tag == "?", Specific(tag), value);
+    line.insert(line.find(' ') == std::string::npos ? line.size()
+                                                     : line.find(' '),
+                props);
+    Push(line);
+  }
+  void OnSequenceStart(const YAML::Mark&, const std::string& tag,
+                       YAML::AnchorId anchor,
+                       YAML::EmitterStyle::value) override {
+    Open("+SEQ", tag, anchor);
+  }
+  void OnSequenceEnd() override {
+    --depth;
+    Push("-SEQ");
+  }
+  void OnMapStart(const YAML::Mark&, const std::string& tag,
+                  YAML::AnchorId anchor, YAML::EmitterStyle::value) override {
+    Open("+MAP", tag, anchor);
+  }
+  void OnMapEnd() override {
+    --depth;
+    Push("-MAP");
+  }
+
+ private:
+  static std::string Specific(const std::string& tag) {
+    return tag == "?" || tag == "!" ? std::string() : tag;
+  }
+  std::string Anchor(YAML::AnchorId anchor) {
+    return anchor == YAML::NoAnchor ? std::string()
+                                    : anchors.Define(std::to_string(anchor));
+  }
+  void Open(const char* head, const std::string& tag, YAML::AnchorId anchor) {
+    std::string line = head + Anchor(anchor);
+    if (!Specific(tag).empty()) line += " <" + tag + ">";
+    Push(line);
+    if (++depth > outcome.depth) outcome.depth = depth;
+  }
+  void Push(const std::string& line) { outcome.events.push_back(line); }
+
+  Outcome& outcome;
+  Anchors anchors;
+  int depth = 0;
+};
+
+Outcome ReadOurs(const std::string& text) {
+  Outcome outcome;
+  std::istringstream in(text);
+  Ours handler(outcome);
+  try {
+    YAML::Parser parser(in);
+    while (parser.HandleNextDocument(handler)) {
+    }
+  } catch (const YAML::ParserException& e) {
+    treeloom_fuzz::CheckPositioned(e);
+    outcome.accepted = false;
+    outcome.error = e.what();
+  }
+  return outcome;
+}
+
+// --- libfyaml -----------------------------------------------------------------
+
+std::string TokenText(fy_token* token) {
+  if (!token) return std::string();
+  std::size_t length = 0;
+  const char* text = fy_token_get_text(token, &length);
+  return text ? std::string(text, length) : std::string();
+}
+
+struct ParserDeleter {
+  void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
+};
+
+Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
+  Outcome outcome;
+  fy_parse_cfg cfg{};
+  cfg.flags = static_cast<fy_parse_cfg_flags>(
+      FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 | extraFlags);
+  std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
+  Check(parser != nullptr, "libfyaml: fy_parser_create failed");
+  Check(fy_parser_set_string(parser.get(), text.data(), text.size()) == 0,
+        "libfyaml: fy_parser_set_string failed");
+  Anchors anchors;
+  int depth = 0;
+  auto open = [&](const char* head, fy_token* anchor, fy_token* tag) {
+    std::string line = head;
+    if (anchor) line += anchors.Define(TokenText(anchor));
+    const std::string t = TokenText(tag);
+    if (!t.empty() && t != "!") line += " <" + t + ">";
+    outcome.events.push_back(line);
+    if (++depth > outcome.depth) outcome.depth = depth;
+  };
+  while (fy_event* event = fy_parser_parse(parser.get())) {
+    switch (event->type) {
+      case FYET_DOCUMENT_START:
+        anchors.Reset();
+        depth = 0;
+        outcome.events.push_back("+DOC");
+        break;
+      case FYET_DOCUMENT_END:
+        outcome.events.push_back("-DOC");
+        break;
+      case FYET_SEQUENCE_START:
+        open("+SEQ", event->sequence_start.anchor, event->sequence_start.tag);
+        break;
+      case FYET_MAPPING_START:
+        open("+MAP", event->mapping_start.anchor, event->mapping_start.tag);
+        break;
+      case FYET_SEQUENCE_END:
+        --depth;
+        outcome.events.push_back("-SEQ");
+        break;
+      case FYET_MAPPING_END:
+        --depth;
+        outcome.events.push_back("-MAP");
+        break;
+      case FYET_ALIAS:
+        outcome.events.push_back("=ALI " +
+                                 anchors.Refer(TokenText(event->alias.anchor)));
+        break;
+      case FYET_SCALAR: {
+        std::string tag = TokenText(event->scalar.tag);
+        // Our events tell a scalar tagged "!" from a plain one, as the
+        // tag decides how it resolves, but not from a quoted one.
+        const bool bang = tag == "!";
+        if (bang) tag.clear();
+        const bool plain =
+            !bang && fy_token_scalar_style(event->scalar.value) == FYSS_PLAIN;
+        std::string line = Text(plain, tag, TokenText(event->scalar.value));
+        if (event->scalar.anchor) {
+          const std::string props =
+              anchors.Define(TokenText(event->scalar.anchor));
+          const std::size_t space = line.find(' ');
+          line.insert(space == std::string::npos ? line.size() : space, props);
+        }
+        outcome.events.push_back(line);
+        break;
+      }
+      default:
+        break;
+    }
+    fy_parser_event_free(parser.get(), event);
+  }
+  if (fy_parser_get_stream_error(parser.get())) outcome.accepted = false;
+  return outcome;
+}
+
+// --- What is out of the comparison ----------------------------------------------
+
+bool ValidUtf8WithoutNul(const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead == 0) return false;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    int length;
+    std::uint32_t code;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(length) > n) return false;
+    for (int k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((byte & 0xC0u) != 0x80u) return false;
+      code = (code << 6) | (byte & 0x3Fu);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+        (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+      return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+bool HasVersionDirective(const std::string& text) {
+  for (std::size_t at = 0; (at = text.find("%YAML", at)) != std::string::npos;
+       ++at)
+    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return true;
+  return false;
+}
+
+// --- The rules of this parser that the suite cases list ---------------------------
+
+// The suite cases listed in the expectations file, by outcome.
+const std::map<std::string, std::string>& Listed() {
+  static const std::map<std::string, std::string> listed = [] {
+    std::map<std::string, std::string> cases;
+    std::ifstream in(TREELOOM_SUITE_EXPECTATIONS);
+    Check(in.good(), "cannot read the suite expectations",
+          TREELOOM_SUITE_EXPECTATIONS);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string id;
+      std::string outcome;
+      fields >> id >> outcome;
+      if (!id.empty()) cases[id] = outcome;
+    }
+    return cases;
+  }();
+  return listed;
+}
+
+// True while any of the cases is listed with that outcome.
+bool Kept(std::initializer_list<const char*> ids, const char* outcome) {
+  for (const char* id : ids) {
+    const auto it = Listed().find(id);
+    if (it != Listed().end() && it->second == outcome) return true;
+  }
+  return false;
+}
+
+// A leniency: the reason, the cases it covers and how to tell that it is
+// what makes the difference.
+struct Leniency {
+  const char* reason;
+  bool (*applies)(const std::string& text, const Outcome& ours,
+                  const Outcome& theirs);
+  bool kept;
+};
+
+// Under-indented continuation lines of quoted scalars and closing lines of
+// flow collections: libfyaml reads them too once told to allow sloppy
+// indentation in flow context, and then must agree on the content.
+bool SloppyIndentation(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const Outcome sloppy = ReadFyaml(text, FYPCF_SLOPPY_FLOW_INDENTATION);
+  return sloppy.accepted && sloppy.events == ours.events;
+}
+
+const std::vector<Leniency>& Leniencies() {
+  static const std::vector<Leniency> all = {
+      {"continuation lines of a quoted scalar, or the closing line of a flow "
+       "collection, need no indentation",
+       SloppyIndentation,
+       Kept({"QB6E", "9C9N", "DK95/01", "Y79Y/003"}, "accepts-invalid")},
+  };
+  return all;
+}
+
+std::string Report(const std::string& text, const Outcome& ours,
+                   const Outcome& theirs) {
+  std::string out = "--- input:\n" + text + "\n--- treeloom: ";
+  out += ours.accepted ? "accepted" : "refused (" + ours.error + ")";
+  out += "\n--- libfyaml: ";
+  out += theirs.accepted ? "accepted" : "refused";
+  out += "\n--- events (treeloom | libfyaml):\n";
+  const std::size_t n = std::max(ours.events.size(), theirs.events.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string a = i < ours.events.size() ? ours.events[i] : "";
+    const std::string b = i < theirs.events.size() ? theirs.events[i] : "";
+    out += (a == b ? "   " : "!! ") + a + " | " + b + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (!ValidUtf8WithoutNul(text) || HasVersionDirective(text)) return 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
+  const Outcome ours = ReadOurs(text);
+  const Outcome theirs = ReadFyaml(text, 0);
+  if (ours.depth >= DepthLimit || theirs.depth >= DepthLimit) return 0;
+  if (ours.accepted == theirs.accepted &&
+      (!ours.accepted || ours.events == theirs.events))
+    return 0;
+  for (const Leniency& leniency : Leniencies())
+    if (leniency.kept && leniency.applies(text, ours, theirs)) return 0;
+  const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
+                     : !theirs.accepted
+                         ? "treeloom reads what libfyaml refuses"
+                         : "treeloom and libfyaml read different events";
+  Fail(what, Report(text, ours, theirs));
+}
