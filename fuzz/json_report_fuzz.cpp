@@ -471,6 +471,23 @@ void Compare(const Node& node, const Json& json, const std::string& where) {
 
 // --- Reports --------------------------------------------------------------------
 
+std::size_t Characters(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The byte offset of character `k` of the text (its size past the end).
+std::size_t OffsetOf(const std::string& text, std::size_t k) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (n++ == k) return i;
+  }
+  return text.size();
+}
+
 void CheckReport(const std::string& decoded, const YAML::Mark& mark,
                  const std::string& message) {
   std::ostringstream out;
@@ -489,41 +506,92 @@ void CheckReport(const std::string& decoded, const YAML::Mark& mark,
   Check(report.compare(0, head.size(), head) == 0,
         "a report does not start with NAME:LINE:COLUMN: message", report);
   const std::string rest = report.substr(head.size());
-  if (rest.empty()) return;  // the mark lies past the text
-  const std::size_t lineEnd = rest.find('\n');
-  Check(lineEnd != std::string::npos && lineEnd + 1 < rest.size(),
-        "a report quotes a line without a caret line", report);
-  const std::string quoted = rest.substr(0, lineEnd);
-  const std::string caret = rest.substr(lineEnd + 1);
-  Check(caret.size() >= 2 && caret[caret.size() - 2] == '^' &&
-            caret.back() == '\n',
-        "a caret line that does not end in '^'", report);
-  const std::string blanks = caret.substr(0, caret.size() - 2);
-  for (const char c : blanks)
-    Check(c == ' ' || c == '\t', "a caret line with other than blanks", report);
-  for (const char c : quoted) {
-    const auto b = static_cast<unsigned char>(c);
-    Check(b == '\t' || (b >= 0x20 && b != 0x7F),
-          "a quoted line with a control character", report);
-  }
-  // The quoted line is the mark's line of the text; the caret stands under
-  // the character at the column.
+
+  // The mark's line, with control characters as '?'.
   std::size_t start = 0;
-  for (std::int32_t line = 0; line < mark.line; ++line)
-    start = decoded.find('\n', start) + 1;
+  for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
+    start = decoded.find('\n', start);
+    if (start == std::string::npos) {
+      Check(rest.empty(), "a report quotes a line the text does not have",
+            report);
+      return;
+    }
+    ++start;
+  }
   std::size_t end = decoded.find('\n', start);
   if (end == std::string::npos) end = decoded.size();
   if (end > start && decoded[end - 1] == '\r') --end;
-  const std::string line = decoded.substr(start, end - start);
-  Check(line.size() == quoted.size(), "the quoted line is not the mark's",
-        report);
-  std::size_t characters = 0;
+  std::string line = decoded.substr(start, end - start);
+  for (char& c : line) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) c = '?';
+  }
+
+  const std::size_t lineEnd = rest.find('\n');
+  Check(lineEnd != std::string::npos && lineEnd + 1 < rest.size(),
+        "a report quotes a line without a caret line", report);
+  std::string quoted = rest.substr(0, lineEnd);
+  const std::string caret = rest.substr(lineEnd + 1);
+  Check(caret.size() >= 2 && caret[caret.size() - 2] == '^' &&
+            caret.back() == '\n' &&
+            caret.find('\n') == caret.size() - 1,
+        "a caret line that does not end in '^'", report);
+  std::size_t width = caret.size() - 2;
+  for (std::size_t i = 0; i < width; ++i)
+    Check(caret[i] == ' ' || caret[i] == '\t',
+          "a caret line with other than blanks", report);
+
+  // The quoted text is a window of the line, perhaps cut on either side,
+  // and the caret stands under the character the column falls in.
   const std::size_t column = static_cast<std::size_t>(mark.column);
-  for (std::size_t i = 0; i < line.size() && i < column; ++i)
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++characters;
-  if (column > line.size()) characters += column - line.size();
-  Check(blanks.size() == characters,
-        "the caret does not stand under the column", report);
+  std::size_t at = column < line.size() ? column : line.size();
+  while (at > 0 && at < line.size() &&
+         (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+    --at;
+  const std::size_t beyond = column > line.size() ? column - line.size() : 0;
+  bool found = false;
+  for (int cuts = 0; cuts < 4 && !found; ++cuts) {
+    const bool left = cuts & 1, right = cuts & 2;
+    std::string window = quoted;
+    std::size_t k = width;
+    if (left) {
+      if (window.compare(0, 3, "...") != 0 || k < 3) continue;
+      window.erase(0, 3);
+      k -= 3;
+    }
+    if (right) {
+      if (window.size() < 3 || window.compare(window.size() - 3, 3, "...") != 0)
+        continue;
+      window.erase(window.size() - 3);
+    }
+    if (Characters(window) > 2 * treeloom_tools::QuotedContext + 1) continue;
+    std::size_t from;
+    if (beyond > 0) {
+      // The caret stands `beyond` columns after the end of the text.
+      const std::size_t chars = Characters(window);
+      if (k < chars || k - chars != std::min<std::size_t>(
+                                        beyond, treeloom_tools::QuotedContext))
+        continue;
+      if (window.size() > line.size()) continue;
+      from = line.size() - window.size();
+    } else {
+      std::size_t offset = OffsetOf(window, k);
+      // Continuation bytes at the start of a line belong to no character.
+      if (k == 0 && offset > at) offset = 0;
+      if (offset > at) continue;
+      from = at - offset;
+    }
+    if (from + window.size() > line.size() ||
+        line.compare(from, window.size(), window) != 0)
+      continue;
+    // Cut markers stand exactly where text was left out.
+    if (left != (from > 0) && !(beyond > treeloom_tools::QuotedContext))
+      continue;
+    if (right != (from + window.size() < line.size())) continue;
+    found = true;
+  }
+  Check(found, "the quoted window or its caret does not match the line",
+        report + "--- line:\n" + line + "\ncolumn " + std::to_string(column));
 }
 
 // An error about the input lies in the decoded text, or just after what
@@ -541,7 +609,7 @@ void CheckInside(const std::string& decoded, const YAML::Mark& mark,
   Check(static_cast<std::size_t>(mark.pos) <= decoded.size() + ReadPastEnd,
         "an error past the end of the text", at);
   std::size_t start = 0;
-  for (std::int32_t line = 0; line < mark.line; ++line) {
+  for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
     start = decoded.find('\n', start);
     if (start == std::string::npos) {
       // Only reading past the end moves the mark to a line of its own.
@@ -593,7 +661,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // A report at a mark made up from the control byte and the size.
   YAML::Mark mark;
-  mark.pos = static_cast<int>(size);
+  mark.pos = static_cast<YAML::Mark::value_type>(size);
   mark.line = (control >> 1) % 8 == 7 ? 1000 : (control >> 1) % 8;
   mark.column = (control >> 4) * 3;
   if (control == 0xFF) mark = YAML::Mark::NullMark();

@@ -104,6 +104,9 @@ def main():
     for data in sorted(yaml_texts):
         write("parse_events", data)
         write("load_dump", data)
+        write("fyaml_events", data)
+        # The first byte picks compact or pretty JSON and a report's mark.
+        write("json_report", bytes([len(data) % 256]) + data)
     for data in sorted(scalars):
         write("node_convert", data)
 
@@ -154,6 +157,40 @@ def main():
     ]
     for program in programs:
         write("emitter_ops", program)
+
+    # Node programs in the opcodes of node_ops_fuzz.cpp (each byte modulo
+    # 16, then its operands): 0 new node, 1 assign a text, 2 assign a node,
+    # 3 push_back, 4 changing lookup, 5 changing lookup assigned a text,
+    # 6 const lookup, 7 remove, 8 force_insert, 9 drop, 10 copy, 11 move or
+    # swap, 12 iterate (a byte per element: below 64 assigns through it,
+    # below 224 runs a step). Texts are indexes into a, b, c, 0, 1, 2, 01, x.
+    (NEW, TEXT, ASSIGN, PUSH, GET, SET, CONST_GET, REMOVE, INSERT, DROP, COPY,
+     SWAP, ITERATE) = range(13)
+    NONE, NULL_, SEQ, MAP, SCALAR, UNDEFINED = range(6)
+    node_programs = [
+        # A map filled by lookups, iterated while lookups add and find keys.
+        bytes([NEW, 0, MAP, SET, 0, 1, 0, 0, 4, SET, 0, 1, 0, 1, 5,
+               ITERATE, 0, 100, GET, 0, 2, 0, 2, 100, CONST_GET, 0, 3, 0, 1]),
+        # Three graphs joined one into the next, the first two dropped.
+        bytes([NEW, 1, SEQ, PUSH, 1, 0x80, 0, NEW, 2, MAP, GET, 2, 4, 0, 0,
+               ASSIGN, 4, 1, NEW, 3, MAP, GET, 3, 5, 0, 1, ASSIGN, 5, 2,
+               PUSH, 1, 0x80, 1, DROP, 2, DROP, 1, DROP, 4,
+               CONST_GET, 3, 0, 0, 1]),
+        # A sequence grown one past its end, then turned into a map.
+        bytes([NEW, 0, SEQ, SET, 0, 1, 0, 3, 0, SET, 0, 1, 0, 4, 1,
+               SET, 0, 1, 0, 2, 2]),
+        # Lookups in a missing key's value define it once assigned.
+        bytes([GET, 0, 1, 0, 0, SET, 1, 2, 0, 1, 4, GET, 0, 3, 0, 0,
+               GET, 3, 4, 0, 1, TEXT, 4, 5]),
+        # A sequence holding itself, copied and iterated.
+        bytes([NEW, 0, SEQ, PUSH, 0, 0, COPY, 1, 0, 1,
+               ITERATE, 0, 100, DROP, 0, 100, PUSH, 1, 0x80, 2]),
+        # Duplicate keys, removal, swapped handles.
+        bytes([NEW, 0, MAP, NEW, 1, SCALAR, 7, INSERT, 0, 1, 0,
+               INSERT, 0, 1, 0, REMOVE, 0, 0, 0, SWAP, 0, 1, 0]),
+    ]
+    for program in node_programs:
+        write("node_ops", program)
 
 
 if __name__ == "__main__":
