@@ -15,6 +15,7 @@
 // directive, whose version changes libfyaml's rules.
 #include <libfyaml.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -46,6 +47,7 @@ struct Outcome {
   std::vector<std::string> events;
   int depth = 0;  // the deepest nesting reached
   std::string error;
+  std::vector<std::size_t> scalarStarts;  // offsets, from our parser only
 };
 
 std::string Text(bool plain, const std::string& tag, const std::string& value) {
@@ -98,8 +100,10 @@ class Ours : public YAML::EventHandler {
   void OnAlias(const YAML::Mark&, YAML::AnchorId anchor) override {
     Push("=ALI " + anchors.Refer(std::to_string(anchor)));
   }
-  void OnScalar(const YAML::Mark&, const std::string& tag,
+  void OnScalar(const YAML::Mark& mark, const std::string& tag,
                 YAML::AnchorId anchor, const std::string& value) override {
+    if (mark.pos >= 0)
+      outcome.scalarStarts.push_back(static_cast<std::size_t>(mark.pos));
     const std::string props = Anchor(anchor);
     std::string line = Text(tag == "?", Specific(tag), value);
     line.insert(line.find(' ') == std::string::npos ? line.size()
@@ -336,22 +340,93 @@ struct Leniency {
   bool kept;
 };
 
-// Under-indented continuation lines of quoted scalars and closing lines of
-// flow collections: libfyaml reads them too once told to allow sloppy
-// indentation in flow context, and then must agree on the content.
-bool SloppyIndentation(const std::string& text, const Outcome& ours,
-                       const Outcome& theirs) {
+// The text with every continuation line of a quoted scalar indented past
+// the scalar's own column. Leading blanks of those lines are no part of
+// the scalar's text, so this changes nothing of what the text means when
+// less indented lines are allowed.
+std::string Reindented(const std::string& text,
+                       const std::vector<std::size_t>& starts) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const std::size_t start : starts) {
+    if (start < copied || start >= text.size()) continue;
+    const char quote = text[start];
+    if (quote != '"' && quote != '\'') continue;
+    std::size_t end = start + 1;
+    for (; end < text.size(); ++end) {
+      if (quote == '"' && text[end] == '\\') {
+        ++end;
+        continue;
+      }
+      if (text[end] != quote) continue;
+      if (quote == '\'' && end + 1 < text.size() && text[end + 1] == '\'') {
+        ++end;
+        continue;
+      }
+      break;
+    }
+    end = std::min(end + 1, text.size());
+    const std::size_t lineStart = text.find_last_of("\r\n", start);
+    const std::size_t column =
+        lineStart == std::string::npos ? start : start - lineStart - 1;
+    out.append(text, copied, start - copied);
+    for (std::size_t i = start; i < end; ++i) {
+      out += text[i];
+      const bool lineBreak =
+          text[i] == '\n' ||
+          (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+      if (lineBreak) out.append(column + 1, ' ');
+    }
+    copied = end;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+// Continuation lines of a quoted scalar less indented than the node:
+// libfyaml must read the text with those lines indented, and then agree.
+bool UnderIndentedQuotedLines(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
-  const Outcome sloppy = ReadFyaml(text, FYPCF_SLOPPY_FLOW_INDENTATION);
-  return sloppy.accepted && sloppy.events == ours.events;
+  const std::string repaired = Reindented(text, ours.scalarStarts);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  return again.accepted && again.events == ours.events;
+}
+
+// libfyaml's own leniencies, where the suite holds with us.
+
+// Directives with no "---" after them (suite case 9MMA, an error, has no
+// document at all): libfyaml reads on as if the marker were there.
+bool DirectivesWithoutMarker(const std::string&, const Outcome& ours,
+                             const Outcome& theirs) {
+  return !ours.accepted && theirs.accepted &&
+         ours.error.find("directives must be followed by a document start") !=
+             std::string::npos;
+}
+
+// A directive right after a document's content, with no "..." between
+// (suite cases 9HCY, EB22 and RHX7, errors): libfyaml ends the document
+// there. What we read before refusing must be what libfyaml reads.
+bool DirectiveAfterContent(const std::string&, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (ours.accepted || !theirs.accepted ||
+      ours.error.find("a directive inside a document") == std::string::npos)
+    return false;
+  return ours.events.size() <= theirs.events.size() &&
+         std::equal(ours.events.begin(), ours.events.end(),
+                    theirs.events.begin());
 }
 
 const std::vector<Leniency>& Leniencies() {
   static const std::vector<Leniency> all = {
-      {"continuation lines of a quoted scalar, or the closing line of a flow "
-       "collection, need no indentation",
-       SloppyIndentation,
-       Kept({"QB6E", "9C9N", "DK95/01", "Y79Y/003"}, "accepts-invalid")},
+      {"continuation lines of a quoted scalar may be less indented than the "
+       "node",
+       UnderIndentedQuotedLines, Kept({"QB6E", "DK95/01"}, "accepts-invalid")},
+      {"libfyaml: directives need no '---' after them",
+       DirectivesWithoutMarker, true},
+      {"libfyaml: a directive may follow content without '...'",
+       DirectiveAfterContent, true},
   };
   return all;
 }
