@@ -48,6 +48,7 @@ struct Outcome {
   int depth = 0;  // the deepest nesting reached
   std::string error;
   std::vector<std::size_t> scalarStarts;  // offsets, from our parser only
+  YAML::Mark::value_type errorLine = -1;  // ours, when refused
 };
 
 std::string Text(bool plain, const std::string& tag, const std::string& value) {
@@ -162,6 +163,7 @@ Outcome ReadOurs(const std::string& text) {
     treeloom_fuzz::CheckPositioned(e);
     outcome.accepted = false;
     outcome.error = e.what();
+    outcome.errorLine = e.mark.line;
   }
   return outcome;
 }
@@ -418,6 +420,33 @@ bool DirectiveAfterContent(const std::string&, const Outcome& ours,
                     theirs.events.begin());
 }
 
+// Lines less indented than the node they continue (a block entry's
+// content on the next line at the entry's own column, say): libfyaml
+// reads them as part of that node. Recognised when, with the lines from
+// the one we refused on indented by one more space, we read what libfyaml
+// reads of the text as it is.
+bool UnderIndentedLines(const std::string& text, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (ours.accepted || !theirs.accepted || ours.errorLine < 0) return false;
+  // Up to the next document marker or directive, which stay where they are.
+  std::string indented;
+  YAML::Mark::value_type line = 0;
+  bool lineStart = true;
+  bool done = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lineStart && line >= ours.errorLine && !done) {
+      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0 ||
+             text[i] == '%';
+      if (!done) indented += ' ';
+    }
+    indented += text[i];
+    lineStart = text[i] == '\n';
+    if (lineStart) ++line;
+  }
+  const Outcome again = ReadOurs(indented);
+  return again.accepted && again.events == theirs.events;
+}
+
 const std::vector<Leniency>& Leniencies() {
   static const std::vector<Leniency> all = {
       {"continuation lines of a quoted scalar may be less indented than the "
@@ -427,6 +456,8 @@ const std::vector<Leniency>& Leniencies() {
        DirectivesWithoutMarker, true},
       {"libfyaml: a directive may follow content without '...'",
        DirectiveAfterContent, true},
+      {"libfyaml: lines may be less indented than the node they continue",
+       UnderIndentedLines, true},
   };
   return all;
 }
