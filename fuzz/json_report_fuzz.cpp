@@ -471,6 +471,21 @@ void Compare(const Node& node, const Json& json, const std::string& where) {
 
 // --- Reports --------------------------------------------------------------------
 
+// The bounds of line `number` of the text, lines ending as the reader
+// ends them (LF, CR LF or a lone CR); false when there is no such line.
+bool LineBounds(const std::string& text, YAML::Mark::value_type number,
+                std::size_t& start, std::size_t& end) {
+  start = 0;
+  for (YAML::Mark::value_type line = 0; line < number; ++line) {
+    const std::size_t brk = text.find_first_of("\r\n", start);
+    if (brk == std::string::npos) return false;
+    start = brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  end = text.find_first_of("\r\n", start);
+  if (end == std::string::npos) end = text.size();
+  return true;
+}
+
 std::size_t Characters(const std::string& text) {
   std::size_t n = 0;
   for (const char c : text)
@@ -509,18 +524,12 @@ void CheckReport(const std::string& decoded, const YAML::Mark& mark,
 
   // The mark's line, with control characters as '?'.
   std::size_t start = 0;
-  for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
-    start = decoded.find('\n', start);
-    if (start == std::string::npos) {
-      Check(rest.empty(), "a report quotes a line the text does not have",
-            report);
-      return;
-    }
-    ++start;
+  std::size_t end = 0;
+  if (!LineBounds(decoded, mark.line, start, end)) {
+    Check(rest.empty(), "a report quotes a line the text does not have",
+          report);
+    return;
   }
-  std::size_t end = decoded.find('\n', start);
-  if (end == std::string::npos) end = decoded.size();
-  if (end > start && decoded[end - 1] == '\r') --end;
   std::string line = decoded.substr(start, end - start);
   for (char& c : line) {
     const auto b = static_cast<unsigned char>(c);
@@ -609,17 +618,13 @@ void CheckInside(const std::string& decoded, const YAML::Mark& mark,
   Check(static_cast<std::size_t>(mark.pos) <= decoded.size() + ReadPastEnd,
         "an error past the end of the text", at);
   std::size_t start = 0;
-  for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
-    start = decoded.find('\n', start);
-    if (start == std::string::npos) {
-      // Only reading past the end moves the mark to a line of its own.
-      Check(line + 1 == mark.line, "an error on a line past the text", at);
-      return;
-    }
-    ++start;
+  std::size_t end = 0;
+  if (!LineBounds(decoded, mark.line, start, end)) {
+    // Only reading past the end moves the mark to a line of its own.
+    Check(LineBounds(decoded, mark.line - 1, start, end),
+          "an error on a line past the text", at);
+    return;
   }
-  std::size_t end = decoded.find('\n', start);
-  if (end == std::string::npos) end = decoded.size();
   Check(static_cast<std::size_t>(mark.column) <= end - start + ReadPastEnd,
         "an error at a column past its line", at);
 }

@@ -130,18 +130,21 @@ void ReportError(std::ostream& out, const std::string& name,
   out << name << ':' << mark.line + 1 << ':' << mark.column + 1 << ": "
       << message << '\n';
   if (mark.line < 0 || mark.column < 0) return;
-  // Lines end at line feeds only, as the reader counts them; the column
-  // is in bytes of the decoded text. At the end of the input the reader
-  // puts the column back to 0, so the offset is no guide to the line.
+  // Lines end at a line feed, a carriage return and line feed, or a lone
+  // carriage return, as the reader counts them; the column is in bytes of
+  // the decoded text. At the end of the input the reader puts the column
+  // back to 0, so the offset is no guide to the line.
+  const auto lineEnd = [&text](std::size_t from) {
+    const std::size_t found = text.find_first_of("\r\n", from);
+    return found == std::string::npos ? text.size() : found;
+  };
   std::size_t start = 0;
   for (YAML::Mark::value_type line = 0; line < mark.line; ++line) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return;
-    ++start;
+    const std::size_t brk = lineEnd(start);
+    if (brk == text.size()) return;
+    start = brk + (text.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
   }
-  std::size_t end = text.find('\n', start);
-  if (end == std::string::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
+  const std::size_t end = lineEnd(start);
   out << QuotedWindow(std::string_view(text).substr(start, end - start),
                       static_cast<std::uint64_t>(mark.column));
 }

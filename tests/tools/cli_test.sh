@@ -275,6 +275,12 @@ case $group in
     run $'a: "x\x01" ]' check -
     expect 1 '' '<stdin>:1:9: illegal flow end\na: "x?" ]\n        ^\n'
 
+    label="a lone CR ends a line, as it does for the reader"
+    run $'a: 1\rb: ]\r' check -
+    expect 1 '' '<stdin>:2:4: illegal flow end\nb: ]\n   ^\n'
+    run $'a: 1\r\r\nb: ]' check -
+    expect 1 '' '<stdin>:3:4: illegal flow end\nb: ]\n   ^\n'
+
     label="a line ending in CR LF prints without the CR"
     run $'a: 1\r\nb: ]\r\n' check -
     expect 1 '' '<stdin>:2:4: illegal flow end\nb: ]\n   ^\n'
