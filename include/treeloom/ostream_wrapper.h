@@ -33,9 +33,6 @@ class TREELOOM_API ostream_wrapper {
   void write(const std::string& s) { write(s.data(), s.size()); }
   void write(const char* p, std::size_t n);
 
-  /// Accounts for one character as if written, without writing it.
-  void update_pos(char ch);
-
   /// Buffer mode: the text written so far, NUL-terminated; the pointer
   /// stays valid until the next write. Stream mode: null.
   const char* str() const { return stream ? nullptr : buffer.data(); }
@@ -58,8 +55,6 @@ class TREELOOM_API ostream_wrapper {
   void set_comment() { inComment = true; }
 
  private:
-  void Count(char ch);
-
   // In buffer mode `buffer` is always longer than the text, and everything
   // past the text is NUL, so str() needs no terminator written.
   std::string buffer;

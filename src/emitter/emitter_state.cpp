@@ -10,8 +10,6 @@
 
 namespace YAML {
 
-SettingChangeBase::~SettingChangeBase() = default;
-
 SettingChangeList::SettingChangeList(SettingChangeList&& other) noexcept
     : order(other.order), changes(std::move(other.changes)) {
   other.changes.clear();
@@ -29,10 +27,6 @@ SettingChangeList& SettingChangeList::operator=(
 }
 
 SettingChangeList::~SettingChangeList() { clear(); }
-
-void SettingChangeList::push(std::unique_ptr<SettingChangeBase> change) {
-  changes.push_back({std::move(change), nullptr, nullptr, 0});
-}
 
 void SettingChangeList::restore() {
   if (order == UndoNewestFirst) {

@@ -29,25 +29,6 @@ class Setting {
   T value;
 };
 
-class TREELOOM_API SettingChangeBase {
- public:
-  virtual ~SettingChangeBase();
-  /// Stores the recorded value back into its setting.
-  virtual void pop() = 0;
-};
-
-template <typename T>
-class SettingChange : public SettingChangeBase {
- public:
-  SettingChange(Setting<T>* setting_, const T& saved_)
-      : setting(setting_), saved(saved_) {}
-  void pop() override { setting->set(saved); }
-
- private:
-  Setting<T>* setting;
-  T saved;
-};
-
 /// An ordered list of change records. A list of local changes holds the
 /// values the settings had before each change and restores by undoing them
 /// newest first, so that every setting returns to where it was before the
@@ -65,17 +46,17 @@ class TREELOOM_API SettingChangeList {
   SettingChangeList& operator=(const SettingChangeList&) = delete;
   ~SettingChangeList();
 
-  void push(std::unique_ptr<SettingChangeBase> change);
-  /// The same as pushing a SettingChange<T>(setting, saved), for the two
-  /// kinds of setting an emitter has, without allocating a record: a flow
-  /// collection in a block document makes two changes, and allocating them
-  /// was a large part of writing the collection.
+  /// Records a change of `setting` with the value that restoring stores
+  /// back into it: the value before the change in a list of local changes,
+  /// the new value in a list of global changes. Records are plain values
+  /// held in place, not allocated one by one: a flow collection in a block
+  /// document makes two changes, and allocating them was a large part of
+  /// writing the collection.
   void push(Setting<EMITTER_MANIP>* setting, EMITTER_MANIP saved) {
-    changes.push_back(
-        {nullptr, setting, nullptr, static_cast<unsigned>(saved)});
+    changes.push_back({setting, nullptr, static_cast<unsigned>(saved)});
   }
   void push(Setting<unsigned>* setting, unsigned saved) {
-    changes.push_back({nullptr, nullptr, setting, saved});
+    changes.push_back({nullptr, setting, saved});
   }
   /// Exchanges the records (and orders) of two lists, so that a list that
   /// was cleared lends its room to the next changes.
@@ -93,17 +74,14 @@ class TREELOOM_API SettingChangeList {
   bool empty() const { return changes.empty(); }
 
  private:
-  // One record: a boxed change, or the setting and the value to set.
+  // One record: the setting of one of the two kinds, and the value to set.
   struct Change {
-    std::unique_ptr<SettingChangeBase> boxed;
     Setting<EMITTER_MANIP>* manip;
     Setting<unsigned>* number;
     unsigned saved;
 
     void pop() const {
-      if (boxed)
-        boxed->pop();
-      else if (manip)
+      if (manip)
         manip->set(static_cast<EMITTER_MANIP>(saved));
       else
         number->set(saved);

@@ -91,21 +91,4 @@ void ostream_wrapper::write(const char* p, std::size_t n) {
   inComment = false;
 }
 
-void ostream_wrapper::update_pos(char ch) {
-  Count(ch);
-  // The character counted but not written reads as NUL in the buffer.
-  if (!stream && buffer.size() < position + 1)
-    buffer.resize(position + 1, '\0');
-}
-
-void ostream_wrapper::Count(char ch) {
-  ++position;
-  ++column;
-  if (ch == '\n') {
-    ++line;
-    column = 0;
-    inComment = false;
-  }
-}
-
 }  // namespace YAML

@@ -250,7 +250,7 @@ void Node::ForceInsert(const Node& key, const Node& value) {
   target->insert(*k.target, *v.target, holder);
 }
 
-void Node::ThrowBadConversion(const char*) const {
+void Node::ThrowBadConversion() const {
   throw BadConversion(Mark(), ErrorMsg::BadConversion);
 }
 

@@ -92,8 +92,6 @@ class TREELOOM_API RegEx {
     return row == NoRow ? Undecided : tables_->second[row][b1];
   }
 
-  REGEX_OP op() const { return op_; }
-
   friend TREELOOM_API RegEx operator!(const RegEx& ex);
   friend TREELOOM_API RegEx operator||(const RegEx& ex1, const RegEx& ex2);
   friend TREELOOM_API RegEx operator&&(const RegEx& ex1, const RegEx& ex2);

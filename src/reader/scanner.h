@@ -141,7 +141,6 @@ class TREELOOM_API Scanner {
   void ReleaseDistantKeys();
 
   const RegEx& GetValueRegex() const;
-  static bool IsWhitespaceToBeEaten(char ch) { return ch == ' ' || ch == '\t'; }
 
   // Token scanners.
   void ScanDirective();

@@ -28,7 +28,6 @@ class TokenQueue {
   }
 
   bool empty() const { return count == 0; }
-  std::size_t size() const { return count; }
 
   Token& front() { return Slot(chunks.front(), head); }
   const Token& front() const { return Slot(chunks.front(), head); }

@@ -247,7 +247,7 @@ TEST(EmitterState, EachOfSeveralGroupsKeepsOnlyItsOwnLocalChanges) {
   EXPECT_TRUE(state.good());
 }
 
-TEST(SettingChangeList, RecordsOfBothKindsRestoreInOneOrder) {
+TEST(SettingChangeList, RecordsOfBothSettingKindsRestoreInOneOrder) {
   YAML::Setting<YAML::EMITTER_MANIP> format(YAML::Auto);
   YAML::Setting<unsigned> indent(2);
   {
@@ -255,8 +255,7 @@ TEST(SettingChangeList, RecordsOfBothKindsRestoreInOneOrder) {
     YAML::SettingChangeList local(YAML::SettingChangeList::UndoNewestFirst);
     local.push(&format, format.get());
     format.set(YAML::Literal);
-    local.push(std::make_unique<YAML::SettingChange<YAML::EMITTER_MANIP>>(
-        &format, format.get()));
+    local.push(&format, format.get());
     format.set(YAML::DoubleQuoted);
     local.push(&indent, indent.get());
     indent.set(7);
@@ -269,8 +268,7 @@ TEST(SettingChangeList, RecordsOfBothKindsRestoreInOneOrder) {
     // Global changes hold the new values and are reapplied oldest first.
     YAML::SettingChangeList global(YAML::SettingChangeList::ReapplyOldestFirst);
     global.push(&format, YAML::SingleQuoted);
-    global.push(std::make_unique<YAML::SettingChange<YAML::EMITTER_MANIP>>(
-        &format, YAML::Literal));
+    global.push(&format, YAML::Literal);
     global.push(&indent, 4u);
     format.set(YAML::Auto);
     indent.set(2);

@@ -128,22 +128,6 @@ TEST(OstreamWrapper, StreamModeCountsWhatAFailedStreamRefuses) {
   ExpectPosition(out, {5, 1, 1, false});
 }
 
-TEST(OstreamWrapper, UpdatePosCountsWithoutWriting) {
-  std::ostringstream sink;
-  YAML::ostream_wrapper streamed(sink);
-  streamed.update_pos('x');
-  streamed.update_pos('\n');
-  EXPECT_EQ(sink.str(), "");
-  ExpectPosition(streamed, {2, 1, 0, false});
-
-  YAML::ostream_wrapper buffered;
-  buffered.write("a");
-  buffered.update_pos('b');
-  buffered.write("c");
-  EXPECT_EQ(buffered.pos(), 3u);
-  EXPECT_EQ(std::string(buffered.str(), 3), std::string("a\0c", 3));
-}
-
 TEST(OstreamWrapper, ReleaseHandsOverTheTextAndStartsAgain) {
   YAML::ostream_wrapper out;
   out.write("key: value\n" + std::string(30, 'v'));

@@ -34,7 +34,7 @@ const std::set<std::string> BoundaryNames = {
     // src/parser/
     "SingleDocParser", "CollectionType", "Tag",
     // src/emitter/
-    "EmitterState", "Setting", "SettingChangeBase", "SettingChangeList",
+    "EmitterState", "Setting", "SettingChangeList",
     "Utils"};
 // The pattern matcher's combinators; their operands are checked like every
 // other parameter.

@@ -260,7 +260,7 @@ class TREELOOM_API Node {
   Node GetOrAdd(const Node& key);
   bool Remove(const Node& key);
   void ForceInsert(const Node& key, const Node& value);
-  [[noreturn]] void ThrowBadConversion(const char* typeName) const;
+  [[noreturn]] void ThrowBadConversion() const;
 
   bool valid;
   std::shared_ptr<detail::memory_holder> holder;
@@ -407,7 +407,7 @@ T Node::as() const {
     }
     if (!IsDefined()) throw InvalidNode();
     T result{};
-    if (!convert<T>::decode(*this, result)) ThrowBadConversion(nullptr);
+    if (!convert<T>::decode(*this, result)) ThrowBadConversion();
     return result;
   }
 }
