@@ -13,6 +13,7 @@
 #include <ios>
 #include <istream>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -643,6 +644,65 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(testInfo.param) ? "WithMark" : "WithoutMark") +
              "Chunk" + std::to_string(std::get<2>(testInfo.param));
     });
+
+// The bulk decoders take whole code units straight from a block of input;
+// the step decoders read a unit byte by byte. A stream buffer that hands
+// over one byte per read leaves the bulk path nothing whole to take, so
+// every unit goes the step way: the two must give the same characters and
+// marks. Generated units favour what the paths treat apart: surrogates
+// paired, unpaired and repeated, U+0004, out-of-range UTF-32 values, units
+// across a block boundary, and a cut last unit.
+TEST(Stream, BulkDecodersAgreeWithStepDecoders) {
+  const std::uint32_t units16[] = {'a',    '\n',   0x04,   0xD800, 0xDBFF,
+                                   0xDC00, 0xDFFF, 0xD83D, 0xDE00, 0xFFFF,
+                                   0xFEFF, 0x7FF,  0x800,  0};
+  const std::uint32_t units32[] = {'a',      '\n',      0x04,     0xD800,
+                                   0xDFFF,   0x10FFFF,  0x110000, 0x1FFFFF,
+                                   0x200000, 0xFFFFFFFF, 0x80,    0};
+  struct Run {
+    std::string text;
+    YAML::Mark mark;
+  };
+  const auto read = [](const std::string& bytes, std::streamsize chunk) {
+    ChunkedBuf buf(bytes, chunk);
+    std::istream in(&buf);
+    Stream stream(in);
+    Run run;
+    run.text = Drain(stream);
+    run.mark = stream.CurrentMark();
+    return run;
+  };
+  std::mt19937 rng(11);
+  for (const EncodingCase& enc : kEncodings) {
+    if (enc.encoding == YAML::Utf8) continue;
+    const bool wide = enc.unitSize == 4;
+    const bool bigEndian =
+        enc.encoding == YAML::Utf16BE || enc.encoding == YAML::Utf32BE;
+    for (int round = 0; round < 150; ++round) {
+      std::string bytes = enc.mark;
+      const std::size_t count = rng() % 1500;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t unit;
+        if (rng() % 4 != 0)
+          unit = wide ? units32[rng() % (sizeof units32 / sizeof *units32)]
+                      : units16[rng() % (sizeof units16 / sizeof *units16)];
+        else
+          unit = wide ? static_cast<std::uint32_t>(rng())
+                      : static_cast<std::uint32_t>(rng() % 0x10000);
+        bytes += wide ? Unit32(unit, bigEndian) : Unit16(unit, bigEndian);
+      }
+      bytes.append(rng() % enc.unitSize, 'x');  // a cut last unit, maybe
+      SCOPED_TRACE(std::string(enc.name) + " round " + std::to_string(round));
+      const Run step = read(bytes, 1);
+      for (const std::streamsize chunk :
+           {std::streamsize{7}, std::streamsize{1} << 20}) {
+        const Run bulk = read(bytes, chunk);
+        ASSERT_EQ(HexBytes(bulk.text), HexBytes(step.text)) << chunk;
+        ASSERT_EQ(bulk.mark, step.mark) << chunk;
+      }
+    }
+  }
+}
 
 TEST(Stream, Utf16SurrogatesAtTheBlockBoundary) {
   // With whole 2048-byte reads, 1023 leading units put the next unit at

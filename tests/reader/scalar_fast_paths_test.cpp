@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// The scalar reader's fast paths against its general loop, on generated
+// inputs: runs of ordinary content copied at once and one-line plain
+// scalars taken whole must give exactly what the byte-by-byte loop gives,
+// text, errors and positions alike. Both paths see the same parameters; only
+// the run-stop table, which enables the fast paths, differs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "treeloom/exceptions.h"
+#include "reader/exp.h"
+#include "reader/regex.h"
+#include "reader/scan_scalar.h"
+#include "reader/scanner.h"
+#include "reader/stream.h"
+#include "support/raw_stream.h"
+#include "support/token_text.h"
+
+namespace {
+
+using YAML::ScanScalarParams;
+
+// Pieces that reach every branch of scalar reading: blanks before and after
+// content, line breaks of both kinds, indicators that may or may not end a
+// plain scalar, quotes and escapes, document markers, multi-byte text, the
+// end-of-input byte.
+const char* const Pieces[] = {
+    "a",  "bc", "z9", " ",   "  ",  "\t",  "\n",    "\r\n",  "\n  ", "\n\n",
+    ":",  ": ", " #", "#",   "-",   "- ",  "\n---", "\n...", "'",    "''",
+    "\"", "\\", "\\n", "\\x41", "\\u00e9", "\\\n", "\xC3\xA9", ",", "[", "]",
+    "{",  "}",  "?",  "\x04", "\n\t", "\n a"};
+
+std::string Generate(std::mt19937& rng) {
+  std::string text;
+  const std::size_t count = 1 + rng() % 24;
+  for (std::size_t i = 0; i < count; ++i)
+    text += Pieces[rng() % (sizeof Pieces / sizeof *Pieces)];
+  return text;
+}
+
+bool Alnum(unsigned char b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+         (b >= '0' && b <= '9');
+}
+
+// A run-stop table that is exact for every kind of scalar because it lets
+// through only what can never end one, break a line or start an escape:
+// letters and digits, and a blank before one of them or before another
+// blank (so that runs may end in blanks, which trimming must see).
+YAML::ScalarRunStops LettersOnly() {
+  YAML::ScalarRunStops stops;
+  std::array<bool, 256> beforeBlank{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    stops.first[byte] = Alnum(byte) ? YAML::ScalarRunStops::Ordinary
+                                    : YAML::ScalarRunStops::Stop;
+    beforeBlank[byte] = !Alnum(byte) && byte != ' ' && byte != '\t';
+  }
+  for (const unsigned char blank : {' ', '\t'}) {
+    stops.first[blank] = YAML::ScalarRunStops::SeeNext;
+    stops.row[blank] = 0;
+  }
+  stops.stopsBefore.push_back(beforeBlank);
+  return stops;
+}
+
+struct Kind {
+  const char* name;
+  std::string before;  // consumed first: the scalar starts after it
+  std::string start;   // how the scalar starts where the scanner calls it
+  ScanScalarParams params;
+};
+
+std::vector<Kind> Kinds() {
+  static const YAML::RegEx singleQuoteEnd =
+      YAML::RegEx('\'') && !YAML::Exp::EscapedSingleQuote();
+  static const YAML::RegEx doubleQuoteEnd('"');
+  ScanScalarParams plain;
+  plain.endPattern = &YAML::Exp::PlainScanEnd();
+  plain.foldMode = YAML::FlowFold;
+  plain.skipLeadingBlanks = true;
+  plain.trimTrailingBlanks = true;
+  plain.chompMode = YAML::ChompStrip;
+  plain.onDocumentMarker = YAML::Stop;
+  plain.onTabIndent = YAML::Fail;
+  ScanScalarParams nested = plain;
+  nested.indent = 3;
+  ScanScalarParams flow = plain;
+  flow.endPattern = &YAML::Exp::FlowPlainScanEnd();
+
+  ScanScalarParams quoted;
+  quoted.consumeEnd = true;
+  quoted.foldMode = YAML::FlowFold;
+  quoted.skipLeadingBlanks = true;
+  quoted.chompMode = YAML::ChompKeep;
+  quoted.onDocumentMarker = YAML::Fail;
+  ScanScalarParams single = quoted;
+  single.endPattern = &singleQuoteEnd;
+  single.escapeChar = '\'';
+  ScanScalarParams dbl = quoted;
+  dbl.endPattern = &doubleQuoteEnd;
+  dbl.escapeChar = '\\';
+
+  ScanScalarParams literal;
+  literal.indent = 1;
+  literal.autoIndent = true;
+  literal.foldMode = YAML::NoFold;
+  literal.onTabIndent = YAML::Fail;
+  literal.breakAtEnd = true;
+  ScanScalarParams folded = literal;
+  folded.foldMode = YAML::BlockFold;
+  folded.chompMode = YAML::ChompKeep;
+
+  // A plain scalar starts at a character that may start one, a block
+  // scalar's content at the line break after its header.
+  return {{"plain at the top", "", "a", plain},
+          {"plain after a key", "k: ", "-x", plain},
+          {"plain, nested", "  k: ", "b", nested},
+          {"plain in flow", "[", "c", flow},
+          {"single-quoted", "k: '", "", single},
+          {"double-quoted", "\"", "", dbl},
+          {"literal", "- |", "\n", literal},
+          {"folded", "- >+", "\n", folded}};
+}
+
+struct Outcome {
+  std::string text;
+  std::string error;
+  YAML::Mark mark;
+  bool endedAtLineStart = false;
+  YAML::Mark::value_type indent = 0;
+
+  bool operator==(const Outcome& o) const {
+    return text == o.text && error == o.error && mark == o.mark &&
+           endedAtLineStart == o.endedAtLineStart && indent == o.indent;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "text " << treeloom_test::HexBytes(o.text) << ", error \""
+             << o.error << "\", at " << o.mark.pos << " (" << o.mark.line
+             << ":" << o.mark.column << "), line start " << o.endedAtLineStart
+             << ", indent " << o.indent;
+}
+
+Outcome Scan(const Kind& kind, const std::string& text,
+             const YAML::ScalarRunStops* stops) {
+  treeloom_test::RawStream raw(kind.before + text);
+  raw.stream.eat(static_cast<int>(kind.before.size()));
+  ScanScalarParams params = kind.params;
+  params.runStops = stops;
+  Outcome outcome;
+  try {
+    outcome.text = YAML::ScanScalar(raw.stream, params);
+    outcome.mark = raw.stream.CurrentMark();
+  } catch (const YAML::ParserException& e) {
+    outcome.error = e.msg;
+    outcome.mark = e.mark;
+  }
+  outcome.endedAtLineStart = params.endedAtLineStart;
+  outcome.indent = params.indent;
+  return outcome;
+}
+
+TEST(ScalarFastPaths, RunsAndOneLinePlainScalarsAgreeWithTheByteLoop) {
+  const YAML::ScalarRunStops stops = LettersOnly();
+  std::mt19937 rng(5);
+  for (const Kind& kind : Kinds()) {
+    for (int round = 0; round < 1500; ++round) {
+      const std::string text = kind.start + Generate(rng);
+      SCOPED_TRACE(std::string(kind.name) + ": " +
+                   treeloom_test::HexBytes(text));
+      ASSERT_EQ(Scan(kind, text, &stops), Scan(kind, text, nullptr));
+    }
+  }
+}
+
+// A stream buffer whose bulk reads deliver at most `chunk` bytes, so that
+// the reader never holds more than a few bytes ahead: the scanner's fast
+// paths, which work on what is already decoded, then give way to the
+// general loop at nearly every byte.
+class ChunkedBuf : public std::streambuf {
+ public:
+  ChunkedBuf(const std::string& data, std::streamsize chunk)
+      : data_(data), chunk_(chunk) {
+    setg(&data_[0], &data_[0], &data_[0] + data_.size());
+  }
+
+ protected:
+  std::streamsize xsgetn(char* out, std::streamsize n) override {
+    const std::streamsize k =
+        std::min({n, chunk_, static_cast<std::streamsize>(egptr() - gptr())});
+    if (k <= 0) return 0;
+    std::memcpy(out, gptr(), static_cast<std::size_t>(k));
+    gbump(static_cast<int>(k));
+    return k;
+  }
+
+ private:
+  std::string data_;
+  std::streamsize chunk_;
+};
+
+std::vector<std::string> Tokens(std::istream& in) {
+  std::vector<std::string> lines;
+  try {
+    YAML::Scanner scanner(in);
+    while (!scanner.empty()) {
+      lines.push_back(treeloom_test::TokenLine(scanner.peek()));
+      scanner.pop();
+    }
+  } catch (const YAML::ParserException& e) {
+    lines.push_back("error " + e.msg + " @" + std::to_string(e.mark.pos));
+  }
+  return lines;
+}
+
+// With the scanner's own run-stop tables: documents of generated scalars in
+// every context, scanned from one whole block and from reads of one to
+// three bytes, give the same tokens, values, marks and errors.
+TEST(ScalarFastPaths, ScannerTokensDoNotDependOnHowMuchIsBuffered) {
+  const char* const frames[] = {"", "k: ", "- ", "[", "{k: ", "'", "\"",
+                                "|\n ", ">-\n  ", "? "};
+  std::mt19937 rng(9);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string input =
+        frames[rng() % (sizeof frames / sizeof *frames)] + Generate(rng) +
+        (rng() % 2 ? "\nnext: line\n" : "");
+    SCOPED_TRACE(treeloom_test::HexBytes(input));
+    std::istringstream whole(input);
+    const std::vector<std::string> expected = Tokens(whole);
+    for (const std::streamsize chunk : {1, 2, 3}) {
+      ChunkedBuf buf(input, chunk);
+      std::istream in(&buf);
+      ASSERT_EQ(Tokens(in), expected) << "reads of " << chunk;
+    }
+  }
+}
+
+}  // namespace
