@@ -610,7 +610,14 @@ Lines RepeatLines(const Lines& lines, std::size_t count) {
 
 constexpr std::size_t Limit = YAML::Parser::MaxNestingDepth;
 
-TEST(Parser, MaxNestingDepthIsOneThousand) { EXPECT_EQ(Limit, 1000u); }
+// The depth that the parser's header promises, spelled out rather than
+// taken from the constant: a thousand levels read, one more is refused.
+TEST(Parser, ReadsAThousandLevelsAndRefusesOneMore) {
+  EXPECT_NO_THROW(ParseAll(FlowSequences(1000)));
+  EXPECT_TRUE(ThrowsAt<YAML::ParserException>(
+      [&] { ParseAll(FlowSequences(1001)); }, "collections nested too deeply",
+      At(1000, 0, 1000)));
+}
 
 TEST(Parser, NestingUpToTheLimitParses) {
   struct LimitCase {
