@@ -88,7 +88,10 @@ inline _Tag VerbatimTag(const std::string& content) {
 inline _Tag LocalTag(const std::string& content) {
   return _Tag{std::string(), content, TagForm::Local};
 }
-/// "!prefix!content": a tag under a named handle.
+/// "!prefix!content": a tag under a named handle. The emitter refuses it
+/// ("invalid tag"): a named handle reads only under a %TAG directive that
+/// declares it, and the emitter writes no directives. Write the full tag
+/// with VerbatimTag instead.
 inline _Tag LocalTag(const std::string& prefix, const std::string& content) {
   return _Tag{prefix, content, TagForm::Prefixed};
 }

@@ -294,8 +294,10 @@ bool HasUnquotable(const std::string& str) {
 // and "|-" headers of WriteLiteralString keep or drop exactly.
 bool FitsLiteral(const std::string& str) {
   if (HasUnquotable(str)) return false;
+  // An empty text would leave the block one line of indentation and no
+  // text, whose indentation some readers refuse as more than the text's.
   const std::size_t first = str.find_first_not_of('\n');
-  if (first == std::string::npos) return str.empty();
+  if (first == std::string::npos) return false;
   if (str[first] == ' ') return false;
   return str.size() < 2 || str.compare(str.size() - 2, 2, "\n\n") != 0;
 }

@@ -35,7 +35,7 @@ namespace Utils {
 /// that they would not read back unchanged: one with a non-printable
 /// character or a carriage return, a line feed in single quotes, and, in a
 /// literal block, a first content line that starts with a space, two or
-/// more final line feeds, or nothing but line feeds.
+/// more final line feeds, nothing but line feeds, or no text at all.
 TREELOOM_API StringFormat ComputeStringFormat(const std::string& str,
                                                      EMITTER_MANIP strFormat,
                                                      FlowType::value flowType,

@@ -328,18 +328,13 @@ Emitter& Emitter::Write(const _Anchor& anchor) {
 
 namespace {
 
-// The reader takes "!handle!suffix" only with a handle of word characters
-// ("!!" when empty) and a suffix of at least one character; the writer
-// checks the characters of both but not these two rules.
+// "!!suffix" reads back only with a suffix. A named handle, "!e!suffix",
+// reads back only under a %TAG directive that declares it, which the
+// emitter never writes, so it is refused rather than written to be
+// rejected by every reader.
 bool ReadableHandleAndSuffix(const _Tag& tag) {
   if (tag.kind != TagForm::Prefixed) return true;
-  if (tag.content.empty()) return false;
-  for (const char c : tag.prefix) {
-    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                      (c >= 'A' && c <= 'Z') || c == '-';
-    if (!word) return false;
-  }
-  return true;
+  return tag.prefix.empty() && !tag.content.empty();
 }
 
 }  // namespace

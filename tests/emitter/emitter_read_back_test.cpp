@@ -236,4 +236,12 @@ TEST(EmitterReadBack, EmptyCollectionsStayBesideTheirKeys) {
   });
 }
 
+TEST(EmitterReadBack, AnEmptyLiteralIsQuoted) {
+  CheckReadBack({
+      {"an empty text asked for as a literal block",
+       [](Emitter& o) { o << BeginSeq << Literal << "" << "x" << EndSeq; },
+       "- \"\"\n- x", "[\"\", x]"},
+  });
+}
+
 }  // namespace

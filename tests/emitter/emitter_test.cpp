@@ -429,8 +429,6 @@ TEST(Emitter, AnchorsTagsAndAliases) {
            << "v" << EndMap;
        },
        "? !!str k\n: v"},
-      {"named handle", [](Emitter& o) { o << LocalTag("e", "t") << "x"; },
-       "!e!t x"},
       {"tag on a flow entry",
        [](Emitter& o) {
          o << Flow << BeginSeq << LocalTag("t") << "x"
@@ -1009,10 +1007,12 @@ TEST(Emitter, RecordedErrors) {
        "invalid tag", "!<a"},
       {"secondary tag with a comma",
        [](Emitter& o) { o << SecondaryTag("a,b"); }, "invalid tag", "!!a"},
-      // A handle needs a suffix and word characters, or the text would not
-      // read back.
+      // "!!" needs a suffix, and a named handle a %TAG directive, which the
+      // emitter does not write, or the text would not read back.
       {"secondary tag with no suffix",
        [](Emitter& o) { o << BeginSeq << SecondaryTag("") << "x"; },
+       "invalid tag", ""},
+      {"named handle", [](Emitter& o) { o << LocalTag("e", "t") << "x"; },
        "invalid tag", ""},
       {"named handle with no suffix",
        [](Emitter& o) { o << LocalTag("e", "") << "x"; }, "invalid tag", ""},

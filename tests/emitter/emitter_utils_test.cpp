@@ -161,7 +161,9 @@ TEST(ComputeStringFormat, RequestedFormats) {
       {"single with tab", YAML::SingleQuoted, "a\tb", FlowType::Block, false,
        S},
       {"literal", YAML::Literal, "a\nb", FlowType::Block, false, L},
-      {"literal empty", YAML::Literal, "", FlowType::Block, false, L},
+      // The block would hold one line of indentation only, which a strict
+      // reader takes for more indentation than the (absent) text has.
+      {"literal empty", YAML::Literal, "", FlowType::Block, false, D},
       {"literal at top", YAML::Literal, "a", FlowType::Unset, false, L},
       {"literal in flow", YAML::Literal, "a\nb", FlowType::Flow, false, D},
       {"literal one final line feed", YAML::Literal, "a\n", FlowType::Block,
