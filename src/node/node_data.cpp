@@ -20,14 +20,6 @@ bool BothDefined(const node_pair& pair) {
   return pair.first->defined() && pair.second->defined();
 }
 
-// A scalar key matches a scalar key of the same text; any other key only
-// the same node.
-bool KeysMatch(const node& stored, const node& key) {
-  if (stored.is(key)) return true;
-  return stored.type() == NodeType::Scalar && key.type() == NodeType::Scalar &&
-         stored.scalar() == key.scalar();
-}
-
 // Maps smaller than this are scanned: a few comparisons cost less than
 // hashing the text.
 constexpr std::size_t IndexFrom = 8;
@@ -182,11 +174,31 @@ std::size_t node_data::find_pair(const node& key) const {
   return type() == NodeType::Map ? find_stored_pair(key) : npos;
 }
 
+// A scalar key matches by text (the same node has the same text), which
+// the index answers; any other key only the same node.
 std::size_t node_data::find_stored_pair(const node& key) const {
+  if (key.type() == NodeType::Scalar) return find_stored_text(key.scalar());
   if (type_ != NodeType::Map || !coll_) return npos;
   const node_map& pairs = coll_->map;
-  if (key.type() == NodeType::Scalar && pairs.size() >= IndexFrom &&
-      key_index::fits(pairs.size())) {
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].first->is(key)) return i;
+  return npos;
+}
+
+std::size_t node_data::find_text(const std::string& text) const {
+  return type() == NodeType::Map ? find_stored_text(text) : npos;
+}
+
+void node_data::drop_stale_index() {
+  if (!coll_) return;
+  const key_index* index = coll_->index.load(std::memory_order_relaxed);
+  if (index && index->epoch() != current_key_epoch()) drop_index();
+}
+
+std::size_t node_data::find_stored_text(const std::string& text) const {
+  if (type_ != NodeType::Map || !coll_) return npos;
+  const node_map& pairs = coll_->map;
+  if (pairs.size() >= IndexFrom && key_index::fits(pairs.size())) {
     const std::uint64_t epoch = current_key_epoch();
     key_index* index = coll_->index.load(std::memory_order_acquire);
     if (!index) {
@@ -198,11 +210,13 @@ std::size_t node_data::find_stored_pair(const node& key) const {
         delete built;  // another reader published first; `index` is its
       }
     }
-    // A stale index waits for a non-const call to replace it.
-    if (index->epoch() == epoch) return index->find(pairs, key.scalar());
+    // A stale index waits for a non-const call to drop it.
+    if (index->epoch() == epoch) return index->find(pairs, text);
   }
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (KeysMatch(*pairs[i].first, key)) return i;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const node& stored = *pairs[i].first;
+    if (stored.type() == NodeType::Scalar && stored.scalar() == text) return i;
+  }
   return npos;
 }
 node_data::collection& node_data::coll() {

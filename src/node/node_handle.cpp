@@ -16,9 +16,7 @@ namespace YAML {
 namespace {
 
 // A key that is a non-negative decimal integer, for indexing sequences.
-bool AsIndex(const detail::node& key, std::size_t& index) {
-  if (key.type() != NodeType::Scalar) return false;
-  const std::string& text = key.scalar();
+bool AsIndexText(const std::string& text, std::size_t& index) {
   if (text.empty() || text.size() > 18) return false;
   std::size_t value = 0;
   for (const char ch : text) {
@@ -27,6 +25,10 @@ bool AsIndex(const detail::node& key, std::size_t& index) {
   }
   index = value;
   return true;
+}
+
+bool AsIndex(const detail::node& key, std::size_t& index) {
+  return key.type() == NodeType::Scalar && AsIndexText(key.scalar(), index);
 }
 
 }  // namespace
@@ -200,6 +202,35 @@ Node Node::Get(const Node& key) const {
   return Node(*target->map()[at].second, holder);
 }
 
+// The same matches as Get(Node(key)): a scalar of that text indexes a
+// sequence when it is a number and matches scalar keys of the same text.
+Node Node::GetText(const std::string& key) const {
+  if (!valid || !target) return Node(Invalid{});
+  if (target->type() == NodeType::Sequence) {
+    std::size_t index = 0;
+    if (AsIndexText(key, index)) {
+      const auto& entries = target->sequence();
+      if (index < entries.size()) return Node(*entries[index], holder);
+      return Node(Invalid{});
+    }
+  }
+  if (target->type() != NodeType::Map) return Node(Invalid{});
+  const std::size_t at = target->find_text(key);
+  if (at == detail::node_data::npos) return Node(Invalid{});
+  return Node(*target->map()[at].second, holder);
+}
+
+// A key that is there is found by its text; anything else takes the way
+// of a key node.
+Node Node::GetOrAddText(const std::string& key) {
+  EnsureNode();
+  target->drop_stale_index();
+  const std::size_t at = target->find_stored_text(key);
+  if (at != detail::node_data::npos)
+    return Node(*target->map()[at].second, holder);
+  return GetOrAdd(ScalarNode(key));
+}
+
 Node Node::GetOrAdd(const Node& key) {
   EnsureNode();
   key.ThrowIfInvalid();
@@ -222,6 +253,7 @@ Node Node::GetOrAdd(const Node& key) {
   // A map that only probes have made is not defined yet, but its pairs
   // are there: probing a missing key again finds the pair the first probe
   // added rather than adding another.
+  target->drop_stale_index();
   const std::size_t at = target->find_stored_pair(*stored.target);
   if (at != detail::node_data::npos)
     return Node(*target->map()[at].second, holder);
@@ -234,6 +266,7 @@ bool Node::Remove(const Node& key) {
   ThrowIfInvalid();
   key.ThrowIfInvalid();
   if (!target || !key.target || target->type() != NodeType::Map) return false;
+  target->drop_stale_index();
   const std::size_t at = target->find_pair(*key.target);
   if (at == detail::node_data::npos) return false;
   return target->remove(*target->map()[at].first, holder);

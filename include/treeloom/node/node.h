@@ -204,8 +204,11 @@ class TREELOOM_API Node {
   }
   const Node operator[](const Node& key) const { return Get(key); }
   Node operator[](const Node& key) { return GetOrAdd(key); }
-  const Node operator[](const char* key) const { return Get(Node(key)); }
-  Node operator[](const char* key) { return GetOrAdd(Node(key)); }
+  // A text key is looked up by its text, without making a node of it.
+  const Node operator[](const std::string& key) const { return GetText(key); }
+  Node operator[](const std::string& key) { return GetOrAddText(key); }
+  const Node operator[](const char* key) const { return GetText(key); }
+  Node operator[](const char* key) { return GetOrAddText(key); }
 
   /// Removes the first pair whose key matches; false when there is none.
   template <typename Key>
@@ -258,6 +261,8 @@ class TREELOOM_API Node {
   Node& AssignNode(const Node& other);
   Node Get(const Node& key) const;
   Node GetOrAdd(const Node& key);
+  Node GetText(const std::string& key) const;
+  Node GetOrAddText(const std::string& key);
   bool Remove(const Node& key);
   void ForceInsert(const Node& key, const Node& value);
   [[noreturn]] void ThrowBadConversion() const;

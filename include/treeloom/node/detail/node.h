@@ -145,6 +145,13 @@ class TREELOOM_API node {
   std::size_t find_stored_pair(const node& key) const {
     return ref->data->find_stored_pair(key);
   }
+  std::size_t find_text(const std::string& text) const {
+    return ref->data->find_text(text);
+  }
+  std::size_t find_stored_text(const std::string& text) const {
+    return ref->data->find_stored_text(text);
+  }
+  void drop_stale_index() { ref->data->drop_stale_index(); }
   /// The changing lookup for a key known to be missing: no scan. The value
   /// is linked as by get.
   node& add_pair(node& key, const shared_memory_holder& mem);

@@ -150,6 +150,16 @@ class TREELOOM_API node_data {
   /// find_pair among the stored pairs, whether the map is defined yet or
   /// not (the pairs of probes of an undefined map are stored already).
   std::size_t find_stored_pair(const node& key) const;
+  /// find_pair and find_stored_pair for a scalar key of text `text`,
+  /// without a node for it.
+  std::size_t find_text(const std::string& text) const;
+  std::size_t find_stored_text(const std::string& text) const;
+  /// Drops an index that a change to some key has made stale, so that the
+  /// next lookup builds a fresh one. Const lookups meanwhile scan: they may
+  /// run on many threads at once and cannot replace an index another
+  /// thread may be reading. The count of changes is one for the process,
+  /// so a change to a key of any graph makes every index stale.
+  void drop_stale_index();
   /// Adds a pair of `key` and a new undefined value without looking for
   /// one, turning the node into a map if needed as the changing get does.
   node& add_pair(node& key, const shared_memory_holder& mem);
