@@ -20,10 +20,17 @@
 // assigned to it.
 //
 // Keys of a map match by content: a scalar key matches a scalar key of the
-// same text; any other key matches only the same node. Integer keys index a
-// sequence by position; on a non-const Node, the index one past the end
-// appends an entry that stays undefined until assigned, and until then the
-// sequence counts and iterates only the entries before it.
+// same text; any other key matches only the same node. The first matching
+// pair in insertion order is the one found. A map of 8 pairs or more finds
+// scalar keys through an index of their texts, built by the first lookup
+// (const lookups may build it from several threads at once), so a lookup
+// costs the same at 10 keys as at a million. Changing a key node that a map
+// holds (through an alias or a handle from an iteration) is seen by the next
+// lookup; until a non-const lookup in that map, its lookups scan.
+//
+// Integer keys index a sequence by position; on a non-const Node, the index
+// one past the end appends an entry that stays undefined until assigned, and
+// until then the sequence counts and iterates only the entries before it.
 //
 // Shared nodes. An anchor and all its aliases load as one node, reachable
 // along several paths, and a graph may even contain cycles (an alias inside
