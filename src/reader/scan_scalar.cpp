@@ -330,8 +330,11 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
           leadingEmptyColumn = in.column();
           leadingEmptyMark = in.CurrentMark();
         }
-      } else if (in.column() >= params.indent) {
-        // The first line of text sets the indentation.
+      } else if (in && in.column() >= params.indent &&
+                 !(in.column() == 0 && documentMarker.IsMatch(in))) {
+        // The first line of text sets the indentation; the end of the input
+        // or a document marker is none, so a scalar of empty lines alone
+        // stands, however they are indented.
         params.indent = in.column();
         if (leadingEmptyColumn > params.indent)
           throw ParserException(leadingEmptyMark, ErrorMsg::LeadingLineIndent);

@@ -162,6 +162,10 @@ TEST(ReadingRules, LeadingEmptyLinesOfBlockScalars) {
        {"+DOC", "+SEQ", "=VAL \"\\nx\\n", "-SEQ", "-DOC"}},
       {"no text at all", "- |\n     \n- b\n",
        {"+DOC", "+SEQ", "=VAL \"", "=VAL :b", "-SEQ", "-DOC"}},
+      {"no text at all, at the top level", "|-\n  \n",
+       {"+DOC", "=VAL \"", "-DOC"}},
+      {"no text before a document marker", "--- |\n  \n---\nb\n",
+       {"+DOC", "=VAL \"", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
       {"explicit indentation", "- |1\n   \n  x\n",
        {"+DOC", "+SEQ", "=VAL \"  \\n x\\n", "-SEQ", "-DOC"}},
   });
