@@ -80,8 +80,33 @@ constexpr char InvalidNode[] =
 constexpr char BadPushback[] = "appending to a non-sequence";
 constexpr char BadSubscript[] = "operator[] call on a scalar";
 constexpr char BadFile[] = "bad file";
+constexpr char FileNotOpened[] = "it cannot be opened";
 constexpr char BadConversion[] = "bad conversion";
 constexpr char BadDereference[] = "dereferencing an iterator at its end";
+
+// The details added after the node texts above: what was missing, where it
+// was looked up, what did not convert to what.
+constexpr char ConversionTarget[] = " to ";
+constexpr char DetailSeparator[] = ": ";
+constexpr char NotFound[] = " not found in ";
+constexpr char NoValue[] = "the node has no value";
+constexpr char ShownIndex[] = "index ";
+constexpr char ShownScalarKey[] = "key ";
+constexpr char ShownSequenceKey[] = "a sequence key";
+constexpr char ShownMapKey[] = "a map key";
+constexpr char ShownNullKey[] = "a null key";
+constexpr char ShownUndefinedKey[] = "an undefined key";
+constexpr char ShownNull[] = "null";
+constexpr char ShownSequence[] = "a sequence";
+constexpr char ShownMap[] = "a map";
+constexpr char ShownUndefined[] = "an undefined node";
+constexpr char InTheMap[] = "the map";
+constexpr char InTheSequence[] = "the sequence";
+constexpr char InTheScalar[] = "the scalar";
+constexpr char InTheNull[] = "the null node";
+constexpr char InTheUndefined[] = "the undefined node";
+constexpr char AtLine[] = " at line ";
+constexpr char AtColumn[] = ", column ";
 
 // Streaming writer (recorded, never thrown).
 constexpr char UnexpectedBeginDoc[] = "Unexpected begin document";

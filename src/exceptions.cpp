@@ -43,6 +43,8 @@ KeyNotFound::~KeyNotFound() noexcept = default;
 
 InvalidNode::InvalidNode()
     : RepresentationException(Mark::NullMark(), ErrorMsg::InvalidNode) {}
+InvalidNode::InvalidNode(const std::string& msg_)
+    : RepresentationException(Mark::NullMark(), msg_) {}
 InvalidNode::~InvalidNode() noexcept = default;
 
 BadConversion::BadConversion(const Mark& mark_, const std::string& msg_)
@@ -72,6 +74,7 @@ EmitterException::EmitterException(const Mark& mark_, const std::string& msg_)
 EmitterException::~EmitterException() noexcept = default;
 
 BadFile::BadFile() : Exception(Mark::NullMark(), ErrorMsg::BadFile) {}
+BadFile::BadFile(const std::string& msg_) : Exception(Mark::NullMark(), msg_) {}
 BadFile::~BadFile() noexcept = default;
 
 }  // namespace YAML

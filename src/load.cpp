@@ -2,17 +2,21 @@
 // The load functions.
 #include "treeloom/load.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "treeloom/exceptions.h"
 #include "treeloom/node/node_builder.h"
 #include "treeloom/parser.h"
+#include "error_messages.h"
 
 namespace YAML {
 
@@ -39,6 +43,25 @@ class CharsStream : public std::istream {
   CharsBuf buf;
 };
 
+[[noreturn]] void ThrowBadFile(const std::string& filename, int error) {
+  const std::string reason =
+      error ? std::generic_category().message(error) : ErrorMsg::FileNotOpened;
+  throw BadFile(std::string(ErrorMsg::BadFile) + ": \"" + filename + "\": " +
+                reason);
+}
+
+// Opens the file for reading, or throws BadFile naming it and the reason.
+// A directory opens as a stream on Linux and then reads as empty: it is
+// refused here, so that it does not load as an empty document.
+void OpenFile(std::ifstream& file, const std::string& filename) {
+  errno = 0;
+  file.open(filename);
+  if (!file) ThrowBadFile(filename, errno);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(filename, ignored))
+    ThrowBadFile(filename, EISDIR);
+}
+
 }  // namespace
 
 Node Load(std::istream& input) {
@@ -59,8 +82,8 @@ Node Load(const char* input) {
 }
 
 Node LoadFile(const std::string& filename) {
-  std::ifstream file(filename);
-  if (!file) throw BadFile();
+  std::ifstream file;
+  OpenFile(file, filename);
   return Load(file);
 }
 
@@ -86,8 +109,8 @@ std::vector<Node> LoadAll(const char* input) {
 }
 
 std::vector<Node> LoadAllFromFile(const std::string& filename) {
-  std::ifstream file(filename);
-  if (!file) throw BadFile();
+  std::ifstream file;
+  OpenFile(file, filename);
   return LoadAll(file);
 }
 

@@ -68,10 +68,13 @@ class TREELOOM_API KeyNotFound : public RepresentationException {
   ~KeyNotFound() noexcept override;
 };
 
-/// Use of a node handle that refers to no node. Null mark, fixed message.
+/// Use of a node handle that refers to no node, or reading the value of a
+/// key that is missing. Null mark; the message is the fixed one, or that
+/// text followed by what was missing (the key and where it was looked up).
 class TREELOOM_API InvalidNode : public RepresentationException {
  public:
   InvalidNode();
+  explicit InvalidNode(const std::string& msg_);
   InvalidNode(const InvalidNode&) = default;
   InvalidNode& operator=(const InvalidNode&) = default;
   ~InvalidNode() noexcept override;
@@ -133,10 +136,13 @@ class TREELOOM_API EmitterException : public Exception {
   ~EmitterException() noexcept override;
 };
 
-/// A file that cannot be opened for reading. Null mark, message "bad file".
+/// A file that cannot be opened for reading. Null mark; the message is
+/// "bad file", followed, from the load functions, by the file's name and
+/// the system's reason.
 class TREELOOM_API BadFile : public Exception {
  public:
   BadFile();
+  explicit BadFile(const std::string& msg_);
   BadFile(const BadFile&) = default;
   BadFile& operator=(const BadFile&) = default;
   ~BadFile() noexcept override;

@@ -10,6 +10,7 @@
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
 #include "error_messages.h"
+#include "node/node_messages.h"
 
 namespace YAML {
 
@@ -29,6 +30,24 @@ bool AsIndexText(const std::string& text, std::size_t& index) {
 
 bool AsIndex(const detail::node& key, std::size_t& index) {
   return key.type() == NodeType::Scalar && AsIndexText(key.scalar(), index);
+}
+
+// What a missing key's handle remembers, for the messages of the reads
+// that throw. It rides in the handle's holder as the deleter of an empty
+// shared pointer: the holder of such a handle owns no pool, every other
+// handle's holder has no deleter of this type, and the handle stays as
+// small as any other.
+struct MissingKey {
+  std::string what;  // the key, as the message shows it
+  NodeType::value kind;
+  Mark where;
+  void operator()(detail::memory_holder*) const {}
+};
+
+std::string NotFoundText(const MissingKey& missing) {
+  return std::string(ErrorMsg::InvalidNode) + ErrorMsg::DetailSeparator +
+         missing.what + ErrorMsg::NotFound +
+         detail::DescribePlace(missing.kind, missing.where);
 }
 
 }  // namespace
@@ -67,8 +86,42 @@ Node::Node(Node&& other) noexcept
 
 Node::~Node() = default;
 
-void Node::ThrowIfInvalid() const {
-  if (!valid) throw InvalidNode();
+Node Node::Missing(const std::string& what, NodeType::value kind,
+                   const YAML::Mark& where) {
+  Node missing(Invalid{});
+  missing.holder = std::shared_ptr<detail::memory_holder>(
+      nullptr, MissingKey{what, kind, where});
+  return missing;
+}
+
+void Node::ThrowNoValue() const {
+  if (!valid) {
+    if (const MissingKey* missing = std::get_deleter<MissingKey>(holder))
+      throw InvalidNode(NotFoundText(*missing));
+    throw InvalidNode();
+  }
+  // An undefined node that a changing lookup or an index one past the end
+  // added: the collection that waits for it tells which key it was.
+  if (target) {
+    if (const detail::node* owner = target->waiting_collection()) {
+      if (owner->type() == NodeType::Map) {
+        for (const detail::node_pair& pair : owner->map())
+          if (pair.second == target)
+            throw InvalidNode(NotFoundText(
+                {detail::DescribeKey(pair.first), NodeType::Map,
+                 owner->mark()}));
+      } else if (owner->type() == NodeType::Sequence) {
+        const auto& entries = owner->sequence();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+          if (entries[i] == target)
+            throw InvalidNode(NotFoundText(
+                {ErrorMsg::ShownIndex + std::to_string(i),
+                 NodeType::Sequence, owner->mark()}));
+      }
+    }
+  }
+  throw InvalidNode(std::string(ErrorMsg::InvalidNode) +
+                    ErrorMsg::DetailSeparator + ErrorMsg::NoValue);
 }
 
 bool Node::IsDefined() const {
@@ -77,21 +130,24 @@ bool Node::IsDefined() const {
 }
 
 NodeType::value Node::Type() const {
+  if (Absent()) return NodeType::Undefined;
   ThrowIfInvalid();
   return target ? target->type() : NodeType::Null;
 }
 
 Mark Node::Mark() const {
+  if (Absent()) return YAML::Mark::NullMark();
   ThrowIfInvalid();
   return target ? target->mark() : YAML::Mark::NullMark();
 }
 
 const std::string& Node::Scalar() const {
-  ThrowIfInvalid();
+  if (!IsDefined()) ThrowNoValue();
   return target ? target->scalar() : detail::node_data::empty_scalar();
 }
 
 const std::string& Node::Tag() const {
+  if (Absent()) return detail::node_data::empty_scalar();
   ThrowIfInvalid();
   return target ? target->tag() : detail::node_data::empty_scalar();
 }
@@ -102,6 +158,7 @@ void Node::SetTag(const std::string& tag) {
 }
 
 EmitterStyle::value Node::Style() const {
+  if (Absent()) return EmitterStyle::Default;
   ThrowIfInvalid();
   return target ? target->style() : EmitterStyle::Default;
 }
@@ -112,13 +169,16 @@ void Node::SetStyle(EmitterStyle::value style) {
 }
 
 std::size_t Node::size() const {
+  if (Absent()) return 0;
   ThrowIfInvalid();
   return target ? target->size() : 0;
 }
 
 bool Node::is(const Node& other) const {
-  ThrowIfInvalid();
-  other.ThrowIfInvalid();
+  // A missing key's handle names no node, so it is no node's same.
+  if (!Absent()) ThrowIfInvalid();
+  if (!other.Absent()) other.ThrowIfInvalid();
+  if (!valid || !other.valid) return false;
   if (!target || !other.target) return !target && !other.target;
   return target->is(*other.target);
 }
@@ -186,43 +246,61 @@ void Node::push_back(const Node& entry) {
 }
 
 Node Node::Get(const Node& key) const {
-  if (!valid || !target) return Node(Invalid{});
+  if (Absent()) return *this;  // looking further into a missing key
+  if (!valid) return Node(Invalid{});
+  if (key.Absent()) return key;
   key.ThrowIfInvalid();
-  if (target->type() == NodeType::Sequence && key.target) {
+  const detail::node* keyNode = key.target;
+  if (!target)
+    return Missing(detail::DescribeKey(keyNode), NodeType::Null,
+                   YAML::Mark::NullMark());
+  if (target->type() == NodeType::Sequence && keyNode) {
     std::size_t index = 0;
-    if (AsIndex(*key.target, index)) {
+    if (AsIndex(*keyNode, index)) {
       const auto& entries = target->sequence();
       if (index < entries.size()) return Node(*entries[index], holder);
-      return Node(Invalid{});
+      return Missing(ErrorMsg::ShownIndex + std::to_string(index),
+                     NodeType::Sequence, target->mark());
     }
   }
-  if (target->type() != NodeType::Map || !key.target) return Node(Invalid{});
-  const std::size_t at = target->find_pair(*key.target);
-  if (at == detail::node_data::npos) return Node(Invalid{});
-  return Node(*target->map()[at].second, holder);
+  if (target->type() == NodeType::Map && keyNode) {
+    const std::size_t at = target->find_pair(*keyNode);
+    if (at != detail::node_data::npos)
+      return Node(*target->map()[at].second, holder);
+  }
+  return Missing(detail::DescribeKey(keyNode), target->type(), target->mark());
 }
 
 // The same matches as Get(Node(key)): a scalar of that text indexes a
 // sequence when it is a number and matches scalar keys of the same text.
 Node Node::GetText(const std::string& key) const {
-  if (!valid || !target) return Node(Invalid{});
+  if (Absent()) return *this;  // looking further into a missing key
+  if (!valid) return Node(Invalid{});
+  if (!target)
+    return Missing(ErrorMsg::ShownScalarKey + detail::QuotedText(key),
+                   NodeType::Null, YAML::Mark::NullMark());
   if (target->type() == NodeType::Sequence) {
     std::size_t index = 0;
     if (AsIndexText(key, index)) {
       const auto& entries = target->sequence();
       if (index < entries.size()) return Node(*entries[index], holder);
-      return Node(Invalid{});
+      return Missing(ErrorMsg::ShownIndex + std::to_string(index),
+                     NodeType::Sequence, target->mark());
     }
   }
-  if (target->type() != NodeType::Map) return Node(Invalid{});
-  const std::size_t at = target->find_text(key);
-  if (at == detail::node_data::npos) return Node(Invalid{});
-  return Node(*target->map()[at].second, holder);
+  if (target->type() == NodeType::Map) {
+    const std::size_t at = target->find_text(key);
+    if (at != detail::node_data::npos)
+      return Node(*target->map()[at].second, holder);
+  }
+  return Missing(ErrorMsg::ShownScalarKey + detail::QuotedText(key),
+                 target->type(), target->mark());
 }
 
 // A key that is there is found by its text; anything else takes the way
 // of a key node.
 Node Node::GetOrAddText(const std::string& key) {
+  if (Absent()) return *this;
   EnsureNode();
   target->drop_stale_index();
   const std::size_t at = target->find_stored_text(key);
@@ -232,6 +310,9 @@ Node Node::GetOrAddText(const std::string& key) {
 }
 
 Node Node::GetOrAdd(const Node& key) {
+  // Nothing can be added to a missing key; its handle stays missing and an
+  // assignment through it throws.
+  if (Absent()) return *this;
   EnsureNode();
   key.ThrowIfInvalid();
   Node stored = key;
@@ -263,6 +344,7 @@ Node Node::GetOrAdd(const Node& key) {
 }
 
 bool Node::Remove(const Node& key) {
+  if (Absent() || key.Absent()) return false;
   ThrowIfInvalid();
   key.ThrowIfInvalid();
   if (!target || !key.target || target->type() != NodeType::Map) return false;
@@ -283,17 +365,22 @@ void Node::ForceInsert(const Node& key, const Node& value) {
   target->insert(*k.target, *v.target, holder);
 }
 
-void Node::ThrowBadConversion() const {
-  throw BadConversion(Mark(), ErrorMsg::BadConversion);
+void Node::ThrowBadConversion(const std::string& typeName) const {
+  throw BadConversion(Mark(), std::string(ErrorMsg::BadConversion) +
+                                  ErrorMsg::ConversionTarget + typeName +
+                                  ErrorMsg::DetailSeparator +
+                                  detail::DescribeValue(target));
 }
 
 Node::iterator Node::begin() {
+  if (Absent()) return iterator();
   ThrowIfInvalid();
   if (!target) return iterator();
   return iterator(target->begin(), holder);
 }
 
 Node::iterator Node::end() {
+  if (Absent()) return iterator();
   ThrowIfInvalid();
   if (!target) return iterator();
   return iterator(target->end(), holder);

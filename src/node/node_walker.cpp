@@ -58,6 +58,8 @@ struct NodeWalker::State {
 };
 
 NodeWalker::NodeWalker(const Node& root) : state(std::make_unique<State>()) {
+  // A missing key's handle reads as an undefined node: nothing to visit.
+  if (root.Absent()) return;
   root.ThrowIfInvalid();
   state->holder = root.holder;
   if (!root.target)

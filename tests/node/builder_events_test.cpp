@@ -184,17 +184,14 @@ std::vector<Node> Entries(const Node& node) {
 }
 
 // A sequence's entries as stored, defined or not. Iteration stops at the
-// first entry that is not defined; indexing reaches every one, and gives a
-// handle whose queries throw past the end.
+// first entry that is not defined; indexing reaches every one, and past the
+// end gives a missing index's handle, which names no node, not even its
+// own.
 std::vector<Node> StoredEntries(const Node& seq) {
   std::vector<Node> entries;
   for (std::size_t i = 0;; ++i) {
     const Node entry = seq[i];
-    try {
-      entry.Type();
-    } catch (const YAML::InvalidNode&) {
-      break;
-    }
+    if (!entry.is(entry)) break;
     entries.push_back(entry);
   }
   return entries;

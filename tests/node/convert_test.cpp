@@ -184,7 +184,7 @@ TEST(ConvertBool, RefusesOtherTextsAndLeavesTheResultUntouched) {
     }
   }
   EXPECT_TRUE(ThrowsAt<YAML::BadConversion>(
-      [] { (void)Load("k: tRUE")["k"].as<bool>(); }, "bad conversion", 0, 3));
+      [] { (void)Load("k: tRUE")["k"].as<bool>(); }, "bad conversion to bool: \"tRUE\"", 0, 3));
 }
 
 TEST(ConvertBool, RefusesNodesThatAreNotScalarsWithoutThrowing) {
@@ -198,14 +198,18 @@ TEST(ConvertBool, RefusesNodesThatAreNotScalarsWithoutThrowing) {
   }
 }
 
-TEST(ConvertBool, MissingKeyHandleThrowsInvalidNode) {
-  const Node doc = Load("{}");
+// A missing key reads as an undefined node, which is no boolean; only a
+// handle that stands for nothing at all throws.
+TEST(ConvertBool, MissingKeyIsNoBoolean) {
+  const Node doc = Load("{k: [true]}");
   bool result = true;
-  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
-      [&] { YAML::convert<bool>::decode(doc["k"], result); },
-      InvalidNodeMessage));
+  EXPECT_FALSE(YAML::convert<bool>::decode(doc["missing"], result));
   EXPECT_TRUE(result);
-  EXPECT_FALSE(doc["k"].as<bool>(false));
+  EXPECT_FALSE(doc["missing"].as<bool>(false));
+  const auto entry = *doc["k"].begin();
+  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
+      [&] { YAML::convert<bool>::decode(entry.first, result); },
+      InvalidNodeMessage));
 }
 
 TEST(ConvertBool, EncodesTrueAndFalse) {
@@ -327,7 +331,9 @@ TYPED_TEST(ConvertInteger, RefusesOneBeyondEitherEnd) {
     T result = 0;
     EXPECT_FALSE(this->Decode(text, result));
     EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
-        [&] { (void)Scalar(text).template as<T>(); }, "bad conversion"));
+        [&] { (void)Scalar(text).template as<T>(); },
+        "bad conversion to " + YAML::detail::type_name<T>::get() + ": \"" +
+            text + "\""));
   }
 }
 
@@ -837,6 +843,39 @@ TEST(ConvertMap, KeysOfOtherTypesAndNestedValues) {
             (Grid{{"a", "b"}, {}, {"c"}}));
 }
 
+// A key given twice stays loaded twice, but every way of reading the map
+// gives the first pair's value, as a lookup does.
+TEST(ConvertMap, DuplicateKeysKeepTheFirstValueEverywhere) {
+  const Node doc = Load("port: 80\nport: 8080\nworkers: 4\n");
+  EXPECT_EQ(doc.size(), 3u);
+  EXPECT_EQ(doc["port"].as<int>(), 80);
+  struct Case {
+    const char* name;
+    int port;
+  };
+  const Case cases[] = {
+      {"lookup", doc["port"].as<int>()},
+      {"std::map", doc.as<std::map<std::string, int>>().at("port")},
+      {"std::map of strings",
+       std::stoi(doc.as<std::map<std::string, std::string>>()["port"])},
+      {"std::unordered_map",
+       std::stoi(doc.as<std::unordered_map<std::string, std::string>>().at(
+           "port"))},
+      {"std::map of nodes",
+       doc.as<std::map<std::string, Node>>().at("port").as<int>()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.port, 80);
+  }
+  // Removing the first pair uncovers the second.
+  Node changing = Load("port: 80\nport: 8080\n");
+  ASSERT_TRUE(changing.remove("port"));
+  using Ports = std::map<std::string, int>;
+  EXPECT_EQ(changing.as<Ports>().at("port"), 8080);
+  EXPECT_EQ(changing["port"].as<int>(), 8080);
+}
+
 TEST(ConvertPair, IsASequenceOfTwo) {
   using P = std::pair<int, std::string>;
   struct Case {
@@ -950,8 +989,8 @@ TEST(ConvertUserType, EncodeAndDecodeAreUsedEverywhere) {
   EXPECT_EQ(Load("{y: 8, x: 7}").as<Point>(), (Point{7, 8}));
   EXPECT_EQ(Load("{x: 7}").as<Point>(Point{-1, -1}), (Point{-1, -1}));
   EXPECT_TRUE(ThrowsAt<YAML::BadConversion>(
-      [] { (void)Load("p: {x: 7, y: z}")["p"].as<Point>(); }, "bad conversion",
-      0, 3));
+      [] { (void)Load("p: {x: 7, y: z}")["p"].as<Point>(); },
+      "bad conversion to (anonymous namespace)::Point: a map", 0, 3));
 }
 
 TEST(ConvertUserType, WorksInsideStandardContainers) {

@@ -275,15 +275,27 @@ class LoadFile : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(LoadFile, MissingFileIsBadFile) {
-  const std::string names[] = {(dir / "missing.yaml").string(),
-                               (dir / "no-such-dir" / "a.yaml").string(), ""};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
+// The message names the file and the system's reason. A directory opens
+// as a stream but is no file to load.
+TEST_F(LoadFile, MissingFileOrDirectoryIsBadFile) {
+  struct Case {
+    std::string name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {(dir / "missing.yaml").string(), "No such file or directory"},
+      {(dir / "no-such-dir" / "a.yaml").string(), "No such file or directory"},
+      {"", "No such file or directory"},
+      {dir.string(), "Is a directory"},
+      {(dir / ".").string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = "bad file: \"" + c.name + "\": " + c.reason;
     EXPECT_TRUE(treeloom_test::ThrowsUnmarked<YAML::BadFile>(
-        [&] { YAML::LoadFile(name); }, "bad file"));
+        [&] { YAML::LoadFile(c.name); }, message));
     EXPECT_TRUE(treeloom_test::ThrowsUnmarked<YAML::BadFile>(
-        [&] { YAML::LoadAllFromFile(name); }, "bad file"));
+        [&] { YAML::LoadAllFromFile(c.name); }, message));
   }
 }
 

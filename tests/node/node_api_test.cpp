@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -88,48 +89,112 @@ TEST(NodeApi, QueriesReportEachKind) {
     EXPECT_EQ(c.node.IsScalar(), c.type == NodeType::Scalar);
     EXPECT_EQ(c.node.IsSequence(), c.type == NodeType::Sequence);
     EXPECT_EQ(c.node.IsMap(), c.type == NodeType::Map);
-    EXPECT_EQ(c.node.Scalar(), c.scalar);
+    if (c.defined)
+      EXPECT_EQ(c.node.Scalar(), c.scalar);
+    else
+      EXPECT_THROW((void)c.node.Scalar(), YAML::InvalidNode);
     EXPECT_EQ(c.node.size(), c.size);
   }
 }
 
-TEST(NodeApi, MissingKeyHandleThrowsInvalidNodeOnEveryQuery) {
-  const Node doc = Load("a: 1");
-  const Node missing = doc["b"];
-  EXPECT_FALSE(missing.IsDefined());
-  EXPECT_FALSE(missing);
-  EXPECT_TRUE(!missing);
-  // Looking further into a missing key is still only a missing key.
-  EXPECT_FALSE(missing["c"][0]["d"].IsDefined());
-
+// The handle of a missing key, from a const lookup or a changing one,
+// answers every query as an undefined node does; only reading its value
+// throws, naming the key and the map it was looked up in.
+TEST(NodeApi, MissingKeyReadsAsUndefinedConstOrNot) {
+  const Node doc = Load("a: 1\nlist: [x]\n");
+  Node changing = Load("a: 1\nlist: [x]\n");
+  const std::string notFound = std::string(InvalidNodeMessage) +
+                               ": key \"b\" not found in the map at line 1, "
+                               "column 1";
   struct Case {
     const char* name;
-    std::function<void()> query;
+    Node missing;
+    std::string message;
   };
   const Case cases[] = {
-      {"Type", [&] { (void)missing.Type(); }},
-      {"IsNull", [&] { (void)missing.IsNull(); }},
-      {"IsScalar", [&] { (void)missing.IsScalar(); }},
-      {"IsSequence", [&] { (void)missing.IsSequence(); }},
-      {"IsMap", [&] { (void)missing.IsMap(); }},
-      {"Scalar", [&] { (void)missing.Scalar(); }},
-      {"Tag", [&] { (void)missing.Tag(); }},
-      {"Style", [&] { (void)missing.Style(); }},
-      {"Mark", [&] { (void)missing.Mark(); }},
-      {"size", [&] { (void)missing.size(); }},
-      {"begin", [&] { (void)missing.begin(); }},
-      {"is", [&] { (void)missing.is(doc); }},
-      {"as int", [&] { (void)missing.as<int>(); }},
-      {"as string", [&] { (void)missing.as<std::string>(); }},
-      {"as Node", [&] { (void)missing.as<Node>(); }},
-      {"as a key", [&] { (void)doc[missing]; }},
+      {"const lookup", doc["b"], notFound},
+      {"changing lookup", changing["b"], notFound},
+      {"deeper const lookup", doc["b"]["c"][0], notFound},
+      {"const index past the end", doc["list"][1],
+       std::string(InvalidNodeMessage) +
+           ": index 1 not found in the sequence at line 2, column 7"},
+      {"changing index past the end", changing["list"][1],
+       std::string(InvalidNodeMessage) +
+           ": index 1 not found in the sequence at line 2, column 7"},
+      {"lookup in a scalar", doc["a"]["k"],
+       std::string(InvalidNodeMessage) +
+           ": key \"k\" not found in the scalar at line 1, column 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(c.query, InvalidNodeMessage));
+    const Node& m = c.missing;
+    EXPECT_FALSE(m.IsDefined());
+    EXPECT_FALSE(m);
+    EXPECT_EQ(m.Type(), NodeType::Undefined);
+    EXPECT_FALSE(m.IsNull());
+    EXPECT_FALSE(m.IsScalar());
+    EXPECT_FALSE(m.IsSequence());
+    EXPECT_FALSE(m.IsMap());
+    EXPECT_TRUE(m.Mark().IsNull());
+    EXPECT_EQ(m.Tag(), "");
+    EXPECT_EQ(m.size(), 0u);
+    EXPECT_TRUE(m.begin() == m.end());
+    for (const auto& entry : m) ADD_FAILURE() << "iterated " << entry.Tag();
+    EXPECT_FALSE(m.is(doc));
+    EXPECT_FALSE(m["deeper"].IsDefined());
+    EXPECT_FALSE(doc[m].IsDefined());
+    EXPECT_EQ(m.as<int>(7), 7);
+    EXPECT_FALSE(m.as<std::optional<int>>().has_value());
+    EXPECT_FALSE(m.as<Node>().IsDefined());
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>([&] { (void)m.Scalar(); },
+                                                  c.message));
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>([&] { (void)m.as<int>(); },
+                                                  c.message));
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
+        [&] { (void)m.as<std::string>(); }, c.message));
   }
-  EXPECT_EQ(missing.as<int>(7), 7);
-  EXPECT_EQ(missing.as<std::string>("fallback"), "fallback");
+  // Through a const reference, as a function taking const Node& sees it.
+  const std::function<std::size_t(const Node&)> count = [](const Node& cfg) {
+    std::size_t n = 0;
+    for (const auto& w : cfg["workers"]) n += w.size() + 1;
+    return n + cfg["workers"].size();
+  };
+  EXPECT_EQ(count(doc), 0u);
+  EXPECT_EQ(count(changing), 0u);
+  // Neither lookup left anything behind that counts.
+  EXPECT_EQ(changing.size(), 2u);
+  EXPECT_EQ(changing["list"].size(), 1u);
+}
+
+// What can be done with a const lookup's missing key: nothing can be
+// written through it, since it names no node; removing from it removes
+// nothing.
+TEST(NodeApi, WritingThroughAConstMissingKeyThrows) {
+  const Node doc = Load("{a: 1}");
+  Node missing = doc["b"];
+  const std::string message =
+      std::string(InvalidNodeMessage) +
+      ": key \"b\" not found in the map at line 1, column 1";
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"value assignment", [&] { missing = 1; }},
+      {"node assignment", [&] { missing = Node("x"); }},
+      {"as the assigned node", [&] { Node("x") = missing; }},
+      {"push_back", [&] { missing.push_back(1); }},
+      {"push_back of it", [&] { Node seq; seq.push_back(missing); }},
+      {"force_insert", [&] { missing.force_insert("k", 1); }},
+      {"assigning to a key of it", [&] { missing["k"] = 1; }},
+      {"SetTag", [&] { missing.SetTag("!t"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(c.write, message));
+  }
+  EXPECT_FALSE(missing.remove("k"));
+  EXPECT_EQ(doc.size(), 1u);
 }
 
 TEST(NodeApi, LoadedNodesCarryTheirMarks) {
@@ -454,7 +519,9 @@ TEST(NodeApi, PushBackOnAScalarOrAMapThrowsBadPushback) {
   const Node doc = Load("{}");
   Node seq(NodeType::Sequence);
   EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
-      [&] { seq.push_back(doc["missing"]); }, InvalidNodeMessage));
+      [&] { seq.push_back(doc["missing"]); },
+      std::string(InvalidNodeMessage) +
+          ": key \"missing\" not found in the map at line 1, column 1"));
   EXPECT_EQ(seq.size(), 0u);
 }
 
@@ -537,8 +604,7 @@ TEST(NodeApi, ResetRebindsTheHandleOnly) {
   const Node& constDoc = doc;
   handle.reset(constDoc["missing"]);
   EXPECT_FALSE(handle.IsDefined());
-  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>([&] { (void)handle.Type(); },
-                                                InvalidNodeMessage));
+  EXPECT_EQ(handle.Type(), NodeType::Undefined);
   EXPECT_EQ(doc.size(), 2u);
 }
 
@@ -768,42 +834,86 @@ TEST(NodeApi, ElementOfTheOtherShapeThrowsInvalidNode) {
   EXPECT_EQ(pair.second.as<int>(), 1);
 }
 
-TEST(NodeApi, AsThrowsBadConversionCarryingTheMark) {
-  const Node doc = Load("a: 1\nb: text\nc: [1]\nd: ~\n");
+// BadConversion names the target type and the text that did not convert,
+// cut short when long, and carries the node's mark.
+TEST(NodeApi, AsThrowsBadConversionNamingTypeAndText) {
+  const Node doc = Load(
+      "a: 1\nb: text\nc: [1]\nd: ~\ne: {k: v}\n"
+      "f: \"say \\\"hi\\\"\\nbye\"\n"
+      "g: 0123456789012345678901234567890123456789xyz\n"
+      "h: \"\\u00e90123456789012345678901234567890123456789\"\n");
   struct Case {
     const char* name;
     std::function<void()> convert;
+    std::string message;
     int line;
     int column;
   };
   const Case cases[] = {
-      {"text as int", [&] { (void)doc["b"].as<int>(); }, 1, 3},
-      {"sequence as int", [&] { (void)doc["c"].as<int>(); }, 2, 3},
-      {"sequence as string", [&] { (void)doc["c"].as<std::string>(); }, 2, 3},
-      {"one as bool", [&] { (void)doc["a"].as<bool>(); }, 0, 3},
-      {"null as double", [&] { (void)doc["d"].as<double>(); }, 3, 3},
-      {"map as vector", [&] { (void)doc.as<std::vector<int>>(); }, 0, 0},
+      {"text as int", [&] { (void)doc["b"].as<int>(); },
+       "bad conversion to int: \"text\"", 1, 3},
+      {"sequence as int", [&] { (void)doc["c"].as<int>(); },
+       "bad conversion to int: a sequence", 2, 3},
+      {"sequence as string", [&] { (void)doc["c"].as<std::string>(); },
+       "bad conversion to std::string: a sequence", 2, 3},
+      {"one as bool", [&] { (void)doc["a"].as<bool>(); },
+       "bad conversion to bool: \"1\"", 0, 3},
+      {"null as double", [&] { (void)doc["d"].as<double>(); },
+       "bad conversion to double: null", 3, 3},
+      {"map as vector", [&] { (void)doc.as<std::vector<int>>(); },
+       "bad conversion to std::vector<int>: a map", 0, 0},
+      {"map as map of ints",
+       [&] { (void)doc["e"].as<std::map<std::string, int>>(); },
+       "bad conversion to std::map<std::string, int>: a map", 4, 3},
+      {"quotes and line breaks escaped", [&] { (void)doc["f"].as<int>(); },
+       "bad conversion to int: \"say \\\"hi\\\"\\nbye\"", 5, 3},
+      {"long text cut", [&] { (void)doc["g"].as<unsigned char>(); },
+       "bad conversion to unsigned char: "
+       "\"0123456789012345678901234567890123456789\"...",
+       6, 3},
+      {"cut before a whole character",
+       [&] { (void)doc["h"].as<std::optional<long>>(); },
+       "bad conversion to std::optional<long>: "
+       "\"\xc3\xa9" "01234567890123456789012345678901234567\"...",
+       7, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(ThrowsAt<YAML::BadConversion>(c.convert, "bad conversion",
-                                              c.line, c.column));
+    EXPECT_TRUE(
+        ThrowsAt<YAML::BadConversion>(c.convert, c.message, c.line, c.column));
   }
   EXPECT_THROW((void)doc["b"].as<int>(), YAML::RepresentationException);
   EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
-      [] { (void)Node("x").as<int>(); }, "bad conversion"));
-  // The changing lookup gives a valid, undefined handle; it has no value,
-  // as a missing key of a const lookup has none, and fails the same way.
-  Node changing = Load("{}");
-  EXPECT_TRUE(ThrowsUnmarked<YAML::InvalidNode>(
-      [&] { (void)changing["k"].as<int>(); }, InvalidNodeMessage));
-  EXPECT_FALSE(changing["k"].as<std::optional<int>>().has_value());
-  const Node& reading = changing;
-  EXPECT_FALSE(reading["other"].as<std::optional<int>>().has_value());
+      [] { (void)Node("x").as<int>(); }, "bad conversion to int: \"x\""));
+  EXPECT_TRUE(ThrowsUnmarked<YAML::BadConversion>(
+      [] { (void)Node().as<int>(); }, "bad conversion to int: null"));
 }
 
+struct Pair {
+  int x = 0;
+  int y = 0;
+};
+
+}  // namespace
+
+// A decode of one's own that reads the parts with as<U>(), which throw
+// when a part does not fit.
+namespace YAML {
+template <>
+struct convert<Pair> {
+  static bool decode(const Node& node, Pair& p) {
+    if (!node.IsSequence() || node.size() != 2) return false;
+    p.x = node[0].as<int>();
+    p.y = node[1].as<int>();
+    return true;
+  }
+};
+}  // namespace YAML
+
+namespace {
+
 TEST(NodeApi, AsWithFallback) {
-  const Node doc = Load("{n: 12, t: text, s: [1]}");
+  const Node doc = Load("{n: 12, t: text, s: [1], p: [1, 2], q: [1, z]}");
   Node changing = Load("{}");
   struct Case {
     const char* name;
@@ -827,6 +937,22 @@ TEST(NodeApi, AsWithFallback) {
   EXPECT_EQ(doc["missing"].as<std::string>("fallback"), "fallback");
   EXPECT_EQ(doc["t"].as<long long>(7), 7);
   EXPECT_EQ(changing.size(), 0u);
+
+  // A decode whose as<U>() throws: the fallback, where as<T>() throws the
+  // error of the part that did not fit.
+  EXPECT_EQ(doc["p"].as<Pair>({-1, -1}).y, 2);
+  EXPECT_EQ(doc["q"].as<Pair>({-1, -1}).y, -1);
+  EXPECT_EQ(doc["missing"].as<Pair>({-1, -1}).y, -1);
+  EXPECT_TRUE(ThrowsAt<YAML::BadConversion>(
+      [&] { (void)doc["q"].as<Pair>(); }, "bad conversion to int: \"z\"", 0,
+      43));
+
+  // A braced fallback is a T.
+  EXPECT_EQ(doc["missing"].as<std::vector<std::string>>({}),
+            std::vector<std::string>{});
+  EXPECT_EQ(doc["t"].as<std::vector<std::string>>({"a", "b"}),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(doc["s"].as<std::vector<int>>({}), std::vector<int>{1});
 }
 
 }  // namespace

@@ -1151,7 +1151,11 @@ TEST(NodeHandleStorage, TypeIsTheKindTheNodeReports) {
     EXPECT_EQ(node.Type(), t);
     EXPECT_EQ(node.IsScalar(), t == NodeType::Scalar);
     EXPECT_EQ(node.IsDefined(), t != NodeType::Undefined);
-    EXPECT_EQ(node.Scalar(), "");
+    // An undefined node has no value to read.
+    if (t == NodeType::Undefined)
+      EXPECT_THROW((void)node.Scalar(), YAML::InvalidNode);
+    else
+      EXPECT_EQ(node.Scalar(), "");
   }
   const YAML::Node scalar("text");
   EXPECT_EQ(scalar.Type(), NodeType::Scalar);
@@ -1163,7 +1167,7 @@ TEST(NodeHandleStorage, TheValueOfANewKeyReadsUndefined) {
   const YAML::Node value = map["k"];
   EXPECT_EQ(value.Type(), NodeType::Undefined);
   EXPECT_FALSE(value.IsScalar());
-  EXPECT_EQ(value.Scalar(), "");
+  EXPECT_THROW((void)value.Scalar(), YAML::InvalidNode);
   EXPECT_EQ(map.size(), 0u);
 }
 

@@ -135,7 +135,10 @@ TEST(NodeWalker, SkippingChildren) {
 
 TEST(NodeWalker, RootsWithoutNodes) {
   const YAML::Node map = YAML::Load("{a: 1}");
-  EXPECT_THROW(YAML::NodeWalker walker(map["missing"]), YAML::InvalidNode);
+  // A missing key reads as an undefined node: nothing to visit.
+  EXPECT_EQ(Visits(map["missing"]), std::vector<std::string>{});
+  // A pair of a map's iteration used as a node stands for nothing at all.
+  EXPECT_THROW(YAML::NodeWalker walker(*map.begin()), YAML::InvalidNode);
   EXPECT_EQ(Visits(YAML::Node(YAML::NodeType::Undefined)),
             std::vector<std::string>{});
   EXPECT_EQ(Visits(YAML::Node()), std::vector<std::string>{"0 ~"});

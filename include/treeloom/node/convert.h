@@ -193,7 +193,8 @@ bool DecodeMap(const Node& node, MapType& result) {
     if (!convert<typename MapType::key_type>::decode(pair.first, key) ||
         !convert<typename MapType::mapped_type>::decode(pair.second, value))
       return false;
-    decoded[std::move(key)] = std::move(value);
+    // A key that comes twice keeps its first value, as lookups find it.
+    decoded.emplace(std::move(key), std::move(value));
   }
   result = std::move(decoded);
   return true;

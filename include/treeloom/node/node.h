@@ -72,6 +72,7 @@
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
 #include "treeloom/node/detail/node_data.h"
+#include "treeloom/node/detail/type_name.h"
 #include "treeloom/node/type.h"
 
 namespace YAML {
@@ -141,16 +142,19 @@ class TREELOOM_API Node {
   /// Defined entries of a sequence or pairs of a map; 0 for other kinds.
   std::size_t size() const;
 
-  /// The value as T; throws a RepresentationException subclass carrying the
-  /// node's mark when the node does not convert (BadConversion), or
-  /// InvalidNode when there is no value (a missing key, or an entry that was
-  /// never assigned). A std::optional<U> target gives an empty optional
-  /// there instead.
+  /// The value as T. Throws BadConversion, carrying the node's mark and
+  /// naming T and the text that did not convert, when the node does not
+  /// convert (convert<T>::decode returns false; an exception that decode
+  /// throws passes through), or InvalidNode, naming the missing key, when
+  /// there is no value (a missing key, or an entry never assigned). A
+  /// std::optional<U> target gives an empty optional there instead.
   template <typename T>
   T as() const;
-  /// The value as T, or `fallback` when the node does not convert or is a
-  /// missing key's handle.
-  template <typename T, typename S>
+  /// The value as T, or `fallback` when there is none or it does not
+  /// convert: when decode returns false or throws a RepresentationException
+  /// (as the as<U>() calls inside a decode of one's own do). A braced
+  /// fallback, as<std::vector<int>>({}), is a T.
+  template <typename T, typename S = T>
   T as(const S& fallback) const;
 
   // --- Identity and assignment ----------------------------------------------
@@ -262,7 +266,16 @@ class TREELOOM_API Node {
   explicit Node(Invalid);
   Node(detail::node& node, std::shared_ptr<detail::memory_holder> holder);
 
-  void ThrowIfInvalid() const;
+  // A handle of a key that a lookup did not find: it reads as an undefined
+  // node and remembers the key for the messages of the reads that throw.
+  bool Absent() const { return !valid && holder.use_count() > 0; }
+  static Node Missing(const std::string& what, NodeType::value kind,
+                      const YAML::Mark& where);
+  // Throws InvalidNode for a handle without a value, naming what is missing.
+  [[noreturn]] void ThrowNoValue() const;
+  void ThrowIfInvalid() const {
+    if (!valid) ThrowNoValue();
+  }
   void EnsureNode();
   void AssignData(const Node& value);
   Node& AssignNode(const Node& other);
@@ -272,7 +285,7 @@ class TREELOOM_API Node {
   Node GetOrAddText(const std::string& key);
   bool Remove(const Node& key);
   void ForceInsert(const Node& key, const Node& value);
-  [[noreturn]] void ThrowBadConversion() const;
+  [[noreturn]] void ThrowBadConversion(const std::string& typeName) const;
 
   bool valid;
   std::shared_ptr<detail::memory_holder> holder;
@@ -411,15 +424,16 @@ T Node::as() const {
   // empty optional, and for anything else the same error wherever the
   // handle came from.
   if constexpr (std::is_same<T, Node>::value) {
-    ThrowIfInvalid();
+    if (!valid && !Absent()) ThrowNoValue();
     return *this;
   } else {
     if constexpr (detail::is_optional<T>::value) {
       if (!IsDefined()) return T();
     }
-    if (!IsDefined()) throw InvalidNode();
+    if (!IsDefined()) ThrowNoValue();
     T result{};
-    if (!convert<T>::decode(*this, result)) ThrowBadConversion();
+    if (!convert<T>::decode(*this, result))
+      ThrowBadConversion(detail::type_name<T>::get());
     return result;
   }
 }
@@ -427,11 +441,15 @@ T Node::as() const {
 template <typename T, typename S>
 T Node::as(const S& fallback) const {
   if (!IsDefined()) return static_cast<T>(fallback);
-  T result{};
-  if (!convert<T>::decode(*this, result)) return static_cast<T>(fallback);
-  return result;
+  try {
+    T result{};
+    if (convert<T>::decode(*this, result)) return result;
+  } catch (const RepresentationException&) {
+    // A decode that reads parts of the node with as<U>() reports a part
+    // that does not fit by throwing: the node does not convert.
+  }
+  return static_cast<T>(fallback);
 }
-
 
 /// The identity conversion.
 template <>

@@ -92,6 +92,12 @@ class TREELOOM_API node {
   }
   /// `other` becomes defined when this node does (at once if it is).
   void link_dependent(node& other);
+  /// The first of the nodes waiting for this one to become defined: for an
+  /// entry or value that was added undefined, the collection it was added
+  /// to. Null when nothing waits.
+  const node* waiting_collection() const {
+    return dependents && !dependents->empty() ? dependents->front() : nullptr;
+  }
 
   /// Counts a collection entry or map side that now holds this node. A
   /// second one, like sharing a node_ref or payload, marks the node's block
