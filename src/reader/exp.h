@@ -19,7 +19,8 @@ namespace Exp {
 TREELOOM_API const RegEx& SpaceChar();
 TREELOOM_API const RegEx& TabChar();
 TREELOOM_API const RegEx& WhiteSpace();
-/// A line feed, or a carriage return followed by a line feed.
+/// A line feed, or a carriage return followed by a line feed. (A carriage
+/// return alone is a line break too: the Stream reads it as a line feed.)
 TREELOOM_API const RegEx& LineBreak();
 TREELOOM_API const RegEx& WhiteSpaceOrBreak();
 TREELOOM_API const RegEx& DecimalDigit();

@@ -325,7 +325,8 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
       in.eat(1);
 
     if (params.autoIndent && !contentSeen && !virtualBreakTaken) {
-      if (lineBreak.IsMatch(in) || lineWithoutBreak()) {
+      if (lineBreak.IsMatch(in) ||
+          (in.peek() == Stream::EndOfInput && lineWithoutBreak())) {
         if (in.column() > leadingEmptyColumn) {
           leadingEmptyColumn = in.column();
           leadingEmptyMark = in.CurrentMark();
@@ -357,7 +358,11 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
       in.eat(1);
     }
 
-    const bool nextEmpty = lineBreak.IsMatch(in) || lineWithoutBreak();
+    // (The end of the input shows as EndOfInput; only there can a line
+    // lack its break.)
+    const bool nextEmpty =
+        lineBreak.IsMatch(in) ||
+        (in.peek() == Stream::EndOfInput && lineWithoutBreak());
     const bool nextMoreIndented = whiteSpace.IsMatch(in);
     // The scalar ends before the next line: the end of input, a less
     // indented line, or a document marker where one stops the scalar.

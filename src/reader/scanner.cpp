@@ -125,8 +125,9 @@ void Scanner::ScanNextToken() {
 void Scanner::ScanToNextToken() {
   const RegEx& lineBreak = patterns.lineBreak;
   // A '#' directly after a quoted scalar or a flow indicator starts no
-  // comment ("a"#c): only a blank or a line break before it does.
-  bool glued = glueNextChar;
+  // comment ("a"#c): only a blank or a line break before it does, so a '#'
+  // still at the position where such a token ended is an error.
+  const Mark::value_type gluedPos = glueNextChar ? input.pos() : -1;
   glueNextChar = false;
   for (;;) {
     // Blanks, a whole buffered run at a time.
@@ -140,14 +141,14 @@ void Scanner::ScanToNextToken() {
         ++n;
       }
       if (n == 0) break;
-      glued = false;
       // A tab in block context may not begin a simple key's indentation.
       if (tab && IsInBlock()) simpleKeyAllowed = false;
       input._SkipInLine(n);
     }
 
     if (input.peek() == '#') {
-      if (glued) throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
+      if (input.pos() == gluedPos)
+        throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
       // A comment runs to the line break.
       for (;;) {
         const char* p = input._Front();
@@ -168,7 +169,6 @@ void Scanner::ScanToNextToken() {
     const int n = lineBreak.MatchLength(input);
     if (n < 0) break;
     input.eat(n);
-    glued = false;
     InvalidateSimpleKey();
     ReleaseKeysBeforeThisLine();
     if (IsInBlock()) {

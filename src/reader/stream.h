@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Stream: decodes a caller's input stream (UTF-8, UTF-16 or UTF-32 of either
 // byte order, detected from the first bytes) into one sequence of UTF-8
-// bytes with a look-ahead queue and the Mark of the current character. The
+// bytes with a look-ahead queue and the Mark of the current character; a
+// carriage return that no line feed follows is read as a line feed. The
 // caller's stream is borrowed and must outlive the Stream; it may be read up
 // to 2048 bytes beyond the last character consumed.
 #ifndef TREELOOM_READER_STREAM_H_
