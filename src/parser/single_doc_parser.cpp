@@ -399,14 +399,15 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
 
   while (!scanner.empty()) {
     const Token& token = scanner.peek();
-    if ((token.type == Token::ANCHOR || token.type == Token::TAG) &&
-        token.mark.column < minColumn)
-      throw ParserException(token.mark, ErrorMsg::PropertyIndent);
     switch (token.type) {
       case Token::ANCHOR:
+        if (token.mark.column < minColumn)
+          throw ParserException(token.mark, ErrorMsg::PropertyIndent);
         ParseAnchor(anchor);
         break;
       case Token::TAG:
+        if (token.mark.column < minColumn)
+          throw ParserException(token.mark, ErrorMsg::PropertyIndent);
         ParseTag(tag);
         break;
       default:

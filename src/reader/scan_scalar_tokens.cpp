@@ -121,7 +121,7 @@ void Scanner::ScanQuotedScalar() {
   jsonStyleValueAllowed = true;
 
   tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
-  glueNextChar = true;
+  RefuseGluedComment();
 }
 
 void Scanner::ScanBlockScalar() {

@@ -23,6 +23,11 @@ enum TagKindNumber {
 };
 }  // namespace
 
+void Scanner::RefuseGluedComment() const {
+  if (input.peek() == '#')
+    throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
+}
+
 void Scanner::ScanDirective() {
   PopAllIndents();
   PopAllSimpleKeys();
@@ -87,7 +92,7 @@ void Scanner::ScanFlowStart() {
   tokens.emplace_back(
       flowType == FLOW_SEQ_MARKER ? Token::FLOW_SEQ_START : Token::FLOW_MAP_START,
       mark);
-  glueNextChar = true;
+  RefuseGluedComment();
 }
 
 void Scanner::ScanFlowEnd() {
@@ -112,7 +117,7 @@ void Scanner::ScanFlowEnd() {
   tokens.emplace_back(
       flowType == FLOW_SEQ_MARKER ? Token::FLOW_SEQ_END : Token::FLOW_MAP_END,
       mark);
-  glueNextChar = true;
+  RefuseGluedComment();
 }
 
 void Scanner::ScanFlowEntry() {
@@ -129,7 +134,7 @@ void Scanner::ScanFlowEntry() {
   const Mark mark = input.CurrentMark();
   input.eat(1);
   tokens.emplace_back(Token::FLOW_ENTRY, mark);
-  glueNextChar = true;
+  RefuseGluedComment();
 }
 
 void Scanner::ScanBlockEntry() {
@@ -176,7 +181,7 @@ void Scanner::ScanValue() {
   const Mark mark = input.CurrentMark();
   input.eat(1);
   tokens.emplace_back(Token::VALUE, mark);
-  glueNextChar = true;
+  RefuseGluedComment();
 }
 
 void Scanner::ScanAnchorOrAlias() {

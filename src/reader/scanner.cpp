@@ -124,11 +124,6 @@ void Scanner::ScanNextToken() {
 
 void Scanner::ScanToNextToken() {
   const RegEx& lineBreak = patterns.lineBreak;
-  // A '#' directly after a quoted scalar or a flow indicator starts no
-  // comment ("a"#c): only a blank or a line break before it does, so a '#'
-  // still at the position where such a token ended is an error.
-  const Mark::value_type gluedPos = glueNextChar ? input.pos() : -1;
-  glueNextChar = false;
   for (;;) {
     // Blanks, a whole buffered run at a time.
     for (;;) {
@@ -147,8 +142,6 @@ void Scanner::ScanToNextToken() {
     }
 
     if (input.peek() == '#') {
-      if (input.pos() == gluedPos)
-        throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
       // A comment runs to the line break.
       for (;;) {
         const char* p = input._Front();

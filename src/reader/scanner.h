@@ -143,6 +143,10 @@ class TREELOOM_API Scanner {
   const RegEx& GetValueRegex() const;
 
   // Token scanners.
+  // After a quoted scalar or a flow indicator, a '#' directly following
+  // starts no comment ("a"#c): only a blank or a line break before it
+  // does, and no token begins with '#'.
+  void RefuseGluedComment() const;
   void ScanDirective();
   void ScanDocStart();
   void ScanDocEnd();
@@ -167,8 +171,6 @@ class TREELOOM_API Scanner {
   bool streamEnded = false;
   bool simpleKeyAllowed = false;
   bool jsonStyleValueAllowed = false;
-  // Set by the tokens after which a '#' needs a blank to start a comment.
-  bool glueNextChar = false;
   bool strict = false;
   // Inside flow collections every line must be indented more than the
   // block collection around the outermost one (flowBaseIndent, -1 at the
