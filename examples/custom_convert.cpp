@@ -46,7 +46,7 @@ int main() {
 
   shape["centre"] = Point{4.0 / 3, 1};
   shape["points"].push_back(Point{0, 0});
-  std::cout << YAML::Dump(shape) << '\n';
+  std::cout << YAML::Dump(shape);  // ends with a line break
   // [use]
 
   try {

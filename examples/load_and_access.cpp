@@ -49,7 +49,7 @@ limits: {cpu: 2, memory: 512}
   config["port"] = 9090;
   config["tags"].push_back("new");
   config.remove("debug");
-  std::cout << YAML::Dump(config) << '\n';
+  std::cout << YAML::Dump(config);  // ends with a line break
   // [change]
 
   // [errors]

@@ -42,19 +42,36 @@ constexpr std::size_t MaxBlockDumpDepth = 32;
 /// nothing. Errors are recorded in `out` as for any other value.
 TREELOOM_API Emitter& operator<<(Emitter& out, const Node& node);
 
-/// Writes the graph under `node` into `out` as YAML text, with the default
-/// settings. An error of the emitter stops the text where it occurred, and
-/// sets failbit on `out` (which throws if `out` asks for that).
+/// How Dump lays out a graph that was loaded from text.
+enum class DumpLayout {
+  /// As the text was written: each scalar in its style where that style
+  /// can carry the text, each block collection indented as it was (a
+  /// sequence under a key flush with the key or indented), anchors under
+  /// their names, comments and blank lines at their places (see
+  /// NodeComments), and a line break at the end. A node added in code
+  /// takes the layout of the document. A graph built in code (its root has
+  /// no position and no comments) is written as with Normalised.
+  AsLoaded,
+  /// The emitter's own layout with the default settings, whatever was
+  /// recorded: what operator<<(Emitter&, const Node&) writes, where
+  /// explicit settings apply.
+  Normalised,
+};
+
+/// Writes the graph under `node` into `out` as YAML text, as Dump does.
+/// An error of the emitter stops the text where it occurred, and sets
+/// failbit on `out` (which throws if `out` asks for that).
 TREELOOM_API std::ostream& operator<<(std::ostream& out, const Node& node);
 
-/// The YAML text of the graph under `node`, with the default settings; an
-/// empty string for a handle that names no node. Throws EmitterException,
-/// with the emitter's message and the position in the text where it
-/// stopped, instead of returning text that an emitter error cut short.
-/// Every graph that loading builds, and every graph built through the Node
-/// API, is written without error: the throw guards against a fault of the
-/// library, not against any data.
+/// The YAML text of the graph under `node` in the given layout (AsLoaded
+/// by default); an empty string for a handle that names no node. Throws
+/// EmitterException, with the emitter's message and the position in the
+/// text where it stopped, instead of returning text that an emitter error
+/// cut short. Every graph that loading builds, and every graph built
+/// through the Node API, is written without error: the throw guards
+/// against a fault of the library, not against any data.
 TREELOOM_API std::string Dump(const Node& node);
+TREELOOM_API std::string Dump(const Node& node, DumpLayout layout);
 
 }  // namespace YAML
 

@@ -45,6 +45,7 @@ namespace YAML {
 
 class EmitterState;
 class Node;
+enum class DumpLayout;
 
 class TREELOOM_API Emitter {
  public:
@@ -209,7 +210,7 @@ class TREELOOM_API Emitter {
   // writes the texts that were quoted as strings.
   friend class EmitFromEvents;
   // Takes the text over instead of copying it.
-  friend TREELOOM_API std::string Dump(const Node& node);
+  friend TREELOOM_API std::string Dump(const Node& node, DumpLayout layout);
 
   std::unique_ptr<EmitterState> state;
   ostream_wrapper output;

@@ -12,6 +12,7 @@
 #include "treeloom/emitter_style.h"
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
+#include "treeloom/scalar_style.h"
 
 namespace YAML {
 
@@ -40,6 +41,38 @@ class TREELOOM_API EventHandler {
   virtual void OnMapStart(const Mark& mark, const std::string& tag,
                           AnchorId anchor, EmitterStyle::value style) = 0;
   virtual void OnMapEnd() = 0;
+
+  // How the text was written. The parser calls the first two in place of
+  // OnScalar and OnNull, and the others besides the calls above; each has
+  // a default that forwards to the call above or does nothing, so that a
+  // handler that overrides none of them receives exactly the calls
+  // described above, and pays nothing for the comments.
+
+  /// A scalar with the style and block header it was written in.
+  virtual void OnStyledScalar(const Mark& mark, const std::string& tag,
+                              AnchorId anchor, const std::string& value,
+                              const ScalarForm& form);
+  /// A null spelled out as text ("~", "null", "Null" or "NULL"), where
+  /// OnNull would say nothing of how.
+  virtual void OnSpelledNull(const Mark& mark, AnchorId anchor,
+                             const std::string& spelling);
+  /// The name that the text gave anchor `anchor`, just before the event
+  /// of the node it names.
+  virtual void OnAnchorName(AnchorId anchor, const std::string& name);
+
+  /// Asked at each document start: true for a handler that wants the
+  /// document's comments and blank lines (OnComment, OnBlankLine). Only
+  /// then does the reader look at them.
+  virtual bool WantsComments() const;
+  /// A comment: its text from the "#" to the end of its line, with
+  /// `ownLine` true when nothing but blanks precede it on that line. It
+  /// arrives before the first event whose node starts after it; the
+  /// comments after a document's last node arrive before OnDocumentEnd.
+  virtual void OnComment(const Mark& mark, const std::string& text,
+                         bool ownLine);
+  /// A line that is empty or blank, outside any scalar, in the same order
+  /// as the comments.
+  virtual void OnBlankLine(const Mark& mark);
 };
 
 }  // namespace YAML

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "emitter/layout_writer.h"
 #include "treeloom/emit_from_events.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/mark.h"
@@ -26,7 +27,24 @@ Emitter& operator<<(Emitter& out, const Node& node) {
   return out;
 }
 
+namespace {
+
+// The text of a loaded graph in its recorded layout; empty when it has
+// none to keep or the layout writer cannot carry it.
+bool DumpAsLoaded(const Node& node, std::string& text) {
+  if (!LayoutWriter::HasLayout(node)) return false;
+  ostream_wrapper buffer;
+  LayoutWriter writer(buffer);
+  if (!writer.Write(node)) return false;
+  text = buffer.release();
+  return true;
+}
+
+}  // namespace
+
 std::ostream& operator<<(std::ostream& out, const Node& node) {
+  std::string text;
+  if (DumpAsLoaded(node, text)) return out << text;
   Emitter emitter(out);
   emitter << node;
   // The text has gone out and stops short: the stream is told, as for any
@@ -35,7 +53,11 @@ std::ostream& operator<<(std::ostream& out, const Node& node) {
   return out;
 }
 
-std::string Dump(const Node& node) {
+std::string Dump(const Node& node) { return Dump(node, DumpLayout::AsLoaded); }
+
+std::string Dump(const Node& node, DumpLayout layout) {
+  std::string text;
+  if (layout == DumpLayout::AsLoaded && DumpAsLoaded(node, text)) return text;
   Emitter emitter;
   emitter << node;
   // Text that stops where the emitter refused a call would read as other

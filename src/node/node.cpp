@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -162,6 +163,19 @@ class node_block {
     return c->vertex;
   }
 
+  const node_notes* find_notes(const node* n) const {
+    if (!notes) return nullptr;
+    const auto it = notes->find(n);
+    return it == notes->end() ? nullptr : &it->second;
+  }
+  node_notes& notes_of(const node* n) {
+    if (!notes) notes = std::make_unique<notes_table>();
+    return (*notes)[n];
+  }
+  void drop_notes(const node* n) {
+    if (notes) notes->erase(n);
+  }
+
  private:
   // The handle comes first and the payload's flags follow the identity, so
   // that the first cache line of a cell answers what a walk asks of every
@@ -174,7 +188,10 @@ class node_block {
     node_data data;
   };
 
+  using notes_table = std::unordered_map<const node*, node_notes>;
+
   std::allocator<cell> allocator;
+  std::unique_ptr<notes_table> notes;
   std::size_t capacity;
   std::size_t used = 0;
   bool shared = false;
@@ -183,6 +200,19 @@ class node_block {
 
 void node::note_shared() const {
   if (home) home->mark_shared();
+}
+
+const node_notes* node::notes() const {
+  return home ? home->find_notes(this) : nullptr;
+}
+
+node_notes* node::edit_notes() {
+  return home ? &home->notes_of(this) : nullptr;
+}
+
+void node::tidy_notes() {
+  const node_notes* n = notes();
+  if (n && n->empty()) home->drop_notes(this);
 }
 
 memory::memory() = default;

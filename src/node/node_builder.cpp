@@ -20,7 +20,107 @@ Node NodeBuilder::Root() {
 }
 
 void NodeBuilder::OnDocumentStart(const Mark&) {}
-void NodeBuilder::OnDocumentEnd() {}
+void NodeBuilder::OnDocumentEnd() {
+  // Only a parser tells how scalars were written: a replay of a graph
+  // builds one with nothing recorded.
+  if (root && parsed) root->set_loaded(true);
+  if (!root || (waitingLines.empty() && blankLines.empty())) return;
+  waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
+  blankLines.clear();
+  AddLines(*root, waitingLines, true);
+}
+
+void NodeBuilder::OnAnchorName(AnchorId anchor, const std::string& name) {
+  parsed = true;
+  namedAnchor = anchor;
+  anchorName = name;
+}
+
+void NodeBuilder::AddLines(detail::node& node, std::vector<std::string>& lines,
+                           bool atEnd) {
+  if (lines.empty()) return;
+  detail::node_notes* notes = node.edit_notes();
+  if (notes) {
+    auto& to = atEnd ? notes->comments.end : notes->comments.before;
+    to.insert(to.end(), lines.begin(), lines.end());
+  }
+  lines.clear();
+}
+
+void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
+                            bool ownLine) {
+  parsed = true;
+  if (flowDepth > 0) return;
+  if (!ownLine && lineOwner && mark.line == lineOwnerLine) {
+    detail::node_notes* notes = lineOwner->edit_notes();
+    if (notes && notes->comments.line.empty()) {
+      notes->comments.line = text;
+      notes->comments.lineColumn = static_cast<std::size_t>(mark.column);
+      return;
+    }
+  }
+  // A comment after the end of collections belongs to the innermost one
+  // whose entries it is indented as far as; one further left waits for
+  // the next entry.
+  const std::string& line = text;
+  while (!closed.empty() && closed.back().column > mark.column) closed.pop_back();
+  blankLines.push_back(line);
+  if (!closed.empty() && closed.back().column >= 0) {
+    AddLines(*closed.back().collection, blankLines, true);
+  } else {
+    closed.clear();
+    waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
+    blankLines.clear();
+  }
+}
+
+void NodeBuilder::OnBlankLine(const Mark&) {
+  parsed = true;
+  if (flowDepth > 0) return;
+  blankLines.emplace_back();
+}
+
+void NodeBuilder::SettleRemarks(detail::node& node, bool entry) {
+  if (!blankLines.empty()) {
+    waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
+    blankLines.clear();
+  }
+  closed.clear();
+  if (!entry) return;
+  AddLines(node, waitingLines, false);
+  lineOwner = &node;
+  lineOwnerLine = node.mark().line;
+}
+
+void NodeBuilder::CloseCollection(detail::node& collection) {
+  const std::size_t n = columns.size();
+  if (collection.style() != EmitterStyle::Flow && n >= 2 && columns[n - 1] >= 0 &&
+      columns[n - 2] >= 0 && columns[n - 1] >= columns[n - 2])
+    collection.set_layout(static_cast<unsigned>(columns[n - 1] - columns[n - 2]) + 1);
+  if (collection.style() == EmitterStyle::Flow) {
+    if (flowDepth > 0) --flowDepth;
+  } else if (keepComments && flowDepth == 0) {
+    closed.push_back({&collection, columns.empty() ? -1 : columns.back()});
+  }
+  if (!columns.empty()) {
+    columns.pop_back();
+    columnSetters.pop_back();
+  }
+}
+
+void NodeBuilder::StartCollection(detail::node& node, Mark::value_type column) {
+  // A collection or block scalar as its map's first key stands after a
+  // "?": its column is not that of the map's keys.
+  ForgetKeyColumn(node);
+  columns.push_back(column);
+  columnSetters.push_back(nullptr);
+}
+
+void NodeBuilder::ForgetKeyColumn(const detail::node& node) {
+  if (!columnSetters.empty() && columnSetters.back() == &node &&
+      !keys.empty() && keys.back().first == &node)
+    columns.back() = -2;
+}
 
 void NodeBuilder::OnNull(const Mark& mark, AnchorId anchor) {
   detail::node& node = Push(mark, anchor);
@@ -47,15 +147,50 @@ void NodeBuilder::OnScalar(const Mark& mark, const std::string& tag,
   Pop();
 }
 
+void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
+                                 AnchorId anchor, const std::string& value,
+                                 const ScalarForm& form) {
+  parsed = true;
+  detail::node& node = Push(mark, anchor);
+  node.set_scalar(value);
+  node.set_tag(tag);
+  node.set_form(form);
+  if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
+    ForgetKeyColumn(node);
+  Pop();
+}
+
+void NodeBuilder::OnSpelledNull(const Mark& mark, AnchorId anchor,
+                                const std::string& spelling) {
+  parsed = true;
+  detail::node& node = Push(mark, anchor);
+  node.set_null();
+  node.set_form(ScalarForm{ScalarStyle::Plain, 0, 0});
+  // "~", "null", "Null", "NULL": the first letter and the last tell them
+  // apart.
+  const unsigned code = spelling.size() < 4   ? 0u
+                        : spelling[0] == 'n' ? 1u
+                        : spelling[3] == 'l' ? 2u
+                                             : 3u;
+  node.set_null_spelling(code);
+  Pop();
+}
+
 void NodeBuilder::OnSequenceStart(const Mark& mark, const std::string& tag,
                                   AnchorId anchor, EmitterStyle::value style) {
   detail::node& node = Push(mark, anchor);
   node.set_tag(tag);
   node.set_type(NodeType::Sequence);
   node.set_style(style);
+  if (style == EmitterStyle::Flow) ++flowDepth;
+  // A sequence's mark is its first "-" unless properties come first.
+  StartCollection(node, tag == "?" && anchor == NoAnchor ? mark.column : -1);
 }
 
-void NodeBuilder::OnSequenceEnd() { Pop(); }
+void NodeBuilder::OnSequenceEnd() {
+  if (!stack.empty()) CloseCollection(*stack.back());
+  Pop();
+}
 
 void NodeBuilder::OnMapStart(const Mark& mark, const std::string& tag,
                              AnchorId anchor, EmitterStyle::value style) {
@@ -63,11 +198,14 @@ void NodeBuilder::OnMapStart(const Mark& mark, const std::string& tag,
   node.set_type(NodeType::Map);
   node.set_tag(tag);
   node.set_style(style);
+  if (style == EmitterStyle::Flow) ++flowDepth;
+  StartCollection(node, -1);
   ++mapDepth;
 }
 
 void NodeBuilder::OnMapEnd() {
   if (mapDepth > 0) --mapDepth;
+  if (!stack.empty()) CloseCollection(*stack.back());
   Pop();
 }
 
@@ -75,6 +213,11 @@ detail::node& NodeBuilder::Push(const Mark& mark, AnchorId anchor) {
   detail::node& node = holder->create_node();
   node.set_mark(mark);
   RegisterAnchor(anchor, node);
+  if (anchor != NoAnchor && anchor == namedAnchor) {
+    if (detail::node_notes* notes = node.edit_notes())
+      notes->anchor = anchorName;
+    namedAnchor = NoAnchor;
+  }
   Push(node);
   return node;
 }
@@ -82,6 +225,31 @@ detail::node& NodeBuilder::Push(const Mark& mark, AnchorId anchor) {
 void NodeBuilder::Push(detail::node& node) {
   const bool isKey = !stack.empty() && stack.back()->type() == NodeType::Map &&
                      keys.size() < mapDepth;
+  const bool entry =
+      isKey || (!stack.empty() && stack.back()->type() == NodeType::Sequence);
+  // An alias is a node placed before: what stands before it here waits
+  // for the next entry.
+  const bool repeat = node.linked() || &node == root;
+  if (keepComments && flowDepth == 0) {
+    if (stack.empty() && !repeat) {
+      // The lines before the first node belong to the document's root.
+      AddLines(node, waitingLines, false);
+      lineOwner = &node;
+      lineOwnerLine = node.mark().line;
+    } else {
+      SettleRemarks(node, entry && !repeat);
+    }
+  }
+  // A block collection's entries start at its first entry's column.
+  if (entry && flowDepth == 0 && !columns.empty() && columns.back() < 0 &&
+      !repeat && columnSetters.back() == nullptr) {
+    const bool seq = stack.back()->type() == NodeType::Sequence;
+    const Mark::value_type col = node.mark().column - (seq ? 2 : 0);
+    if (col >= 0) {
+      columns.back() = col;
+      columnSetters.back() = &node;
+    }
+  }
   stack.push_back(&node);
   if (isKey) keys.emplace_back(&node, false);
 }
@@ -89,6 +257,10 @@ void NodeBuilder::Push(detail::node& node) {
 void NodeBuilder::Pop() {
   if (stack.empty()) return;
   if (stack.size() == 1) {
+    // The lines before a scalar document are its own.
+    if (keepComments && stack.back()->type() != NodeType::Sequence &&
+        stack.back()->type() != NodeType::Map)
+      AddLines(*stack.back(), waitingLines, false);
     root = stack.back();
     stack.pop_back();
     return;

@@ -272,6 +272,24 @@ void node_data::set_type(NodeType::value type) {
   }
 }
 
+void node_data::set_form(const ScalarForm& form) {
+  scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0x80u) |
+                                            (form.style & 0x7Fu));
+  const unsigned chomp =
+      form.chomping == '-' ? 1u : form.chomping == '+' ? 2u : 0u;
+  block_header_ = static_cast<std::uint8_t>(chomp | (form.indentation & 15u) << 2);
+}
+
+ScalarForm node_data::form() const {
+  ScalarForm form;
+  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x7Fu);
+  if (type_ != NodeType::Scalar) return form;
+  const unsigned chomp = block_header_ & 3u;
+  form.chomping = chomp == 1 ? '-' : chomp == 2 ? '+' : 0;
+  form.indentation = static_cast<unsigned char>(block_header_ >> 2);
+  return form;
+}
+
 void node_data::set_null() {
   note_change();
   defined_ = true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "treeloom/node/detail/memory.h"
@@ -223,11 +225,60 @@ AnchorId NodeEvents::AliasManager::LookupAnchor(
   return it == anchorByNode.end() ? NoAnchor : it->second;
 }
 
+namespace {
+
+// Gives each node of a clone what the replay does not carry: the form of
+// its scalar or the layout of its collection, its comments and its
+// anchor's name (not its mark: a clone stands nowhere in a text). The two graphs
+// have one shape, walked in the same order.
+void CopyPresentation(const detail::node& from, detail::node& to) {
+  std::vector<std::pair<const detail::node*, detail::node*>> pending{
+      {&from, &to}};
+  std::unordered_set<const detail::node_ref*> seen;
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    if (!seen.insert(a->identity()).second) continue;
+    b->set_form(a->form());
+    b->set_loaded(a->loaded());
+    if (a->type() == NodeType::Null) b->set_null_spelling(a->null_spelling());
+    if (a->type() == NodeType::Sequence || a->type() == NodeType::Map)
+      b->set_layout(a->layout());
+    if (const detail::node_notes* notes = a->notes()) {
+      if (detail::node_notes* copy = b->edit_notes()) *copy = *notes;
+    }
+    if (a->type() == NodeType::Sequence && b->type() == NodeType::Sequence) {
+      std::vector<detail::node*> bs;
+      for (detail::node* e : b->sequence())
+        if (e->defined()) bs.push_back(e);
+      std::size_t i = 0;
+      for (const detail::node* e : a->sequence())
+        if (e->defined() && i < bs.size()) pending.emplace_back(e, bs[i++]);
+    } else if (a->type() == NodeType::Map && b->type() == NodeType::Map) {
+      std::vector<detail::node_pair> bs;
+      for (const detail::node_pair& p : b->map())
+        if (p.first->defined() && p.second->defined()) bs.push_back(p);
+      std::size_t i = 0;
+      for (const detail::node_pair& p : a->map()) {
+        if (!p.first->defined() || !p.second->defined() || i >= bs.size())
+          continue;
+        pending.emplace_back(p.first, bs[i].first);
+        pending.emplace_back(p.second, bs[i].second);
+        ++i;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Node Clone(const Node& node) {
   NodeEvents events(node);
   NodeBuilder builder;
   events.Emit(builder);
-  return builder.Root();
+  Node copy = builder.Root();
+  if (node.target && copy.target) CopyPresentation(*node.target, *copy.target);
+  return copy;
 }
 
 }  // namespace YAML

@@ -168,6 +168,30 @@ void Node::SetStyle(EmitterStyle::value style) {
   target->set_style(style);
 }
 
+ScalarForm Node::Form() const {
+  ThrowIfInvalid();
+  return target ? target->form() : ScalarForm();
+}
+
+void Node::SetForm(const ScalarForm& form) {
+  EnsureNode();
+  target->set_form(form);
+}
+
+NodeComments Node::Comments() const {
+  ThrowIfInvalid();
+  const detail::node_notes* notes = target ? target->notes() : nullptr;
+  return notes ? notes->comments : NodeComments();
+}
+
+void Node::SetComments(const NodeComments& comments) {
+  EnsureNode();
+  detail::node_notes* notes = target->edit_notes();
+  if (!notes) return;
+  notes->comments = comments;
+  target->tidy_notes();
+}
+
 std::size_t Node::size() const {
   if (Absent()) return 0;
   ThrowIfInvalid();

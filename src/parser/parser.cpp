@@ -24,6 +24,22 @@ namespace YAML {
 
 EventHandler::~EventHandler() = default;
 
+void EventHandler::OnStyledScalar(const Mark& mark, const std::string& tag,
+                                  AnchorId anchor, const std::string& value,
+                                  const ScalarForm&) {
+  OnScalar(mark, tag, anchor, value);
+}
+
+void EventHandler::OnSpelledNull(const Mark& mark, AnchorId anchor,
+                                 const std::string&) {
+  OnNull(mark, anchor);
+}
+
+void EventHandler::OnAnchorName(AnchorId, const std::string&) {}
+bool EventHandler::WantsComments() const { return false; }
+void EventHandler::OnComment(const Mark&, const std::string&, bool) {}
+void EventHandler::OnBlankLine(const Mark&) {}
+
 Parser::Parser() = default;
 
 Parser::Parser(std::istream& in) { Load(in); }
@@ -45,6 +61,10 @@ Parser::operator bool() const { return scanner && !scanner->empty(); }
 
 bool Parser::HandleNextDocument(EventHandler& handler) {
   if (!scanner) return false;
+  // Remarks are kept from here on only for a handler that wants them.
+  const bool keepRemarks = handler.WantsComments();
+  scanner->KeepRemarks(keepRemarks);
+  if (!keepRemarks) scanner->remarks().clear();
 
   const bool hadDirectives = ParseDirectives();
   if (!hadDirectives) {

@@ -7,6 +7,7 @@
 #include "treeloom/exceptions.h"
 #include "treeloom/null.h"
 #include "error_messages.h"
+#include "parser/remark_weaver.h"
 #include "parser/tag.h"
 #include "reader/scanner.h"
 
@@ -40,6 +41,15 @@ void SingleDocParser::HandleDocument(EventHandler& handler) {
       break;
   }
 
+  if (handler.WantsComments()) {
+    RemarkWeaver weaver(handler, scanner);
+    HandleDocumentBody(weaver);
+  } else {
+    HandleDocumentBody(handler);
+  }
+}
+
+void SingleDocParser::HandleDocumentBody(EventHandler& handler) {
   handler.OnDocumentStart(scanner.peek().mark);
   if (scanner.peek().type == Token::DOC_START) scanner.pop();
 
@@ -109,6 +119,7 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   std::string tag;
   AnchorId anchor = NoAnchor;
   ParseProperties(tag, anchor, minColumn);
+  if (anchor != NoAnchor) handler.OnAnchorName(anchor, lastAnchorName);
 
   // Properties that end the input stand for an empty node, as before any
   // other token that cannot begin one.
@@ -126,7 +137,7 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   const Token& token = scanner.peek();
   if (token.type == Token::SCALAR && (tag.empty() || tag == NullTag) &&
       IsNullString(token.value)) {
-    handler.OnNull(mark, anchor);
+    handler.OnSpelledNull(mark, anchor, token.value);
     scanner.pop();
     return;
   }
@@ -177,10 +188,21 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       }
       break;
     case Token::SCALAR:
-    case Token::QUOTED_OR_BLOCK_SCALAR:
-      handler.OnScalar(mark, tag, anchor, token.value);
+      handler.OnStyledScalar(mark, tag, anchor, token.value,
+                             ScalarForm{ScalarStyle::Plain, 0, 0});
       scanner.pop();
       return;
+    case Token::QUOTED_OR_BLOCK_SCALAR: {
+      ScalarForm form;
+      form.style = static_cast<ScalarStyle::value>(token.form % 16);
+      if (token.form & ScalarTokenData::StripChomping) form.chomping = '-';
+      if (token.form & ScalarTokenData::KeepChomping) form.chomping = '+';
+      form.indentation = static_cast<unsigned char>(
+          token.form / ScalarTokenData::IndentUnit);
+      handler.OnStyledScalar(mark, tag, anchor, token.value, form);
+      scanner.pop();
+      return;
+    }
     default:
       break;
   }
@@ -439,6 +461,7 @@ void SingleDocParser::ParseAnchor(AnchorId& anchor) {
 
 AnchorId SingleDocParser::RegisterAnchor(const std::string& name) {
   if (name.empty()) return NoAnchor;
+  lastAnchorName = name;
   anchors[name] = ++lastAnchor;
   return lastAnchor;
 }

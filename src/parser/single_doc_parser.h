@@ -44,6 +44,7 @@ class TREELOOM_API SingleDocParser {
   void HandleDocument(EventHandler& handler);
 
  private:
+  void HandleDocumentBody(EventHandler& handler);
   void HandleNode(EventHandler& handler);
   void HandleTaggedNode(EventHandler& handler, const Mark& mark,
                         const std::string& tag, AnchorId anchor);
@@ -78,6 +79,7 @@ class TREELOOM_API SingleDocParser {
   // collection, even on a line of their own ("key:\n&a\n- x" is invalid).
   // -1 for no limit; HandleNode takes it and resets it.
   Mark::value_type propertyMinColumn = -1;
+  std::string lastAnchorName;
   std::size_t maxDepth;
 };
 

@@ -104,6 +104,7 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
   std::size_t keep = n;
   while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
   result.append(p, keep);
+  params.lastContentLine = in.line();
   in._SkipInLine(n);
   in.get();  // the line feed
   if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
@@ -257,6 +258,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
           if (lastContent > 0) contentEnd = before + lastContent;
           contentSeen = true;
           pastFirstBreak = true;
+          params.lastContentLine = in.line();
           in._SkipInLine(n);
         }
       }
@@ -271,6 +273,7 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
 
       contentSeen = true;
       pastFirstBreak = true;
+      params.lastContentLine = in.line();
 
       if (params.escapeChar == '\\' && escapedLineBreak.IsMatch(in)) {
         in.get();

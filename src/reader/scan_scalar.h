@@ -62,6 +62,9 @@ struct ScanScalarParams {
   Mark::value_type continuationIndent = 0;
   /// Output: the scalar ended because a line was indented less than indent.
   bool endedAtLineStart = false;
+  /// Output: the last line that held content, or -1; the lines after it
+  /// that the scalar took in were empty.
+  Mark::value_type lastContentLine = -1;
   /// Optional run-stop table matching endPattern and escapeChar; lets the
   /// scanner copy runs of ordinary content at once. Must be exact if given.
   const ScalarRunStops* runStops = nullptr;

@@ -8,6 +8,7 @@
 #include "reader/exp.h"
 #include "reader/scan_scalar.h"
 #include "reader/scanner.h"
+#include "treeloom/scalar_style.h"
 
 namespace YAML {
 
@@ -82,10 +83,23 @@ void Scanner::ScanPlainScalar() {
     throw;
   }
 
+  if (keepRemarks && (params.endedAtLineStart || !input))
+    KeepEmptyLinesAfter(params.lastContentLine);
+
   // A new key may begin only where the scalar ended at the start of a less
   // indented line.
   simpleKeyAllowed = params.endedAtLineStart;
   jsonStyleValueAllowed = false;
+}
+
+// The empty lines that a scalar took in after its content and dropped,
+// as remarks: they come before whatever follows.
+void Scanner::KeepEmptyLinesAfter(Mark::value_type lastContentLine) {
+  if (lastContentLine < 0) return;
+  const Mark here = input.CurrentMark();
+  for (Mark::value_type line = lastContentLine + 1; line < here.line; ++line)
+    keptRemarks.push_back(
+        Remark{Mark(here.pos - 1, line, 0), std::string(), true});
 }
 
 void Scanner::ScanQuotedScalar() {
@@ -120,7 +134,9 @@ void Scanner::ScanQuotedScalar() {
   simpleKeyAllowed = false;
   jsonStyleValueAllowed = true;
 
-  tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+  Token& token =
+      tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+  token.form = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   RefuseGluedComment();
 }
 
@@ -133,19 +149,24 @@ void Scanner::ScanBlockScalar() {
   const Mark mark = input.CurrentMark();
   params.foldMode = input.get() == '>' ? BlockFold : NoFold;
   params.chompMode = ChompClip;
+  std::int32_t header = params.foldMode == BlockFold ? ScalarStyle::Folded
+                                                     : ScalarStyle::Literal;
 
   const int n = Exp::BlockHeaderIndicators().MatchLength(input);
   for (int i = 0; i < n; ++i) {
     const char ch = input.get();
     if (ch == '+') {
       params.chompMode = ChompKeep;
+      header += ScalarTokenData::KeepChomping;
     } else if (ch == '-') {
       params.chompMode = ChompStrip;
+      header += ScalarTokenData::StripChomping;
     } else if (ch == '0') {
       throw ParserException(input.CurrentMark(), ErrorMsg::ZeroIndentInBlock);
     } else {
       params.indent = ch - '0';
       params.autoIndent = false;
+      header += ScalarTokenData::IndentUnit * (ch - '0');
     }
   }
 
@@ -158,7 +179,12 @@ void Scanner::ScanBlockScalar() {
   if (Exp::CommentStart().IsMatch(input)) {
     if (!blank)
       throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
-    while (input && !Exp::LineBreak().IsMatch(input)) input.eat(1);
+    if (keepRemarks)
+      keptRemarks.push_back(Remark{input.CurrentMark(), std::string(), false});
+    while (input && !Exp::LineBreak().IsMatch(input)) {
+      if (keepRemarks) keptRemarks.back().text.push_back(input.peek());
+      input.eat(1);
+    }
   }
   if (input && !Exp::LineBreak().IsMatch(input))
     throw ParserException(input.CurrentMark(), ErrorMsg::CharInBlock);
@@ -186,11 +212,17 @@ void Scanner::ScanBlockScalar() {
   params.breakAtEnd = true;
 
   std::string scalar = ScanScalar(input, params);
+  if (keepRemarks && params.chompMode != ChompKeep)
+    KeepEmptyLinesAfter(params.lastContentLine);
 
   simpleKeyAllowed = true;
   jsonStyleValueAllowed = false;
+  // Comments after a block scalar stand on lines of their own.
+  blockScalarEnded = true;
 
-  tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+  Token& token =
+      tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
+  token.form = header;
 }
 
 }  // namespace YAML

@@ -124,6 +124,15 @@ void Scanner::ScanNextToken() {
 
 void Scanner::ScanToNextToken() {
   const RegEx& lineBreak = patterns.lineBreak;
+  // With remarks kept: the line of the token just scanned, and whether
+  // nothing but blanks has been seen on the current line.
+  Mark::value_type tokenLine = -1;
+  bool lineBlank = false;
+  if (keepRemarks) {
+    lineBlank = input.column() == 0 || blockScalarEnded;
+    if (!lineBlank) tokenLine = input.line();
+  }
+  blockScalarEnded = false;
   for (;;) {
     // Blanks, a whole buffered run at a time.
     for (;;) {
@@ -142,6 +151,11 @@ void Scanner::ScanToNextToken() {
     }
 
     if (input.peek() == '#') {
+      if (keepRemarks) {
+        keptRemarks.push_back(Remark{input.CurrentMark(), std::string(),
+                                     input.line() != tokenLine});
+        lineBlank = false;
+      }
       // A comment runs to the line break.
       for (;;) {
         const char* p = input._Front();
@@ -151,16 +165,22 @@ void Scanner::ScanToNextToken() {
                p[n] != Stream::EndOfInput)
           ++n;
         if (n > 0) {
+          if (keepRemarks) keptRemarks.back().text.append(p, n);
           input._SkipInLine(n);
           continue;
         }
         if (!input || lineBreak.IsMatch(input)) break;
+        if (keepRemarks) keptRemarks.back().text.push_back(input.peek());
         input.eat(1);
       }
     }
 
     const int n = lineBreak.MatchLength(input);
     if (n < 0) break;
+    if (keepRemarks) {
+      if (lineBlank) keptRemarks.push_back(Remark{input.CurrentMark(), std::string(), true});
+      lineBlank = true;
+    }
     input.eat(n);
     InvalidateSimpleKey();
     ReleaseKeysBeforeThisLine();

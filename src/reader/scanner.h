@@ -13,6 +13,7 @@
 #define TREELOOM_READER_SCANNER_H_
 
 #include <cstddef>
+#include <deque>
 #include <istream>
 #include <memory>
 #include <string>
@@ -62,6 +63,20 @@ class TREELOOM_API Scanner {
   /// Throws ParserException with `message` at the front token's mark, or at
   /// the null mark when no token is queued. Scans nothing.
   [[noreturn]] void ThrowParserException(const std::string& message) const;
+
+  /// A comment or blank line met between tokens.
+  struct Remark {
+    Mark mark;
+    std::string text;  ///< from the "#" to the end of the line; empty for
+                       ///< a blank line
+    bool ownLine;      ///< only blanks before it on its line
+  };
+  /// Starts or stops keeping comments and blank lines. Off by default, and
+  /// then they cost nothing but the test of this flag.
+  void KeepRemarks(bool keep) { keepRemarks = keep; }
+  /// The remarks kept so far, in the order of the text, until taken; a
+  /// remark may have been scanned ahead of tokens still queued.
+  std::deque<Remark>& remarks() { return keptRemarks; }
 
  private:
   enum FLOW_MARKER { FLOW_MAP_MARKER, FLOW_SEQ_MARKER };
@@ -161,6 +176,7 @@ class TREELOOM_API Scanner {
   void ScanPlainScalar();
   void ScanQuotedScalar();
   void ScanBlockScalar();
+  void KeepEmptyLinesAfter(Mark::value_type lastContentLine);
 
   Stream input;
   const Patterns& patterns;
@@ -193,6 +209,11 @@ class TREELOOM_API Scanner {
   std::vector<IndentMarker*> retiredIndents;
   std::vector<IndentMarker*> freeIndents;
   std::vector<FLOW_MARKER> flows;
+  bool keepRemarks = false;
+  // A block scalar ends at the start of a line, so what follows it is not
+  // on the line of a token.
+  bool blockScalarEnded = false;
+  std::deque<Remark> keptRemarks;
 };
 
 }  // namespace YAML

@@ -59,7 +59,18 @@ struct Token {
   std::string value;
   std::vector<std::string> params;
   std::int32_t data = 0;
+  /// Of a QUOTED_OR_BLOCK_SCALAR, how it was written (ScalarTokenData).
+  std::int32_t form = 0;
 };
+
+/// The form field of a QUOTED_OR_BLOCK_SCALAR: the ScalarStyle it was
+/// written in, plus 16 for a strip and 32 for a keep indicator, plus 256
+/// times an explicit indentation indicator.
+namespace ScalarTokenData {
+constexpr std::int32_t StripChomping = 16;
+constexpr std::int32_t KeepChomping = 32;
+constexpr std::int32_t IndentUnit = 256;
+}  // namespace ScalarTokenData
 
 /// The printed name of a token type. A QUOTED_OR_BLOCK_SCALAR, which has no
 /// entry in TokenNames, is named "QUOTED_OR_BLOCK_SCALAR".

@@ -246,10 +246,11 @@ TEST(Dump, Graphs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const YAML::Node node = c.build();
-    EXPECT_EQ(YAML::Dump(node), c.expected);
+    EXPECT_EQ(YAML::Dump(node, YAML::DumpLayout::Normalised), c.expected);
+    // A stream gets what Dump gives, in the layout the text was loaded in.
     std::ostringstream stream;
     stream << node;
-    EXPECT_EQ(stream.str(), c.expected);
+    EXPECT_EQ(stream.str(), YAML::Dump(node));
     YAML::Emitter out;
     out << node;
     EXPECT_EQ(out.c_str(), c.expected);

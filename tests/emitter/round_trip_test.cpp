@@ -127,16 +127,26 @@ TEST_P(RoundTrip, DumpThenLoadGivesAnEqualGraph) {
     GTEST_SKIP() << "the parser rejects this case: " << e.what();
   }
   for (std::size_t i = 0; i < roots.size(); ++i) {
-    SCOPED_TRACE("document " + std::to_string(i));
-    const std::string text = YAML::Dump(roots[i]);
-    YAML::Node again;
-    try {
-      again = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-      ADD_FAILURE() << e.what() << "\n--- dumped text:\n" << text;
-      continue;
+    for (const auto layout :
+         {YAML::DumpLayout::AsLoaded, YAML::DumpLayout::Normalised}) {
+      const bool asLoaded = layout == YAML::DumpLayout::AsLoaded;
+      SCOPED_TRACE("document " + std::to_string(i) +
+                   (asLoaded ? ", as loaded" : ", normalised"));
+      const std::string text = YAML::Dump(roots[i], layout);
+      YAML::Node again;
+      try {
+        again = YAML::Load(text);
+      } catch (const YAML::Exception& e) {
+        ADD_FAILURE() << e.what() << "\n--- dumped text:\n" << text;
+        continue;
+      }
+      EXPECT_EQ(Replay(again), Replay(roots[i])) << "--- dumped text:\n"
+                                                 << text;
+      // The text kept its layout, so a second dump changes nothing.
+      if (asLoaded) {
+        EXPECT_EQ(YAML::Dump(again), text);
+      }
     }
-    EXPECT_EQ(Replay(again), Replay(roots[i])) << "--- dumped text:\n" << text;
   }
 }
 
@@ -220,10 +230,17 @@ TEST(RoundTripFound, DumpedTextLoadsBackTheSame) {
     SCOPED_TRACE(c.name);
     const std::vector<YAML::Node> roots = YAML::LoadAll(c.input);
     ASSERT_EQ(roots.size(), 1u);
-    const std::string text = YAML::Dump(roots[0]);
+    const std::string text =
+        YAML::Dump(roots[0], YAML::DumpLayout::Normalised);
     EXPECT_EQ(text, c.dumped);
     const YAML::Node again = YAML::Load(text);
-    EXPECT_EQ(YAML::Dump(again), text);
+    EXPECT_EQ(YAML::Dump(again, YAML::DumpLayout::Normalised), text);
+    // As loaded, the text differs (a final line break, the input's
+    // styles) but reads back as the same data and dumps the same again.
+    const std::string kept = YAML::Dump(roots[0]);
+    const YAML::Node keptAgain = YAML::Load(kept);
+    EXPECT_EQ(Replay(keptAgain), Replay(again)) << kept;
+    EXPECT_EQ(YAML::Dump(keptAgain), kept);
   }
 }
 

@@ -68,6 +68,8 @@
 #include <utility>
 
 #include "treeloom/emitter_style.h"
+#include "treeloom/scalar_style.h"
+#include "treeloom/node/comments.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
@@ -139,6 +141,18 @@ class TREELOOM_API Node {
   void SetTag(const std::string& tag);
   EmitterStyle::value Style() const;
   void SetStyle(EmitterStyle::value style);
+  /// How the scalar was written in the text it was loaded from, and how
+  /// Dump writes it where that form can carry the text (it falls back to
+  /// its own choice otherwise). ScalarStyle::Default for a scalar made in
+  /// code, and for a new value assigned to a node; for a null, Plain means
+  /// that it was spelled out ("~", "null") rather than left empty.
+  ScalarForm Form() const;
+  void SetForm(const ScalarForm& form);
+  /// The comments and blank lines around the node (see NodeComments),
+  /// kept by Load and written back by Dump. Empty for a node made in code.
+  NodeComments Comments() const;
+  /// Replaces them; for a handle that names no node, makes one first.
+  void SetComments(const NodeComments& comments);
   /// Defined entries of a sequence or pairs of a map; 0 for other kinds.
   std::size_t size() const;
 
@@ -256,6 +270,8 @@ class TREELOOM_API Node {
 
  private:
   friend class NodeEvents;
+  friend class LayoutWriter;
+  friend TREELOOM_API Node Clone(const Node& node);
   friend class NodeBuilder;
   friend class NodeWalker;
   friend struct NodeIteratorValue;

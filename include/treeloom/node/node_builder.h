@@ -20,7 +20,15 @@ class node;
 class memory_holder;
 }  // namespace detail
 
-/// Builds one document's graph in a pool of its own; aliases become the
+/// Builds one document's graph in a pool of its own, with the form of each
+/// scalar, the names of anchors, and, unless KeepComments(false) was
+/// called, the comments and blank lines around the nodes (NodeComments):
+/// a comment on the line of a map entry or sequence entry belongs to it,
+/// lines before an entry to that entry, and lines after a collection's
+/// last entry to the collection when they are indented at least as far
+/// as its entries (otherwise to the entry that follows, or to the
+/// enclosing collection). Comments inside flow collections are dropped.
+/// Aliases aliases become the
 /// very node their anchor named. Root() hands the graph out; it outlives the
 /// builder. The builder expects the events of a well-formed document, as
 /// the parser delivers them: an alias to an unknown anchor resolves to an
@@ -34,6 +42,8 @@ class TREELOOM_API NodeBuilder : public EventHandler {
 
   /// The finished document's root, or the default Node before one is done.
   Node Root();
+  /// Whether to keep comments and blank lines; on by default.
+  void KeepComments(bool keep) { keepComments = keep; }
 
   void OnDocumentStart(const Mark& mark) override;
   void OnDocumentEnd() override;
@@ -47,8 +57,36 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void OnMapStart(const Mark& mark, const std::string& tag, AnchorId anchor,
                   EmitterStyle::value style) override;
   void OnMapEnd() override;
+  void OnStyledScalar(const Mark& mark, const std::string& tag,
+                      AnchorId anchor, const std::string& value,
+                      const ScalarForm& form) override;
+  void OnSpelledNull(const Mark& mark, AnchorId anchor,
+                     const std::string& spelling) override;
+  void OnAnchorName(AnchorId anchor, const std::string& name) override;
+  /// Asked by the parser at each document start; the builder takes the
+  /// question as the sign that its events come from text, whose layout
+  /// Dump then keeps (a replay of a graph never asks).
+  bool WantsComments() const override {
+    parsed = true;
+    return keepComments;
+  }
+  void OnComment(const Mark& mark, const std::string& text,
+                 bool ownLine) override;
+  void OnBlankLine(const Mark& mark) override;
 
  private:
+  struct Closed {
+    detail::node* collection;
+    Mark::value_type column;
+  };
+  /// Gives the remarks waiting since the last node to the node that now
+  /// starts, and forgets the collections that ended before it.
+  void SettleRemarks(detail::node& node, bool entry);
+  void CloseCollection(detail::node& collection);
+  void StartCollection(detail::node& node, Mark::value_type column);
+  void ForgetKeyColumn(const detail::node& node);
+  static void AddLines(detail::node& node, std::vector<std::string>& lines,
+                       bool atEnd);
   detail::node& Push(const Mark& mark, AnchorId anchor);
   void Push(detail::node& node);
   void Pop();
@@ -60,6 +98,25 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<detail::node*> anchors;
   std::vector<std::pair<detail::node*, bool>> keys;
   std::size_t mapDepth = 0;
+
+  bool keepComments = true;
+  mutable bool parsed = false;
+  AnchorId namedAnchor = NoAnchor;
+  std::string anchorName;
+  // Remarks: the lines waiting for the next entry, the blank lines not yet
+  // placed, the collections that ended since the last node (innermost
+  // last), the node that owns the current line, and the flow collections
+  // open, inside which remarks are dropped.
+  std::vector<std::string> waitingLines;
+  std::vector<std::string> blankLines;
+  std::vector<Closed> closed;
+  detail::node* lineOwner = nullptr;
+  Mark::value_type lineOwnerLine = -1;
+  // Per open collection: the column of its entries (negative when not
+  // known) and the entry it was taken from.
+  std::vector<Mark::value_type> columns;
+  std::vector<const detail::node*> columnSetters;
+  std::size_t flowDepth = 0;
 };
 
 }  // namespace YAML

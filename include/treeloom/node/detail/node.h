@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "treeloom/export.h"
+#include "treeloom/node/comments.h"
 #include "treeloom/node/detail/node_data.h"
 
 namespace YAML {
@@ -34,6 +35,11 @@ class TREELOOM_API node_ref {
   const std::string& scalar() const { return data->scalar(); }
   const std::string& tag() const { return data->tag(); }
   EmitterStyle::value style() const { return data->style(); }
+  ScalarForm form() const { return data->form(); }
+  unsigned null_spelling() const { return data->null_spelling(); }
+  unsigned layout() const { return data->layout(); }
+  bool loaded() const { return data->loaded(); }
+  void set_loaded(bool l) { data->set_loaded(l); }
 
   void mark_defined() { data->mark_defined(); }
   void set_mark(const Mark& mark) { data->set_mark(mark); }
@@ -42,6 +48,9 @@ class TREELOOM_API node_ref {
   void set_null() { data->set_null(); }
   void set_scalar(const std::string& scalar) { data->set_scalar(scalar); }
   void set_style(EmitterStyle::value style) { data->set_style(style); }
+  void set_form(const ScalarForm& form) { data->set_form(form); }
+  void set_null_spelling(unsigned s) { data->set_null_spelling(s); }
+  void set_layout(unsigned l) { data->set_layout(l); }
 
   std::size_t size() const { return data->size(); }
   collection_iterator begin() const { return data->begin(); }
@@ -68,6 +77,17 @@ class TREELOOM_API node_ref {
 
 class node_block;
 
+/// What a node may carry besides its payload: its comments and the name
+/// its anchor had. Held apart, in a table of the node's block that exists
+/// only once some node of the block has notes, so that nodes without them
+/// cost nothing.
+struct node_notes {
+  NodeComments comments;
+  std::string anchor;
+
+  bool empty() const { return comments.empty() && anchor.empty(); }
+};
+
 class TREELOOM_API node {
  public:
   explicit node(node_ref* ref_, node_block* home_ = nullptr)
@@ -85,6 +105,11 @@ class TREELOOM_API node {
   const std::string& scalar() const { return ref->scalar(); }
   const std::string& tag() const { return ref->tag(); }
   EmitterStyle::value style() const { return ref->style(); }
+  ScalarForm form() const { return ref->form(); }
+  unsigned null_spelling() const { return ref->null_spelling(); }
+  unsigned layout() const { return ref->layout(); }
+  bool loaded() const { return ref->loaded(); }
+  void set_loaded(bool l) { ref->set_loaded(l); }
 
   /// Marks this node defined and, through them, every dependent.
   void mark_defined() {
@@ -124,6 +149,16 @@ class TREELOOM_API node {
   void set_null();
   void set_scalar(const std::string& scalar);
   void set_style(EmitterStyle::value style);
+  /// The node's notes, or null when it has none.
+  const node_notes* notes() const;
+  /// The node's notes, made empty when it has none; null for a node that
+  /// lives in no block.
+  node_notes* edit_notes();
+  /// Drops the notes when they have become empty.
+  void tidy_notes();
+  void set_form(const ScalarForm& form) { ref->set_form(form); }
+  void set_null_spelling(unsigned s) { ref->set_null_spelling(s); }
+  void set_layout(unsigned l) { ref->set_layout(l); }
 
   std::size_t size() const { return ref->size(); }
   collection_iterator begin() const { return ref->begin(); }

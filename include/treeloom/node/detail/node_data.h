@@ -18,6 +18,7 @@
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
 #include "treeloom/node/type.h"
+#include "treeloom/scalar_style.h"
 
 namespace YAML {
 namespace detail {
@@ -112,8 +113,33 @@ class TREELOOM_API node_data {
   /// This payload is (part of) a map key: changes to it are noted.
   void mark_as_key() { key_ = true; }
   bool is_key() const { return key_; }
+  /// How the scalar is to be written; kept apart from the text, which
+  /// set_scalar and set_null leave it to.
+  void set_form(const ScalarForm& form);
+  /// For a null written as text, which of "~", "null", "Null", "NULL"
+  /// (0 to 3) it was.
+  void set_null_spelling(unsigned spelling) {
+    block_header_ = static_cast<std::uint8_t>(spelling & 3);
+  }
+
+  /// For a block collection, where its entries stood relative to those of
+  /// the collection holding it, plus one (so 1 is a sequence flush with
+  /// its key); 0 when not known.
+  void set_layout(unsigned layout) {
+    block_header_ = static_cast<std::uint8_t>(layout > 255 ? 0 : layout);
+  }
+  unsigned layout() const { return block_header_; }
+  /// Set on the root of a graph built from parsed text, whose layout Dump
+  /// then writes as recorded.
+  void set_loaded(bool loaded) {
+    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0x7Fu) |
+                                              (loaded ? 0x80u : 0u));
+  }
+  bool loaded() const { return (scalar_style_ & 0x80u) != 0; }
 
   bool defined() const { return defined_; }
+  ScalarForm form() const;
+  unsigned null_spelling() const { return block_header_ & 3u; }
   const Mark& mark() const { return mark_; }
   /// The stored kind when defined, NodeType::Undefined otherwise.
   NodeType::value type() const {
@@ -194,6 +220,15 @@ class TREELOOM_API node_data {
   bool key_ : 1;
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
+  bool defined_ = false;
+  // The scalar form fits in the padding after the flag: no node pays for
+  // it. The header holds the chomping (0 clip, 1 strip, 2 keep) and four
+  // times the indentation indicator, or a null's spelling, or a block
+  // collection's layout.
+  std::uint8_t scalar_style_ = ScalarStyle::Default;
+  std::uint8_t block_header_ = 0;
+  EmitterStyle::value style_ = EmitterStyle::Default;
+  NodeType::value type_ = NodeType::Null;
   Mark mark_ = Mark::NullMark();
   // Nearly every node of a loaded document has one of three tags: none,
   // "?" (a plain scalar or a collection without a tag) or "!" (any other

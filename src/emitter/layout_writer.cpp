@@ -1,0 +1,645 @@
+// SPDX-License-Identifier: MIT
+#include "emitter/layout_writer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "emitter/emitter_utils.h"
+#include "treeloom/node/detail/node.h"
+
+namespace YAML {
+
+namespace {
+
+using detail::node;
+
+// The deepest graph written here; deeper ones go to the emitter, which
+// keeps its open collections on a stack of its own.
+constexpr std::size_t MaxDepth = 256;
+// A simple key must let readers find its ":" within 1024 characters.
+constexpr std::size_t MaxSimpleKey = 1000;
+
+const char* const NullSpellings[] = {"~", "null", "Null", "NULL"};
+
+bool HasMark(const node& n) { return !n.mark().IsNull(); }
+
+// The pairs and entries that are written: iteration skips the undefined.
+template <typename F>
+void ForEachPair(const node& map, F f) {
+  for (const auto& pair : map.map())
+    if (pair.first->defined() && pair.second->defined())
+      f(*pair.first, *pair.second);
+}
+
+std::vector<const node*> Entries(const node& seq) {
+  std::vector<const node*> entries;
+  for (const node* entry : seq.sequence())
+    if (entry->defined()) entries.push_back(entry);
+  return entries;
+}
+
+std::vector<std::pair<const node*, const node*>> Pairs(const node& map) {
+  std::vector<std::pair<const node*, const node*>> pairs;
+  ForEachPair(map, [&](const node& k, const node& v) { pairs.emplace_back(&k, &v); });
+  return pairs;
+}
+
+bool IsEmptyCollection(const node& n) {
+  if (n.type() == NodeType::Sequence) return Entries(n).empty();
+  if (n.type() == NodeType::Map) return Pairs(n).empty();
+  return false;
+}
+
+// The length of the UTF-8 sequence that starts at p[i] if it is a line
+// break other than LF and CR (NEL, LS, PS), else 0.
+std::size_t UnicodeBreak(const std::string& s, std::size_t i) {
+  const auto b = [&](std::size_t k) {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
+  };
+  if (b(i) == 0xC2 && b(i + 1) == 0x85) return 2;
+  if (b(i) == 0xE2 && b(i + 1) == 0x80 && (b(i + 2) == 0xA8 || b(i + 2) == 0xA9))
+    return 3;
+  return 0;
+}
+
+// A comment's text split at every line break a reader knows, so that no
+// part of it can leave its comment.
+std::vector<std::string> CommentLines(const std::string& text) {
+  const std::string s = Utils::WrittenForm(text);
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '\n' || s[i] == '\r') {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    if (const std::size_t n = UnicodeBreak(s, i)) {
+      lines.emplace_back();
+      i += n;
+      continue;
+    }
+    lines.back().push_back(s[i++]);
+  }
+  return lines;
+}
+
+// "#" and the text, unless it starts with one.
+std::string AsComment(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i < line.size() && line[i] == '#') return line.substr(i);
+  return "# " + line.substr(i);
+}
+
+// The form a block scalar's text needs, or false when no block can carry
+// it: every character printable and written as it is, no carriage return,
+// and some content that is not a line break.
+bool BlockCanCarry(const std::string& text) {
+  if (text.empty() || text.find_first_not_of('\n') == std::string::npos)
+    return false;
+  if (!Utils::IsWrittenUnchanged(text)) return false;
+  // The literal writer's own test, on a text whose ends it need not judge:
+  // the header written here handles leading blanks and final breaks.
+  std::string probe = text;
+  while (!probe.empty() && probe.back() == '\n') probe.pop_back();
+  for (char& c : probe)
+    if (c == ' ' || c == '\t') c = 'x';
+  probe += '\n';
+  for (std::size_t i = 0; i < probe.size(); ++i)
+    if (UnicodeBreak(probe, i)) return false;
+  return Utils::ComputeStringFormat(probe, Literal, FlowType::Block, false) ==
+         StringFormat::Literal;
+}
+
+// The text of a tag as a reader takes it back: "!!" for the core tags,
+// the tag itself for a local one, else the verbatim form; empty when none
+// of them can carry it.
+std::string TagText(const std::string& tag) {
+  static const std::string Core = "tag:yaml.org,2002:";
+  ostream_wrapper probe;
+  if (tag.size() > Core.size() && tag.compare(0, Core.size(), Core) == 0 &&
+      Utils::WriteTagWithPrefix(probe, "", tag.substr(Core.size())))
+    return probe.release();
+  if (tag.size() > 1 && tag[0] == '!' && tag.find('!', 1) == std::string::npos) {
+    ostream_wrapper local;
+    if (Utils::WriteTag(local, tag.substr(1), false)) return local.release();
+  }
+  ostream_wrapper verbatim;
+  if (Utils::WriteTag(verbatim, tag, true)) return verbatim.release();
+  return std::string();
+}
+
+}  // namespace
+
+bool LayoutWriter::HasLayout(const Node& n) {
+  if (!n.IsDefined() || !n.target) return false;
+  return n.target->loaded() || !n.Comments().empty();
+}
+
+bool LayoutWriter::Write(const Node& n) {
+  if (!n.target || !n.IsDefined()) return false;
+  if (!Survey(*n.target)) return false;
+  WriteRoot(*n.target);
+  return !failed;
+}
+
+// Counts the references to each node, to know which need an anchor, and
+// finds the document's own indentation step and sequence layout.
+bool LayoutWriter::Survey(const node& root) {
+  struct Item {
+    const node* n;
+    std::size_t depth;
+  };
+  std::vector<Item> pending{{&root, 0}};
+  bool stepFound = false, flushFound = false;
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    const node& n = *item.n;
+    if (item.depth > MaxDepth) return false;
+    Shared& s = shared[n.identity()];
+    if (++s.count > 1) continue;
+    if (n.type() == NodeType::Sequence) {
+      for (const node* entry : Entries(n)) pending.push_back({entry, item.depth + 1});
+    } else if (n.type() == NodeType::Map) {
+      ForEachPair(n, [&](const node& k, const node& v) {
+        pending.push_back({&k, item.depth + 1});
+        pending.push_back({&v, item.depth + 1});
+        if (!IsBlock(v) || v.layout() == 0) return;
+        const unsigned delta = v.layout() - 1;
+        if (v.type() == NodeType::Map && !stepFound && delta > 0) {
+          indentStep = delta;
+          stepFound = true;
+        } else if (v.type() == NodeType::Sequence && !flushFound) {
+          flushSeqs = delta == 0;
+          flushFound = true;
+        }
+      });
+    }
+  }
+  return true;
+}
+
+const NodeComments* LayoutWriter::CommentsOf(const node& n) const {
+  const detail::node_notes* notes = n.notes();
+  return notes && !notes->comments.empty() ? &notes->comments : nullptr;
+}
+
+bool LayoutWriter::IsRepeat(const node& n) const {
+  const auto it = shared.find(n.identity());
+  return it != shared.end() && !it->second.name.empty();
+}
+
+bool LayoutWriter::IsBlock(const node& n) const {
+  if (n.type() != NodeType::Sequence && n.type() != NodeType::Map) return false;
+  if (n.style() == EmitterStyle::Flow) return false;
+  return !IsEmptyCollection(n);
+}
+
+bool LayoutWriter::IsBlockScalar(const node& n) const {
+  if (n.type() != NodeType::Scalar) return false;
+  const ScalarStyle::value style = n.form().style;
+  return (style == ScalarStyle::Literal || style == ScalarStyle::Folded) &&
+         BlockCanCarry(n.scalar());
+}
+
+std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
+                                      bool seqUnderKey) const {
+  if (const unsigned layout = child.layout()) {
+    const std::size_t delta = layout - 1;
+    if (delta > 0 || seqUnderKey) return col + delta;
+  }
+  if (seqUnderKey && flushSeqs) return col;
+  return col + indentStep;
+}
+
+void LayoutWriter::Pad(std::size_t col) {
+  static const std::string Spaces(64, ' ');
+  while (out.col() < col)
+    out.write(Spaces.data(), std::min(col - out.col(), Spaces.size()));
+}
+
+void LayoutWriter::WriteLines(const std::vector<std::string>& lines,
+                              std::size_t col) {
+  for (const std::string& line : lines) {
+    if (line.empty()) {
+      Newline();
+      continue;
+    }
+    for (const std::string& part : CommentLines(line)) {
+      Pad(col);
+      out.write(AsComment(part));
+      Newline();
+    }
+  }
+}
+
+void LayoutWriter::WriteLineComment(const NodeComments* c) {
+  if (!c || c->line.empty()) return;
+  const std::vector<std::string> lines = CommentLines(c->line);
+  out.write(" ", 1);
+  Pad(c->lineColumn);
+  out.write(AsComment(lines[0]));
+  // Further lines of a comment set in code follow as lines of their own.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    Newline();
+    out.write(AsComment(lines[i]));
+  }
+}
+
+void LayoutWriter::WriteAlias(const std::string& name) {
+  out.write("*", 1);
+  out.write(name);
+}
+
+bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
+  bool any = false;
+  auto separate = [&]() {
+    if (any) out.write(" ", 1);
+    any = true;
+  };
+  const std::string& tag = n.tag();
+  if (!tag.empty() && tag != "?") {
+    // The non-specific "!" is carried by the quotes of a quoted or block
+    // scalar; on anything else it was written.
+    const ScalarStyle::value style = n.form().style;
+    const bool carried = n.type() == NodeType::Scalar && tag == "!" &&
+                         style != ScalarStyle::Plain;
+    if (tag == "!" && !carried && n.type() == NodeType::Scalar &&
+        style == ScalarStyle::Default) {
+      // Made in code: quotes are chosen for it below.
+    } else if (!carried) {
+      const std::string text = tag == "!" ? tag : TagText(tag);
+      if (text.empty()) {
+        failed = true;
+        return false;
+      }
+      separate();
+      out.write(text);
+    }
+  }
+  Shared& s = shared[n.identity()];
+  const detail::node_notes* notes = n.notes();
+  const bool named = notes && !notes->anchor.empty();
+  if (s.count > 1 || named) {
+    std::string name;
+    if (named && usedNames.insert(notes->anchor).second) {
+      name = notes->anchor;
+    } else {
+      do {
+        name = std::to_string(nextAnchor++);
+      } while (!usedNames.insert(name).second);
+    }
+    s.name = name;
+    separate();
+    out.write("&", 1);
+    out.write(name);
+  }
+  if (any && blankAfter) out.write(" ", 1);
+  return any;
+}
+
+void LayoutWriter::WriteScalarText(const node& n, bool flow, bool key) {
+  if (n.type() == NodeType::Null) {
+    if (n.form().style == ScalarStyle::Plain) {
+      out.write(NullSpellings[n.null_spelling()]);
+    } else if (flow || key || !HasMark(n) || HasProperties(n)) {
+      out.write("~", 1);
+    }
+    return;
+  }
+  const std::string text = Utils::WrittenForm(n.scalar());
+  const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
+  const ScalarStyle::value style = n.form().style;
+  EMITTER_MANIP wanted = Auto;
+  if (style == ScalarStyle::SingleQuoted) wanted = SingleQuoted;
+  if (style == ScalarStyle::DoubleQuoted) wanted = DoubleQuoted;
+  StringFormat format = Utils::ComputeStringFormat(text, wanted, context, false);
+  // A text that was quoted, or a block scalar written inline, keeps quotes
+  // where plain it could read as something else.
+  const bool wasQuoted = n.tag() == "!" && style != ScalarStyle::Plain;
+  if (format == StringFormat::Plain && wasQuoted)
+    format = Utils::ComputeStringFormat(text, SingleQuoted, context, false);
+  switch (format) {
+    case StringFormat::Plain:
+      out.write(text);
+      break;
+    case StringFormat::SingleQuoted:
+      if (!Utils::WriteSingleQuotedString(out, text)) failed = true;
+      break;
+    case StringFormat::DoubleQuoted:
+    case StringFormat::Literal:
+      if (!Utils::WriteDoubleQuotedString(out, text, false)) failed = true;
+      break;
+  }
+}
+
+void LayoutWriter::WriteFlow(const node& n) {
+  if (n.type() == NodeType::Sequence) {
+    out.write("[", 1);
+    bool first = true;
+    for (const node* entry : Entries(n)) {
+      if (!first) out.write(", ", 2);
+      first = false;
+      WriteInline(*entry, true, false);
+    }
+    out.write("]", 1);
+    return;
+  }
+  out.write("{", 1);
+  bool first = true;
+  ForEachPair(n, [&](const node& k, const node& v) {
+    if (!first) out.write(", ", 2);
+    first = false;
+    // A collection is a key of its own on one line, unless too long for a
+    // reader to find the ":" after it.
+    ostream_wrapper probe;
+    LayoutWriter keyWriter(probe);
+    keyWriter.shared = shared;
+    keyWriter.usedNames = usedNames;
+    keyWriter.nextAnchor = nextAnchor;
+    const bool collection =
+        k.type() == NodeType::Sequence || k.type() == NodeType::Map;
+    if (collection) keyWriter.WriteInline(k, true, true);
+    if (collection && probe.pos() > MaxSimpleKey) out.write("? ", 2);
+    const bool repeat = IsRepeat(k);
+    WriteInline(k, true, true);
+    // An alias's name could swallow the ":".
+    if (repeat) out.write(" ", 1);
+    out.write(": ", 2);
+    WriteInline(v, true, false);
+  });
+  out.write("}", 1);
+}
+
+void LayoutWriter::WriteInline(const node& n, bool flow, bool key) {
+  if (IsRepeat(n)) {
+    WriteAlias(shared[n.identity()].name);
+    return;
+  }
+  WriteProperties(n, true);
+  switch (n.type()) {
+    case NodeType::Sequence:
+    case NodeType::Map:
+      WriteFlow(n);
+      break;
+    case NodeType::Scalar:
+    case NodeType::Null:
+    case NodeType::Undefined:
+      WriteScalarText(n, flow, key);
+      break;
+  }
+}
+
+void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
+                                    std::size_t contentCol) {
+  const std::string& text = n.scalar();
+  const ScalarForm form = n.form();
+  const bool folded = form.style == ScalarStyle::Folded;
+  out.write(folded ? ">" : "|", 1);
+  std::size_t indicator = 0;
+  if (form.indentation > 0) {
+    indicator = form.indentation;
+    contentCol = parentCol + indicator;
+  } else if (text[text.find_first_not_of('\n')] == ' ') {
+    indicator = contentCol - parentCol;
+  }
+  if (indicator > 9) {
+    indicator = std::min<std::size_t>(indicator, 9);
+    contentCol = parentCol + indicator;
+  }
+  // The chomping that the final line breaks need.
+  std::size_t finalBreaks = 0;
+  while (finalBreaks < text.size() && text[text.size() - 1 - finalBreaks] == '\n')
+    ++finalBreaks;
+  const bool keep = finalBreaks > 1 || (finalBreaks == 1 && form.chomping == '+');
+  if (indicator > 0) out.write(std::to_string(indicator));
+  if (finalBreaks == 0) out.write("-", 1);
+  if (keep) out.write("+", 1);
+  Newline();
+
+  const std::string body = text.substr(0, text.size() - finalBreaks);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = body.find('\n', start);
+    lines.push_back(body.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  auto spaced = [](const std::string& l) {
+    return !l.empty() && (l[0] == ' ' || l[0] == '\t');
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.empty()) {
+      Pad(contentCol);
+      out.write(line);
+    }
+    Newline();
+    if (!folded || i + 1 == lines.size() || line.empty()) continue;
+    // Folding turns a single break between two lines of text into a
+    // space: the break is kept by an empty line, unless one of the lines
+    // is more indented, which folding leaves alone. A run of empty lines
+    // after the line is written as it is, plus one for the same reason.
+    std::size_t j = i + 1;
+    while (j < lines.size() && lines[j].empty()) ++j;
+    if (j < lines.size() && !spaced(line) && !spaced(lines[j])) Newline();
+  }
+  for (std::size_t i = 1; i < finalBreaks; ++i) Newline();
+}
+
+bool LayoutWriter::HasProperties(const node& n) const {
+  const std::string& tag = n.tag();
+  if (!tag.empty() && tag != "?" &&
+      !(n.type() == NodeType::Scalar && tag == "!" &&
+        n.form().style != ScalarStyle::Plain))
+    return true;
+  const auto it = shared.find(n.identity());
+  if (it != shared.end() && it->second.count > 1) return true;
+  const detail::node_notes* notes = n.notes();
+  return notes && !notes->anchor.empty();
+}
+
+bool LayoutWriter::WritesNothing(const node& n) const {
+  return n.type() == NodeType::Null && n.form().style != ScalarStyle::Plain &&
+         HasMark(n) && !IsRepeat(n) && !HasProperties(n);
+}
+
+bool LayoutWriter::IsCompact(const node& n, const NodeComments* lineComment) const {
+  return IsBlock(n) && !IsRepeat(n) && !HasProperties(n) &&
+         !(lineComment && !lineComment->line.empty());
+}
+
+void LayoutWriter::WriteCompactLead(const node& n, std::size_t col) {
+  const node* cur = &n;
+  while (IsCompact(*cur, nullptr)) {
+    const node* first = nullptr;
+    if (cur->type() == NodeType::Sequence) {
+      const auto entries = Entries(*cur);
+      first = entries.front();
+    } else {
+      first = Pairs(*cur).front().first;
+    }
+    const NodeComments* c = IsRepeat(*first) ? nullptr : CommentsOf(*first);
+    if (c) WriteLines(c->before, col);
+    if (cur->type() == NodeType::Map) break;
+    cur = first;
+  }
+}
+
+void LayoutWriter::WriteValue(const node& value,
+                              std::size_t col, bool inSeq,
+                              const NodeComments* lineComment) {
+  // col: the column of the parent's keys or dashes.
+  if (IsRepeat(value)) {
+    out.write(" ", 1);
+    WriteAlias(shared[value.identity()].name);
+    WriteLineComment(lineComment);
+    Newline();
+    return;
+  }
+  if (IsBlock(value)) {
+    const bool seq = value.type() == NodeType::Sequence;
+    if (inSeq && IsCompact(value, lineComment)) {
+      // A compact collection: its first entry on the indicator's line.
+      const std::size_t childCol = ChildColumn(value, col, false);
+      Pad(std::max(childCol, col + 2));
+      if (seq)
+        WriteBlockSeq(value, out.col(), true);
+      else
+        WriteBlockMap(value, out.col(), true);
+      return;
+    }
+    if (HasProperties(value)) {
+      out.write(" ", 1);
+      WriteProperties(value, false);
+    }
+    WriteLineComment(lineComment);
+    Newline();
+    const std::size_t childCol = ChildColumn(value, col, !inSeq && seq);
+    if (seq)
+      WriteBlockSeq(value, childCol, false);
+    else
+      WriteBlockMap(value, childCol, false);
+    return;
+  }
+  if (WritesNothing(value)) {
+    WriteLineComment(lineComment);
+    Newline();
+    return;
+  }
+  out.write(" ", 1);
+  WriteProperties(value, true);
+  if (IsBlockScalar(value)) {
+    const std::size_t contentCol =
+        inSeq ? ChildColumn(value, col, false) : col + indentStep;
+    // A comment on the header line is not kept by the reader.
+    WriteBlockScalar(value, col, std::max(contentCol, col + 1));
+    return;
+  }
+  if (value.type() == NodeType::Sequence || value.type() == NodeType::Map)
+    WriteFlow(value);
+  else
+    WriteScalarText(value, false, false);
+  WriteLineComment(lineComment);
+  Newline();
+}
+
+void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) {
+  const std::vector<const node*> entries = Entries(seq);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const node& entry = *entries[i];
+    const NodeComments* c = IsRepeat(entry) ? nullptr : CommentsOf(entry);
+    if (!(i == 0 && onLine)) {
+      if (c) WriteLines(c->before, col);
+      if (IsCompact(entry, c)) WriteCompactLead(entry, col);
+      Pad(col);
+    }
+    out.write("-", 1);
+    WriteValue(entry, col, true, c);
+  }
+  if (const NodeComments* c = CommentsOf(seq)) WriteLines(c->end, col);
+}
+
+void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) {
+  const auto pairs = Pairs(map);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const node& key = *pairs[i].first;
+    const node& value = *pairs[i].second;
+    const NodeComments* c = CommentsOf(key);
+    if (!(i == 0 && onLine)) {
+      if (c) WriteLines(c->before, col);
+      Pad(col);
+    }
+    // A simple key when it fits on its line; otherwise "?" and ":".
+    ostream_wrapper probe;
+    bool simple = (key.type() == NodeType::Scalar || key.type() == NodeType::Null) &&
+                  !IsBlockScalar(key);
+    if (simple && !IsRepeat(key)) {
+      // The text alone decides: properties add a few characters at most.
+      LayoutWriter keyWriter(probe);
+      keyWriter.WriteScalarText(key, false, true);
+      const std::string text = probe.str() ? probe.str() : "";
+      simple = !keyWriter.failed && text.size() <= MaxSimpleKey &&
+               text.find('\n') == std::string::npos;
+    }
+    if (simple || IsRepeat(key)) {
+      const bool alias = IsRepeat(key);
+      WriteInline(key, false, true);
+      if (alias) out.write(" ", 1);
+      out.write(":", 1);
+      WriteValue(value, col, false, c);
+      continue;
+    }
+    if (IsCompact(key, nullptr)) WriteCompactLead(key, col);
+    out.write("?", 1);
+    WriteValue(key, col, true, c);
+    Pad(col);
+    out.write(":", 1);
+    WriteValue(value, col, true, nullptr);
+  }
+  if (const NodeComments* c = CommentsOf(map)) WriteLines(c->end, col);
+}
+
+void LayoutWriter::WriteRoot(const node& root) {
+  const NodeComments* c = CommentsOf(root);
+  if (IsBlock(root)) {
+    if (c) WriteLines(c->before, 0);
+    if (HasProperties(root)) {
+      // Properties of a block collection stand on a line of their own.
+      WriteProperties(root, false);
+      WriteLineComment(c);
+      Newline();
+    }
+    if (root.type() == NodeType::Sequence)
+      WriteBlockSeq(root, 0, false);
+    else
+      WriteBlockMap(root, 0, false);
+    return;
+  }
+  if (c) WriteLines(c->before, 0);
+  const bool props = WriteProperties(root, true);
+  if (IsBlockScalar(root)) {
+    WriteBlockScalar(root, 0, indentStep);
+  } else {
+    const std::size_t before = out.pos();
+    if (root.type() == NodeType::Sequence || root.type() == NodeType::Map) {
+      WriteFlow(root);
+    } else {
+      WriteScalarText(root, false, false);
+      // A text of nothing but comments holds no document: an empty root
+      // is spelled out.
+      if (out.pos() == before && !props) out.write("~", 1);
+    }
+    WriteLineComment(c);
+    if (out.col() > 0) Newline();
+  }
+  if (c) WriteLines(c->end, 0);
+}
+
+}  // namespace YAML

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// LayoutWriter: writes a loaded node graph back the way its text was laid
+// out: each scalar in the style it was read in where that style can carry
+// its text, each block collection indented as it was (a sequence under a
+// key flush with the key or indented), comments and blank lines at their
+// places. What the graph does not record (nodes made in code) takes the
+// layout of its siblings, or of the document.
+#ifndef TREELOOM_EMITTER_LAYOUT_WRITER_H_
+#define TREELOOM_EMITTER_LAYOUT_WRITER_H_
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "treeloom/node/node.h"
+#include "treeloom/ostream_wrapper.h"
+
+namespace YAML {
+
+namespace detail {
+class node;
+class node_ref;
+}  // namespace detail
+
+class LayoutWriter {
+ public:
+  /// True when the graph under `node` was loaded from text (or cloned from
+  /// such a graph) or its root has comments, so that its recorded layout
+  /// is worth writing.
+  static bool HasLayout(const Node& node);
+
+  explicit LayoutWriter(ostream_wrapper& out_) : out(out_) {}
+
+  /// Writes the graph as one document, ending with a line break. False,
+  /// with the text incomplete, for a graph this writer cannot lay out (one
+  /// nested too deeply for it, or a tag no short or verbatim form can
+  /// carry); the caller then writes it another way.
+  bool Write(const Node& node);
+
+ private:
+  struct Shared {
+    unsigned count = 0;
+    std::string name;  ///< the anchor written, once written
+  };
+
+  bool Survey(const detail::node& root);
+  void WriteRoot(const detail::node& root);
+
+  void WriteBlockMap(const detail::node& map, std::size_t col, bool onLine);
+  void WriteBlockSeq(const detail::node& seq, std::size_t col, bool onLine);
+  /// What follows a map's ":" or a sequence's "-": inline text and the
+  /// line break, or the line break and a block node below.
+  void WriteValue(const detail::node& value,
+                  std::size_t col, bool inSeq, const NodeComments* lineComment);
+  /// Inline text: properties and a scalar, alias or flow collection.
+  void WriteInline(const detail::node& n, bool flow, bool key);
+  void WriteFlow(const detail::node& n);
+  void WriteScalarText(const detail::node& n, bool flow, bool key);
+  void WriteBlockScalar(const detail::node& n, std::size_t parentCol,
+                        std::size_t contentCol);
+  /// Tag and anchor, and a blank after them if `blankAfter`; false when
+  /// there were none.
+  bool WriteProperties(const detail::node& n, bool blankAfter);
+  void WriteAlias(const std::string& name);
+  bool HasProperties(const detail::node& n) const;
+  /// True for an empty null that was loaded so: nothing is written for it.
+  bool WritesNothing(const detail::node& n) const;
+  /// True for a block collection whose first entry shares the line of the
+  /// "-" or "?" before it.
+  bool IsCompact(const detail::node& n, const NodeComments* lineComment) const;
+  /// The comments before the first entries of a compact collection, which
+  /// go before the indicator's line.
+  void WriteCompactLead(const detail::node& n, std::size_t col);
+
+  void WriteLines(const std::vector<std::string>& lines, std::size_t col);
+  void WriteLineComment(const NodeComments* comments);
+  void Pad(std::size_t col);
+  void Newline() { out.write("\n", 1); }
+
+  /// True for a collection written as indented lines.
+  bool IsBlock(const detail::node& n) const;
+  /// True for a scalar written as a literal or folded block here.
+  bool IsBlockScalar(const detail::node& n) const;
+  /// True when the node is written as an alias to its earlier place.
+  bool IsRepeat(const detail::node& n) const;
+  /// The column of a block collection below one at `col`.
+  std::size_t ChildColumn(const detail::node& child, std::size_t col,
+                          bool seqUnderKey) const;
+  const NodeComments* CommentsOf(const detail::node& n) const;
+
+  ostream_wrapper& out;
+  std::unordered_map<const detail::node_ref*, Shared> shared;
+  std::unordered_set<std::string> usedNames;
+  unsigned nextAnchor = 1;
+  bool failed = false;
+  // The layout of the document, from its first recorded instance, for
+  // the collections that record none.
+  std::size_t indentStep = 2;
+  bool flushSeqs = false;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_EMITTER_LAYOUT_WRITER_H_

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "parser/remark_weaver.h"
+
+#include "reader/scanner.h"
+
+namespace YAML {
+
+void RemarkWeaver::Flush(const Mark& mark) {
+  auto& remarks = scanner.remarks();
+  while (!remarks.empty() &&
+         (mark.IsNull() || remarks.front().mark.pos < mark.pos)) {
+    const Scanner::Remark& remark = remarks.front();
+    if (remark.text.empty())
+      target.OnBlankLine(remark.mark);
+    else
+      target.OnComment(remark.mark, remark.text, remark.ownLine);
+    remarks.pop_front();
+  }
+}
+
+void RemarkWeaver::OnDocumentStart(const Mark& mark) {
+  target.OnDocumentStart(mark);
+}
+
+void RemarkWeaver::OnDocumentEnd() {
+  // The parser has looked no further than the token after the document,
+  // so every remark scanned so far comes before it.
+  Flush(Mark::NullMark());
+  target.OnDocumentEnd();
+}
+
+void RemarkWeaver::OnNull(const Mark& mark, AnchorId anchor) {
+  Flush(mark);
+  target.OnNull(mark, anchor);
+}
+
+void RemarkWeaver::OnAlias(const Mark& mark, AnchorId anchor) {
+  Flush(mark);
+  target.OnAlias(mark, anchor);
+}
+
+void RemarkWeaver::OnScalar(const Mark& mark, const std::string& tag,
+                            AnchorId anchor, const std::string& value) {
+  Flush(mark);
+  target.OnScalar(mark, tag, anchor, value);
+}
+
+void RemarkWeaver::OnSequenceStart(const Mark& mark, const std::string& tag,
+                                   AnchorId anchor,
+                                   EmitterStyle::value style) {
+  Flush(mark);
+  target.OnSequenceStart(mark, tag, anchor, style);
+}
+
+void RemarkWeaver::OnSequenceEnd() { target.OnSequenceEnd(); }
+
+void RemarkWeaver::OnMapStart(const Mark& mark, const std::string& tag,
+                              AnchorId anchor, EmitterStyle::value style) {
+  Flush(mark);
+  target.OnMapStart(mark, tag, anchor, style);
+}
+
+void RemarkWeaver::OnMapEnd() { target.OnMapEnd(); }
+
+void RemarkWeaver::OnStyledScalar(const Mark& mark, const std::string& tag,
+                                  AnchorId anchor, const std::string& value,
+                                  const ScalarForm& form) {
+  Flush(mark);
+  target.OnStyledScalar(mark, tag, anchor, value, form);
+}
+
+void RemarkWeaver::OnSpelledNull(const Mark& mark, AnchorId anchor,
+                                 const std::string& spelling) {
+  Flush(mark);
+  target.OnSpelledNull(mark, anchor, spelling);
+}
+
+void RemarkWeaver::OnAnchorName(AnchorId anchor, const std::string& name) {
+  target.OnAnchorName(anchor, name);
+}
+
+}  // namespace YAML

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// RemarkWeaver: passes a document's events on to a handler that wants the
+// comments and blank lines, with each remark slipped in before the first
+// event whose node starts after it.
+#ifndef TREELOOM_PARSER_REMARK_WEAVER_H_
+#define TREELOOM_PARSER_REMARK_WEAVER_H_
+
+#include <string>
+
+#include "treeloom/event_handler.h"
+
+namespace YAML {
+
+class Scanner;
+
+class RemarkWeaver : public EventHandler {
+ public:
+  /// Both must outlive the weaver; the scanner keeps its remarks.
+  RemarkWeaver(EventHandler& target_, Scanner& scanner_)
+      : target(target_), scanner(scanner_) {}
+
+  void OnDocumentStart(const Mark& mark) override;
+  void OnDocumentEnd() override;
+  void OnNull(const Mark& mark, AnchorId anchor) override;
+  void OnAlias(const Mark& mark, AnchorId anchor) override;
+  void OnScalar(const Mark& mark, const std::string& tag, AnchorId anchor,
+                const std::string& value) override;
+  void OnSequenceStart(const Mark& mark, const std::string& tag,
+                       AnchorId anchor, EmitterStyle::value style) override;
+  void OnSequenceEnd() override;
+  void OnMapStart(const Mark& mark, const std::string& tag, AnchorId anchor,
+                  EmitterStyle::value style) override;
+  void OnMapEnd() override;
+  void OnStyledScalar(const Mark& mark, const std::string& tag,
+                      AnchorId anchor, const std::string& value,
+                      const ScalarForm& form) override;
+  void OnSpelledNull(const Mark& mark, AnchorId anchor,
+                     const std::string& spelling) override;
+  void OnAnchorName(AnchorId anchor, const std::string& name) override;
+
+ private:
+  /// Hands on the remarks that start before `mark`; with the null mark,
+  /// all that were scanned.
+  void Flush(const Mark& mark);
+
+  EventHandler& target;
+  Scanner& scanner;
+};
+
+}  // namespace YAML
+
+#endif  // TREELOOM_PARSER_REMARK_WEAVER_H_
