@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emitter/emitter_utils.h"
+#include "treeloom/dump.h"
 #include "treeloom/node/detail/node.h"
 
 namespace YAML {
@@ -21,6 +22,8 @@ using detail::node;
 constexpr std::size_t MaxDepth = 256;
 // A simple key must let readers find its ":" within 1024 characters.
 constexpr std::size_t MaxSimpleKey = 1000;
+// The emitter's own limit for block collections made in code.
+constexpr std::size_t MaxBlockDepth = MaxBlockDumpDepth;
 
 const char* const NullSpellings[] = {"~", "null", "Null", "NULL"};
 
@@ -197,6 +200,10 @@ bool LayoutWriter::IsRepeat(const node& n) const {
 bool LayoutWriter::IsBlock(const node& n) const {
   if (n.type() != NodeType::Sequence && n.type() != NodeType::Map) return false;
   if (n.style() == EmitterStyle::Flow) return false;
+  // A collection made in code goes flow past the depth where the emitter
+  // would, so that deep graphs take text linear in their size.
+  if (n.style() == EmitterStyle::Default && blockDepth >= MaxBlockDepth)
+    return false;
   return !IsEmptyCollection(n);
 }
 
@@ -209,7 +216,9 @@ bool LayoutWriter::IsBlockScalar(const node& n) const {
 
 std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
                                       bool seqUnderKey) const {
-  if (const unsigned layout = child.layout()) {
+  const bool collection =
+      child.type() == NodeType::Sequence || child.type() == NodeType::Map;
+  if (const unsigned layout = collection ? child.layout() : 0) {
     const std::size_t delta = layout - 1;
     if (delta > 0 || seqUnderKey) return col + delta;
   }
@@ -231,7 +240,10 @@ void LayoutWriter::WriteLines(const std::vector<std::string>& lines,
       continue;
     }
     for (const std::string& part : CommentLines(line)) {
-      Pad(col);
+      // Blanks before a "#" indent the comment past the entries.
+      std::size_t extra = 0;
+      while (extra < part.size() && part[extra] == ' ') ++extra;
+      Pad(col + (extra < part.size() && part[extra] == '#' ? extra : 0));
       out.write(AsComment(part));
       Newline();
     }
@@ -396,7 +408,8 @@ void LayoutWriter::WriteInline(const node& n, bool flow, bool key) {
 }
 
 void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
-                                    std::size_t contentCol) {
+                                    std::size_t contentCol,
+                                    const NodeComments* lineComment) {
   const std::string& text = n.scalar();
   const ScalarForm form = n.form();
   const bool folded = form.style == ScalarStyle::Folded;
@@ -420,6 +433,7 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   if (indicator > 0) out.write(std::to_string(indicator));
   if (finalBreaks == 0) out.write("-", 1);
   if (keep) out.write("+", 1);
+  WriteLineComment(lineComment);
   Newline();
 
   const std::string body = text.substr(0, text.size() - finalBreaks);
@@ -538,8 +552,7 @@ void LayoutWriter::WriteValue(const node& value,
   if (IsBlockScalar(value)) {
     const std::size_t contentCol =
         inSeq ? ChildColumn(value, col, false) : col + indentStep;
-    // A comment on the header line is not kept by the reader.
-    WriteBlockScalar(value, col, std::max(contentCol, col + 1));
+    WriteBlockScalar(value, col, std::max(contentCol, col + 1), lineComment);
     return;
   }
   if (value.type() == NodeType::Sequence || value.type() == NodeType::Map)
@@ -551,6 +564,7 @@ void LayoutWriter::WriteValue(const node& value,
 }
 
 void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) {
+  ++blockDepth;
   const std::vector<const node*> entries = Entries(seq);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const node& entry = *entries[i];
@@ -564,9 +578,11 @@ void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) 
     WriteValue(entry, col, true, c);
   }
   if (const NodeComments* c = CommentsOf(seq)) WriteLines(c->end, col);
+  --blockDepth;
 }
 
 void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) {
+  ++blockDepth;
   const auto pairs = Pairs(map);
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const node& key = *pairs[i].first;
@@ -604,6 +620,7 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
     WriteValue(value, col, true, nullptr);
   }
   if (const NodeComments* c = CommentsOf(map)) WriteLines(c->end, col);
+  --blockDepth;
 }
 
 void LayoutWriter::WriteRoot(const node& root) {
@@ -625,7 +642,7 @@ void LayoutWriter::WriteRoot(const node& root) {
   if (c) WriteLines(c->before, 0);
   const bool props = WriteProperties(root, true);
   if (IsBlockScalar(root)) {
-    WriteBlockScalar(root, 0, indentStep);
+    WriteBlockScalar(root, 0, indentStep, c);
   } else {
     const std::size_t before = out.pos();
     if (root.type() == NodeType::Sequence || root.type() == NodeType::Map) {

@@ -59,7 +59,8 @@ class LayoutWriter {
   void WriteFlow(const detail::node& n);
   void WriteScalarText(const detail::node& n, bool flow, bool key);
   void WriteBlockScalar(const detail::node& n, std::size_t parentCol,
-                        std::size_t contentCol);
+                        std::size_t contentCol,
+                        const NodeComments* lineComment);
   /// Tag and anchor, and a blank after them if `blankAfter`; false when
   /// there were none.
   bool WriteProperties(const detail::node& n, bool blankAfter);
@@ -99,6 +100,7 @@ class LayoutWriter {
   // the collections that record none.
   std::size_t indentStep = 2;
   bool flushSeqs = false;
+  std::size_t blockDepth = 0;  // block collections open around the writer
 };
 
 }  // namespace YAML

@@ -62,12 +62,15 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
   // A comment after the end of collections belongs to the innermost one
   // whose entries it is indented as far as; one further left waits for
   // the next entry.
-  const std::string& line = text;
   while (!closed.empty() && closed.back().column > mark.column) closed.pop_back();
-  blankLines.push_back(line);
   if (!closed.empty() && closed.back().column >= 0) {
+    // Indented past the entries: the extra blanks are kept.
+    blankLines.push_back(
+        std::string(static_cast<std::size_t>(mark.column - closed.back().column), ' ') +
+        text);
     AddLines(*closed.back().collection, blankLines, true);
   } else {
+    blankLines.push_back(text);
     closed.clear();
     waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
     blankLines.clear();
@@ -100,7 +103,9 @@ void NodeBuilder::CloseCollection(detail::node& collection) {
   if (collection.style() == EmitterStyle::Flow) {
     if (flowDepth > 0) --flowDepth;
   } else if (keepComments && flowDepth == 0) {
-    closed.push_back({&collection, columns.empty() ? -1 : columns.back()});
+    // Each collection that ends holds those that ended just before it.
+    closed.insert(closed.begin(),
+                  Closed{&collection, columns.empty() ? -1 : columns.back()});
   }
   if (!columns.empty()) {
     columns.pop_back();

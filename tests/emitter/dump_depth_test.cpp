@@ -222,7 +222,13 @@ TEST(DumpDepth, GeneratedGraphsAcrossTheDepthReadBackTheSame) {
     YAML::Node again;
     ASSERT_NO_THROW(again = YAML::Load(text));
     EXPECT_EQ(Replay(again), Replay(graph));
-    EXPECT_EQ(YAML::Dump(again), text);
+    EXPECT_EQ(YAML::Dump(again, YAML::DumpLayout::Normalised), text);
+    // Written as loaded, the text reads back the same and is stable.
+    const std::string kept = YAML::Dump(again);
+    YAML::Node keptAgain;
+    ASSERT_NO_THROW(keptAgain = YAML::Load(kept)) << kept;
+    EXPECT_EQ(Replay(keptAgain), Replay(graph));
+    EXPECT_EQ(YAML::Dump(keptAgain), kept);
   }
 }
 

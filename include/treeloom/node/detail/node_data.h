@@ -220,15 +220,14 @@ class TREELOOM_API node_data {
   bool key_ : 1;
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
-  bool defined_ = false;
-  // The scalar form fits in the padding after the flag: no node pays for
-  // it. The header holds the chomping (0 clip, 1 strip, 2 keep) and four
-  // times the indentation indicator, or a null's spelling, or a block
-  // collection's layout.
+  // How the text was written, in the rest of that word, ahead of the
+  // 8-byte aligned mark: no node pays for it. The style byte holds the
+  // scalar style and, in its top bit, the mark of a loaded graph's root;
+  // the header the chomping (0 clip, 1 strip, 2 keep) and four times the
+  // indentation indicator, or a null's spelling, or a block collection's
+  // layout.
   std::uint8_t scalar_style_ = ScalarStyle::Default;
   std::uint8_t block_header_ = 0;
-  EmitterStyle::value style_ = EmitterStyle::Default;
-  NodeType::value type_ = NodeType::Null;
   Mark mark_ = Mark::NullMark();
   // Nearly every node of a loaded document has one of three tags: none,
   // "?" (a plain scalar or a collection without a tag) or "!" (any other

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+// Loading and dumping keeps the text as its author wrote it: scalar styles
+// and block headers, the indentation of block collections (sequences flush
+// with their key or indented), anchor names, comments and blank lines. And
+// an edit keeps what stands around the change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/event_log.h"
+#include "support/yaml_suite.h"
+#include "treeloom/dump.h"
+#include "treeloom/emitter.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/node/node_events.h"
+#include "treeloom/parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Replay(const YAML::Node& node) {
+  treeloom_test::EventLog log;
+  YAML::NodeEvents events(node);
+  events.Emit(log);
+  return log.Text();
+}
+
+// The dump is `expected`; it reads back as the same graph as the input,
+// and dumps the same again.
+void ExpectDump(const std::string& input, const std::string& expected) {
+  const YAML::Node loaded = YAML::Load(input);
+  const std::string text = YAML::Dump(loaded);
+  EXPECT_EQ(text, expected);
+  const YAML::Node again = YAML::Load(text);
+  EXPECT_EQ(Replay(again), Replay(loaded)) << text;
+  EXPECT_EQ(YAML::Dump(again), text);
+}
+
+struct Case {
+  const char* name;
+  const char* text;
+};
+
+TEST(KeptLayout, ScalarStylesComeBackAsWritten) {
+  const Case cases[] = {
+      {"plain", "a: text with spaces\n"},
+      {"single quotes", "a: 'single'\nb: 'it''s'\n"},
+      {"double quotes", "a: \"double\"\nb: \"tab\\there\"\n"},
+      {"quoted texts that plain would read otherwise",
+       "zip: \"01234\"\non: 'yes'\nv: \"1.10\"\nn: 'null'\n"},
+      {"literal, clip", "a: |\n  one\n  two\n"},
+      {"literal, strip", "a: |-\n  one\nb: 1\n"},
+      {"literal, keep", "a: |+\n  one\n\nb: 1\n"},
+      {"literal with an indentation indicator", "a: |2\n    lead\n  next\n"},
+      {"folded", "a: >\n  one line\n"},
+      {"folded paragraphs", "a: >-\n  first\n\n  second\n"},
+      {"folded with a more indented line", "a: >\n  text\n    code\n  more\n"},
+      {"null spellings", "- ~\n- null\n- Null\n- NULL\n-\n"},
+      {"empty values", "a:\nb:\n"},
+      {"explicit non-specific tag", "a: ! 12\n"},
+      {"short tags", "a: !!str 5\nb: !local x\n"},
+      {"block scalar in a sequence", "- |\n  text\n- >-\n  folded\n"},
+      {"flow collections", "a: [1, 'two', {k: \"v\"}]\nb: {}\nc: []\n"},
+      {"anchors keep their names", "base: &base\n  k: v\nuse: *base\n"},
+      {"merge keys", "a: &d {x: 1}\nb:\n  <<: *d\n  y: 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+}
+
+TEST(KeptLayout, StylesThatCannotCarryTheTextFallBack) {
+  YAML::Node node = YAML::Load("a: 'x'\nb: |\n  x\nc: plain\n");
+  // A new value has no recorded style.
+  node["a"] = "line\nbreak";
+  EXPECT_EQ(node["a"].Form().style, YAML::ScalarStyle::Default);
+  // Styles set in code are used where they can carry the text.
+  node["b"].SetForm({YAML::ScalarStyle::SingleQuoted});
+  node["c"].SetForm({YAML::ScalarStyle::Literal});
+  EXPECT_EQ(YAML::Dump(node), "a: \"line\\nbreak\"\nb: \"x\\n\"\nc: |-\n  plain\n");
+
+  YAML::Node blocks = YAML::Load("- |\n  x\n- >\n  y\n");
+  blocks[0] = "\x01 control";  // no block can hold it
+  blocks[1].SetForm({YAML::ScalarStyle::Folded, '+', 0});
+  EXPECT_EQ(YAML::Dump(blocks), "- \"\\x01 control\"\n- >+\n  y\n");
+}
+
+TEST(KeptLayout, FormsAreReadAsLoaded) {
+  const YAML::Node node =
+      YAML::Load("a: plain\nb: 'q'\nc: \"d\"\nd: |2-\n   x\ne: >+\n  y\n\nf: ~\ng:\n");
+  EXPECT_EQ(node["a"].Form().style, YAML::ScalarStyle::Plain);
+  EXPECT_EQ(node["b"].Form().style, YAML::ScalarStyle::SingleQuoted);
+  EXPECT_EQ(node["c"].Form().style, YAML::ScalarStyle::DoubleQuoted);
+  EXPECT_EQ(node["d"].Form(),
+            (YAML::ScalarForm{YAML::ScalarStyle::Literal, '-', 2}));
+  EXPECT_EQ(node["e"].Form(),
+            (YAML::ScalarForm{YAML::ScalarStyle::Folded, '+', 0}));
+  EXPECT_EQ(node["f"].Form().style, YAML::ScalarStyle::Plain);
+  EXPECT_EQ(node["g"].Form().style, YAML::ScalarStyle::Default);
+  EXPECT_EQ(YAML::Node("x").Form().style, YAML::ScalarStyle::Default);
+}
+
+TEST(KeptLayout, CollectionsKeepTheirIndentation) {
+  const Case cases[] = {
+      {"indented sequence under a key", "a:\n  - x\n  - y\n"},
+      {"flush sequence under a key", "a:\n- x\n- y\n"},
+      {"both in one file", "a:\n- x\nb:\n    - y\n"},
+      {"four-space maps", "a:\n    b:\n        c: 1\n"},
+      {"mixed widths", "a:\n  b: 1\nc:\n   d: 2\n"},
+      {"maps in sequences", "- name: a\n  value: 1\n-   name: b\n    value: 2\n"},
+      {"sequences in sequences", "- - a\n  - b\n- - c\n"},
+      {"long keys", "? - a\n  - b\n: value\n? |\n  block key\n: v\n"},
+      {"properties on block collections",
+       "a: !!map &m\n  k: v\nb: !!seq\n- x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+}
+
+TEST(KeptLayout, CommentsAndBlankLinesStayInPlace) {
+  const Case cases[] = {
+      {"document head", "# head\n# more\n\na: 1\n"},
+      {"before a key", "a: 1\n# about b\nb: 2\n"},
+      {"after a value", "a: 1  # one\nb: 2 # two\n"},
+      {"aligned line comments", "a: 1      # one\nlonger: 2 # two\n"},
+      {"after a key with a block value", "a:  # the map\n  b: 1\n"},
+      {"after a block scalar header", "a: |  # text\n  x\n"},
+      {"on an empty value", "a: # nothing\nb:\n"},
+      {"at the end of a nested map", "a:\n  b: 1\n  # end of a\nc: 2\n"},
+      {"at the end of the document", "a: 1\n# the end\n"},
+      {"before and after sequence entries",
+       "- x  # first\n# second\n- y\n  # end of list\n"},
+      {"in a flush sequence", "a:\n# first\n- x\n- y  # last\n"},
+      {"before a compact map in a sequence",
+       "- name: a\n# about b\n- name: b\n  # about value\n  value: 1\n"},
+      {"blank lines between entries", "a: 1\n\nb: 2\n\n\nc: 3\n"},
+      {"blank line after a nested map", "a:\n  b: 1\n\nc: 2\n"},
+      {"blank line after a block scalar", "a: |\n  x\n\nb: 1\n"},
+      {"blank line at the end", "a: 1\n\n"},
+      {"scalar document with comments", "# head\ntext  # line\n# tail\n"},
+      {"comment without a blank after #", "#tight\na: 1 #tight too\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+}
+
+TEST(KeptLayout, CommentsAreReadAndSetThroughNodes) {
+  YAML::Node node = YAML::Load("# head\n\n# about a\na: 1  # one\nb:\n  c: 2\n  # end\n");
+  YAML::NodeComments root = node.Comments();
+  EXPECT_EQ(root.before, (std::vector<std::string>{"# head", "", "# about a"}));
+  // A map entry's comments are its key's.
+  YAML::Node keyA, keyB;
+  for (const auto& pair : node) {
+    if (pair.first.Scalar() == "a") keyA = pair.first;
+    if (pair.first.Scalar() == "b") keyB = pair.first;
+  }
+  EXPECT_EQ(keyA.Comments().line, "# one");
+  EXPECT_EQ(keyA.Comments().lineColumn, 6u);
+  EXPECT_EQ(node["b"].Comments().end, (std::vector<std::string>{"# end"}));
+
+  YAML::NodeComments set;
+  set.before = {"plain words", "", "# kept as is"};
+  set.line = "why";
+  keyB.SetComments(set);
+  EXPECT_EQ(keyB.Comments(), set);
+  EXPECT_EQ(YAML::Dump(node),
+            "# head\n\n# about a\na: 1  # one\n# plain words\n\n# kept as is\n"
+            "b: # why\n  c: 2\n  # end\n");
+}
+
+TEST(KeptLayout, CommentTextNeverLeavesItsComment) {
+  YAML::Node node = YAML::Load("a: 1\n");
+  YAML::NodeComments c;
+  c.before = {"note\rinjected: yes", "x\xC2\x85y: 1"};
+  c.line = "tail\nz: 2";
+  node.SetComments(c);
+  const std::string text = YAML::Dump(node);
+  EXPECT_EQ(text,
+            "# note\n# injected: yes\n# x\n# y: 1\na: 1\n");
+  const YAML::Node again = YAML::Load(text);
+  EXPECT_EQ(again.size(), 1u);
+  EXPECT_FALSE(again["injected"]);
+
+  YAML::Node keyed = YAML::Load("a: 1\n");
+  YAML::Node key;
+  for (const auto& pair : keyed) key = pair.first;
+  YAML::NodeComments line;
+  line.line = "tail\nz: 2";
+  key.SetComments(line);
+  const std::string keyedText = YAML::Dump(keyed);
+  EXPECT_EQ(keyedText, "a: 1 # tail\n# z: 2\n");
+  EXPECT_EQ(YAML::Load(keyedText).size(), 1u);
+}
+
+TEST(KeptLayout, EditsKeepTheCommentsAroundThem) {
+  const std::string text =
+      "# settings\n"
+      "name: demo  # shown in the title\n"
+      "\n"
+      "# network\n"
+      "port: 8080\n"
+      "hosts:\n"
+      "- alpha  # primary\n"
+      "- beta\n"
+      "limits:\n"
+      "    cpu: 2  # cores\n"
+      "    # memory in MiB\n"
+      "    memory: 512\n";
+  YAML::Node node = YAML::Load(text);
+  node["port"] = 9090;                  // a value changed
+  node["hosts"].push_back("gamma");     // an entry added to a flush list
+  node["limits"]["disk"] = "10Gi";      // a key added to a 4-space map
+  node["limits"].remove("cpu");         // an entry removed
+  node["extra"]["nested"] = true;       // a new map takes the document's step
+  node["list"].push_back(1);            // and a new list its sequence layout
+  const std::string edited = YAML::Dump(node);
+  EXPECT_EQ(edited,
+            "# settings\n"
+            "name: demo  # shown in the title\n"
+            "\n"
+            "# network\n"
+            "port: 9090\n"
+            "hosts:\n"
+            "- alpha  # primary\n"
+            "- beta\n"
+            "- gamma\n"
+            "limits:\n"
+            "    # memory in MiB\n"
+            "    memory: 512\n"
+            "    disk: 10Gi\n"
+            "extra:\n"
+            "    nested: true\n"
+            "list:\n"
+            "- 1\n");
+  EXPECT_EQ(YAML::Dump(YAML::Load(edited)), edited);
+}
+
+TEST(KeptLayout, NormalisedLayoutAndGraphsBuiltInCode) {
+  const YAML::Node loaded = YAML::Load("# c\na:   'x'\nb:\n- 1\n");
+  EXPECT_EQ(YAML::Dump(loaded, YAML::DumpLayout::Normalised),
+            "a: x\nb:\n  - 1");
+  YAML::Emitter out;
+  out << loaded;
+  EXPECT_EQ(std::string(out.c_str()), "a: x\nb:\n  - 1");
+
+  YAML::Node built;
+  built["k"] = "v";
+  built["list"].push_back("two words");
+  EXPECT_EQ(YAML::Dump(built), "k: v\nlist:\n  - two words");
+  EXPECT_EQ(YAML::Dump(built), YAML::Dump(built, YAML::DumpLayout::Normalised));
+}
+
+TEST(KeptLayout, ClonesKeepTheLayout) {
+  const std::string text = "# c\na: |\n  x\nb:\n- 'y'  # z\n";
+  const YAML::Node copy = YAML::Clone(YAML::Load(text));
+  EXPECT_EQ(YAML::Dump(copy), text);
+}
+
+// Handlers that override none of the new calls receive what they always
+// did; one that asks for comments gets them in the order of the text.
+class RemarkLog : public treeloom_test::EventLog {
+ public:
+  bool WantsComments() const override { return true; }
+  void OnComment(const YAML::Mark& mark, const std::string& text,
+                 bool ownLine) override {
+    lines.push_back((ownLine ? "#own " : "#end ") + std::to_string(mark.line) +
+                    " " + text);
+  }
+  void OnBlankLine(const YAML::Mark& mark) override {
+    lines.push_back("#blank " + std::to_string(mark.line));
+  }
+};
+
+TEST(KeptLayout, EventsCarryCommentsToHandlersThatAsk) {
+  const std::string text = "# head\na: 1  # one\n\n- x\n";
+  const std::string doc = "# head\na: 1  # one\n\nb: [x]\n# tail\n";
+  {
+    treeloom_test::EventLog plain;
+    YAML::Parser parser;
+    std::istringstream in(doc);
+    parser.Load(in);
+    while (parser.HandleNextDocument(plain)) {
+    }
+    EXPECT_EQ(plain.Text(),
+              "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n+SEQ\n=VAL :x\n-SEQ\n"
+              "-MAP\n-DOC\n");
+  }
+  RemarkLog log;
+  std::istringstream in(doc);
+  YAML::Parser parser(in);
+  while (parser.HandleNextDocument(log)) {
+  }
+  EXPECT_EQ(log.Text(),
+            "+DOC\n#own 0 # head\n+MAP\n=VAL :a\n=VAL :1\n#end 1 # one\n"
+            "#blank 2\n=VAL :b\n+SEQ\n=VAL :x\n-SEQ\n-MAP\n#own 4 # tail\n"
+            "-DOC\n");
+  (void)text;
+}
+
+// Files in the shapes configurations take: each comes back byte for byte.
+TEST(KeptLayout, FixtureFilesComeBackByteForByte) {
+  const fs::path dir = fs::path(TREELOOM_TEST_SOURCE_DIR) / "emitter" /
+                       "layout_fixtures";
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = treeloom_test::ReadFile(entry.path());
+    ExpectDump(text, text);
+    ++files;
+  }
+  EXPECT_GE(files, 4u);
+}
+
+}  // namespace
