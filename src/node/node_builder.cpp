@@ -62,13 +62,14 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
   // A comment after the end of collections belongs to the innermost one
   // whose entries it is indented as far as; one further left waits for
   // the next entry.
-  while (!closed.empty() && closed.back().column > mark.column) closed.pop_back();
-  if (!closed.empty() && closed.back().column >= 0) {
+  while (!closed.empty() && closed.front().column > mark.column)
+    closed.pop_front();
+  if (!closed.empty() && closed.front().column >= 0) {
     // Indented past the entries: the extra blanks are kept.
     blankLines.push_back(
-        std::string(static_cast<std::size_t>(mark.column - closed.back().column), ' ') +
+        std::string(static_cast<std::size_t>(mark.column - closed.front().column), ' ') +
         text);
-    AddLines(*closed.back().collection, blankLines, true);
+    AddLines(*closed.front().collection, blankLines, true);
   } else {
     blankLines.push_back(text);
     closed.clear();
@@ -102,10 +103,10 @@ void NodeBuilder::CloseCollection(detail::node& collection) {
     collection.set_layout(static_cast<unsigned>(columns[n - 1] - columns[n - 2]) + 1);
   if (collection.style() == EmitterStyle::Flow) {
     if (flowDepth > 0) --flowDepth;
-  } else if (keepComments && flowDepth == 0) {
-    // Each collection that ends holds those that ended just before it.
-    closed.insert(closed.begin(),
-                  Closed{&collection, columns.empty() ? -1 : columns.back()});
+  } else if (keepComments && parsed && flowDepth == 0) {
+    // Each collection that ends holds those that ended just before it:
+    // the innermost stays in front.
+    closed.push_back({&collection, columns.empty() ? -1 : columns.back()});
   }
   if (!columns.empty()) {
     columns.pop_back();

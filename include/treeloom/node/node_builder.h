@@ -4,6 +4,7 @@
 #define TREELOOM_NODE_NODE_BUILDER_H_
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -105,11 +106,11 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::string anchorName;
   // Remarks: the lines waiting for the next entry, the blank lines not yet
   // placed, the collections that ended since the last node (innermost
-  // last), the node that owns the current line, and the flow collections
+  // first), the node that owns the current line, and the flow collections
   // open, inside which remarks are dropped.
   std::vector<std::string> waitingLines;
   std::vector<std::string> blankLines;
-  std::vector<Closed> closed;
+  std::deque<Closed> closed;
   detail::node* lineOwner = nullptr;
   Mark::value_type lineOwnerLine = -1;
   // Per open collection: the column of its entries (negative when not
