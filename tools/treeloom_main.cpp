@@ -5,7 +5,7 @@
 //                            checks every document of each file
 //   treeloom json [--pretty] [FILE]
 //                            writes each document as JSON
-//   treeloom dump [--indent N] [--flow|--block] [FILE]
+//   treeloom dump [--indent N] [--flow|--block] [--reformat] [FILE]
 //                            loads every document and writes it back
 //   treeloom events [FILE]   parse events, one per line
 //   treeloom tokens [FILE]   the scanner's tokens, one per line
@@ -48,7 +48,7 @@ constexpr char Usage[] =
     "                      well-formed YAML (--strict: portable YAML)\n"
     "  json [FILE]         write each document as JSON (--pretty: indented)\n"
     "  dump [FILE]         load every document and write it back as YAML\n"
-    "                      (--indent N, --flow, --block)\n"
+    "                      (--indent N, --flow, --block, --reformat)\n"
     "  events [FILE]       print the parse events, one per line\n"
     "  tokens [FILE]       print the scanner's tokens, one per line\n"
     "\n"
@@ -102,7 +102,7 @@ const Command Commands[] = {
      "\"null\"). Aliases are expanded; a document whose aliases expand to\n"
      "more than 64 MiB, or an alias inside the collection it names, is an\n"
      "error.\n"},
-    {"dump", "treeloom dump [--indent N] [--flow|--block] [FILE]",
+    {"dump", "treeloom dump [--indent N] [--flow|--block] [--reformat] [FILE]",
      "Loads every document of FILE and writes it back as YAML, \"---\"\n"
      "between documents.\n"
      "\n"
@@ -110,9 +110,15 @@ const Command Commands[] = {
      "  --flow         write every collection in flow style\n"
      "  --block        write every collection in block style, down to 32\n"
      "                 levels deep (deeper ones stay flow)\n"
+     "  --reformat     write in the writer's own layout, without the\n"
+     "                 recorded styles, indentation and comments\n"
      "  -h, --help     show this help\n"
      "\n"
-     "By default each collection keeps the style it was read in.\n"},
+     "By default each document is written as it was read: scalars in their\n"
+     "styles, collections indented as they were, anchors under their names,\n"
+     "comments and blank lines in place. Any option writes it in the\n"
+     "writer's own layout, where each collection keeps the style it was read\n"
+     "in unless --flow or --block says otherwise.\n"},
     {"events", "treeloom events [FILE]",
      "Prints the parse events of FILE, one per line, in the notation of the\n"
      "YAML test suite: +STR, +DOC, +MAP, =VAL :text, =ALI *1, -MAP, ...\n"
@@ -132,6 +138,8 @@ const Command Commands[] = {
 struct Options {
   unsigned indent = 2;
   YAML::EMITTER_MANIP style = YAML::Auto;
+  // A setting given for the layout, which then replaces the recorded one.
+  bool reformat = false;
   bool pretty = false;
   bool strict = false;
 };
@@ -240,6 +248,13 @@ void RunJson(std::istream& in, const Options& options) {
 
 void RunDump(std::istream& in, const Options& options) {
   std::vector<YAML::Node> documents = YAML::LoadAll(in);
+  if (!options.reformat) {
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      if (i > 0) std::cout << "---\n";
+      std::cout << YAML::Dump(documents[i]);
+    }
+    return;
+  }
   YAML::Emitter out(std::cout);
   out.SetIndent(options.indent);
   for (std::size_t i = 0; i < documents.size(); ++i) {
@@ -332,8 +347,12 @@ static int Main(int argc, char** argv) {
       options.pretty = true;
     } else if (name == "dump" && arg == "--flow") {
       options.style = YAML::Flow;
+      options.reformat = true;
     } else if (name == "dump" && arg == "--block") {
       options.style = YAML::Block;
+      options.reformat = true;
+    } else if (name == "dump" && arg == "--reformat") {
+      options.reformat = true;
     } else if (name == "dump" && arg == "--indent") {
       if (i + 1 == args.size())
         return UsageError("--indent needs a value", command);
@@ -342,6 +361,7 @@ static int Main(int argc, char** argv) {
         return UsageError("--indent takes 2 to 9, not '" + value + "'",
                           command);
       options.indent = static_cast<unsigned>(value[0] - '0');
+      options.reformat = true;
     } else {
       return UsageError("unknown option '" + arg + "' for " + name, command);
     }

@@ -94,7 +94,15 @@ case $group in
   dump)
     label="dump writes documents back, separated by ---"
     run $'a: 1\nb: [x, &r y, *r]\n--- z\n' dump
-    expect 0 'a: 1\nb: [x, &1 y, *1]\n---\nz\n' ''
+    expect 0 'a: 1\nb: [x, &r y, *r]\n---\nz\n' ''
+
+    label="dump keeps comments, styles and indentation"
+    run $'# head\na: \'q\'  # note\nb:\n- |\n  text\n' dump
+    expect 0 "# head\na: 'q'  # note\nb:\n- |\n  text\n" ''
+
+    label="dump --reformat writes the writer's own layout"
+    run $'# head\na: 1\nb: [x, &r y, *r]\nc:\n- \'q\'\n--- z\n' dump --reformat
+    expect 0 'a: 1\nb: [x, &1 y, *1]\nc:\n  - q\n---\nz\n' ''
 
     label="dump in flow style"
     run $'a: 1\nb:\n  - x\n' dump --flow
@@ -438,7 +446,7 @@ case $group in
     done
 
     label="COMMAND --help describes the command and each of its options"
-    for usage in "check" "json --pretty" "dump --indent --flow --block" \
+    for usage in "check" "json --pretty" "dump --indent --flow --block --reformat" \
                 "events" "tokens"; do
       read -r command options <<<"$usage"
       run 'x' "$command" --help
