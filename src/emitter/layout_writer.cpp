@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emitter/emitter_utils.h"
+#include "emitter/tag_forms.h"
 #include "treeloom/dump.h"
 #include "treeloom/node/detail/node.h"
 
@@ -118,22 +119,24 @@ bool BlockCanCarry(const std::string& text) {
          StringFormat::Literal;
 }
 
-// The text of a tag as a reader takes it back: "!!" for the core tags,
-// the tag itself for a local one, else the verbatim form; empty when none
-// of them can carry it.
+// The text of a tag in its shortest form that reads back as the same tag;
+// empty when no form can carry it.
 std::string TagText(const std::string& tag) {
-  static const std::string Core = "tag:yaml.org,2002:";
-  ostream_wrapper probe;
-  if (tag.size() > Core.size() && tag.compare(0, Core.size(), Core) == 0 &&
-      Utils::WriteTagWithPrefix(probe, "", tag.substr(Core.size())))
-    return probe.release();
-  if (tag.size() > 1 && tag[0] == '!' && tag.find('!', 1) == std::string::npos) {
-    ostream_wrapper local;
-    if (Utils::WriteTag(local, tag.substr(1), false)) return local.release();
+  const _Tag form = Utils::ShortestTagForm(tag);
+  ostream_wrapper text;
+  bool ok = false;
+  switch (form.kind) {
+    case TagForm::Verbatim:
+      ok = Utils::WriteTag(text, form.content, true);
+      break;
+    case TagForm::Local:
+      ok = Utils::WriteTag(text, form.content, false);
+      break;
+    case TagForm::Prefixed:
+      ok = Utils::WriteTagWithPrefix(text, form.prefix, form.content);
+      break;
   }
-  ostream_wrapper verbatim;
-  if (Utils::WriteTag(verbatim, tag, true)) return verbatim.release();
-  return std::string();
+  return ok ? text.release() : std::string();
 }
 
 }  // namespace

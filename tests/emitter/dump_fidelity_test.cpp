@@ -36,11 +36,17 @@ void CheckDumps(const DumpCase* begin, const DumpCase* end) {
   for (const DumpCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->name);
     const YAML::Node original = YAML::Load(c->input);
-    const std::string text = YAML::Dump(original);
+    const std::string text =
+        YAML::Dump(original, YAML::DumpLayout::Normalised);
     EXPECT_EQ(text, c->dumped);
     const YAML::Node again = YAML::Load(text);
     EXPECT_EQ(TypedReplay(again), TypedReplay(original));
-    EXPECT_EQ(YAML::Dump(again), text);
+    EXPECT_EQ(YAML::Dump(again, YAML::DumpLayout::Normalised), text);
+    // In the layout it was loaded in, the text keeps its types as well.
+    const std::string kept = YAML::Dump(original);
+    const YAML::Node keptAgain = YAML::Load(kept);
+    EXPECT_EQ(TypedReplay(keptAgain), TypedReplay(original)) << kept;
+    EXPECT_EQ(YAML::Dump(keptAgain), kept);
   }
 }
 
@@ -169,7 +175,9 @@ TEST(DumpFidelity, TagsNoFormCanCarryArePercentEncoded) {
     EXPECT_EQ(text, c.dumped);
     const YAML::Node again = YAML::Load(text);
     EXPECT_EQ(again.Tag(), c.readBack);
-    EXPECT_EQ(YAML::Dump(again), text);
+    EXPECT_EQ(YAML::Dump(again, YAML::DumpLayout::Normalised), text);
+    // Loaded, it is written as read, with the final line break.
+    EXPECT_EQ(YAML::Dump(again), text + "\n");
   }
 }
 
