@@ -4,6 +4,9 @@
 #ifndef TREELOOM_SCALAR_STYLE_H_
 #define TREELOOM_SCALAR_STYLE_H_
 
+#include <cstddef>
+#include <vector>
+
 namespace YAML {
 
 #if defined(__clang__)
@@ -34,6 +37,11 @@ struct ScalarForm {
   char chomping = 0;
   /// The explicit indentation indicator, 1 to 9, or 0 for none.
   unsigned char indentation = 0;
+  /// Of a folded scalar read by a parser for a handler that wants
+  /// comments: the offsets in its text of the spaces that were line
+  /// breaks, valid during the call; null otherwise. Not stored in nodes
+  /// with the form (a node keeps them with its comments), nor compared.
+  const std::vector<std::size_t>* folds = nullptr;
 };
 
 inline bool operator==(const ScalarForm& a, const ScalarForm& b) {

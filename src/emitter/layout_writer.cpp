@@ -451,12 +451,37 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   auto spaced = [](const std::string& l) {
     return !l.empty() && (l[0] == ' ' || l[0] == '\t');
   };
+  // Where the author broke a folded scalar's lines, by offset in the text.
+  const detail::node_notes* notes = folded ? n.notes() : nullptr;
+  const std::vector<std::size_t>* folds =
+      notes && !notes->folds.empty() ? &notes->folds : nullptr;
+  std::size_t fold = 0;
+  std::size_t lineStart = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (!line.empty()) {
       Pad(contentCol);
-      out.write(line);
+      std::size_t from = 0;
+      // A space between two characters that are not blanks, on a line
+      // that is not more indented, can be a line break again.
+      if (folds && !spaced(line)) {
+        while (fold < folds->size() && (*folds)[fold] < lineStart) ++fold;
+        for (; fold < folds->size() && (*folds)[fold] < lineStart + line.size();
+             ++fold) {
+          const std::size_t at = (*folds)[fold] - lineStart;
+          if (at == 0 || at + 1 >= line.size() || line[at] != ' ' ||
+              line[at - 1] == ' ' || line[at - 1] == '\t' ||
+              line[at + 1] == ' ' || line[at + 1] == '\t')
+            continue;
+          out.write(line.data() + from, at - from);
+          Newline();
+          Pad(contentCol);
+          from = at + 1;
+        }
+      }
+      out.write(line.data() + from, line.size() - from);
     }
+    lineStart += line.size() + 1;
     Newline();
     if (!folded || i + 1 == lines.size() || line.empty()) continue;
     // Folding turns a single break between two lines of text into a

@@ -163,6 +163,9 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
   node.set_form(form);
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
+  if (form.folds && !form.folds->empty()) {
+    if (detail::node_notes* notes = node.edit_notes()) notes->folds = *form.folds;
+  }
   Pop();
 }
 

@@ -3,6 +3,7 @@
 #include "parser/single_doc_parser.h"
 
 #include <string>
+#include <vector>
 
 #include "treeloom/exceptions.h"
 #include "treeloom/null.h"
@@ -199,6 +200,12 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       if (token.form & ScalarTokenData::KeepChomping) form.chomping = '+';
       form.indentation = static_cast<unsigned char>(
           token.form / ScalarTokenData::IndentUnit);
+      std::vector<std::size_t> folds;
+      if (form.style == ScalarStyle::Folded && !token.params.empty()) {
+        for (const std::string& offset : token.params)
+          folds.push_back(static_cast<std::size_t>(std::stoull(offset)));
+        form.folds = &folds;
+      }
       handler.OnStyledScalar(mark, tag, anchor, token.value, form);
       scanner.pop();
       return;

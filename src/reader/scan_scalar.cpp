@@ -386,9 +386,10 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
           // Line breaks between lines of text fold; those at the end of the
           // scalar do not, so that chomping sees every one of them.
           if (!emptyLine && !nextEmpty && !moreIndented && !nextMoreIndented &&
-              !endsHere)
+              !endsHere) {
+            if (params.folds) params.folds->push_back(result.size());
             result += ' ';
-          else if (nextEmpty)
+          } else if (nextEmpty)
             ++pendingBreaks;
           else
             result += '\n';

@@ -65,6 +65,9 @@ struct ScanScalarParams {
   /// Output: the last line that held content, or -1; the lines after it
   /// that the scalar took in were empty.
   Mark::value_type lastContentLine = -1;
+  /// Output, when not null: the offsets in the result of the spaces that
+  /// a folded block scalar made of line breaks.
+  std::vector<std::size_t>* folds = nullptr;
   /// Optional run-stop table matching endPattern and escapeChar; lets the
   /// scanner copy runs of ordinary content at once. Must be exact if given.
   const ScalarRunStops* runStops = nullptr;

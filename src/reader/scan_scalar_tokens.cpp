@@ -211,6 +211,10 @@ void Scanner::ScanBlockScalar() {
   params.onTabIndent = Fail;
   params.breakAtEnd = true;
 
+  // Where the author broke the lines of a folded scalar is kept with the
+  // comments, for a writer to break them there again.
+  std::vector<std::size_t> folds;
+  if (keepRemarks && params.foldMode == BlockFold) params.folds = &folds;
   std::string scalar = ScanScalar(input, params);
   if (keepRemarks && params.chompMode != ChompKeep)
     KeepEmptyLinesAfter(params.lastContentLine);
@@ -223,6 +227,7 @@ void Scanner::ScanBlockScalar() {
   Token& token =
       tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
   token.form = header;
+  for (std::size_t offset : folds) token.params.push_back(std::to_string(offset));
 }
 
 }  // namespace YAML

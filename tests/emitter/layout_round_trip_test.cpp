@@ -59,6 +59,8 @@ TEST(KeptLayout, ScalarStylesComeBackAsWritten) {
       {"literal with an indentation indicator", "a: |2\n    lead\n  next\n"},
       {"folded", "a: >\n  one line\n"},
       {"folded paragraphs", "a: >-\n  first\n\n  second\n"},
+      {"folded lines broken where the author broke them",
+       "a: >\n  a long text\n  wrapped by hand\n\n  and a paragraph\n  more\n"},
       {"folded with a more indented line", "a: >\n  text\n    code\n  more\n"},
       {"null spellings", "- ~\n- null\n- Null\n- NULL\n-\n"},
       {"empty values", "a:\nb:\n"},

@@ -84,8 +84,12 @@ class node_block;
 struct node_notes {
   NodeComments comments;
   std::string anchor;
+  /// Of a folded scalar, where its text's lines were broken.
+  std::vector<std::size_t> folds;
 
-  bool empty() const { return comments.empty() && anchor.empty(); }
+  bool empty() const {
+    return comments.empty() && anchor.empty() && folds.empty();
+  }
 };
 
 class TREELOOM_API node {
