@@ -89,9 +89,9 @@ void NodeBuilder::SettleRemarks(detail::node& node, bool entry) {
     waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
     blankLines.clear();
   }
-  closed.clear();
+  if (!closed.empty()) closed.clear();
   if (!entry) return;
-  AddLines(node, waitingLines, false);
+  if (!waitingLines.empty()) AddLines(node, waitingLines, false);
   lineOwner = &node;
   lineOwnerLine = node.mark().line;
 }
@@ -245,8 +245,13 @@ void NodeBuilder::Push(detail::node& node) {
       AddLines(node, waitingLines, false);
       lineOwner = &node;
       lineOwnerLine = node.mark().line;
-    } else {
+    } else if (!blankLines.empty() || !closed.empty() ||
+               !waitingLines.empty()) {
       SettleRemarks(node, entry && !repeat);
+    } else if (entry && !repeat) {
+      // The common case: nothing waits.
+      lineOwner = &node;
+      lineOwnerLine = node.mark().line;
     }
   }
   // A block collection's entries start at its first entry's column.

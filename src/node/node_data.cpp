@@ -272,14 +272,6 @@ void node_data::set_type(NodeType::value type) {
   }
 }
 
-void node_data::set_form(const ScalarForm& form) {
-  scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0x80u) |
-                                            (form.style & 0x7Fu));
-  const unsigned chomp =
-      form.chomping == '-' ? 1u : form.chomping == '+' ? 2u : 0u;
-  block_header_ = static_cast<std::uint8_t>(chomp | (form.indentation & 15u) << 2);
-}
-
 ScalarForm node_data::form() const {
   ScalarForm form;
   form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x7Fu);

@@ -5,7 +5,7 @@
 
 namespace YAML {
 
-void RemarkWeaver::Flush(const Mark& mark) {
+void RemarkWeaver::FlushSome(const Mark& mark) {
   auto& remarks = scanner.remarks();
   while (!remarks.empty() &&
          (mark.IsNull() || remarks.front().mark.pos < mark.pos)) {

@@ -7,11 +7,10 @@
 
 #include <string>
 
+#include "reader/scanner.h"
 #include "treeloom/event_handler.h"
 
 namespace YAML {
-
-class Scanner;
 
 class RemarkWeaver : public EventHandler {
  public:
@@ -41,7 +40,10 @@ class RemarkWeaver : public EventHandler {
  private:
   /// Hands on the remarks that start before `mark`; with the null mark,
   /// all that were scanned.
-  void Flush(const Mark& mark);
+  void Flush(const Mark& mark) {
+    if (!scanner.remarks().empty()) FlushSome(mark);
+  }
+  void FlushSome(const Mark& mark);
 
   EventHandler& target;
   Scanner& scanner;

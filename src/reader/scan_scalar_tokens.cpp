@@ -83,7 +83,9 @@ void Scanner::ScanPlainScalar() {
     throw;
   }
 
-  if (keepRemarks && (params.endedAtLineStart || !input))
+  // Empty lines taken in after the text, when there are any.
+  if (keepRemarks && (params.endedAtLineStart || !input) &&
+      params.lastContentLine + 1 < input.line())
     KeepEmptyLinesAfter(params.lastContentLine);
 
   // A new key may begin only where the scalar ended at the start of a less

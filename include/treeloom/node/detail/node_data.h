@@ -115,7 +115,14 @@ class TREELOOM_API node_data {
   bool is_key() const { return key_; }
   /// How the scalar is to be written; kept apart from the text, which
   /// set_scalar and set_null leave it to.
-  void set_form(const ScalarForm& form);
+  void set_form(const ScalarForm& form) {
+    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0x80u) |
+                                              (form.style & 0x7Fu));
+    const unsigned chomp =
+        form.chomping == '-' ? 1u : form.chomping == '+' ? 2u : 0u;
+    block_header_ =
+        static_cast<std::uint8_t>(chomp | (form.indentation & 15u) << 2);
+  }
   /// For a null written as text, which of "~", "null", "Null", "NULL"
   /// (0 to 3) it was.
   void set_null_spelling(unsigned spelling) {
