@@ -43,7 +43,7 @@ TREELOOM_NAMED_EXP(AnchorTerminator,
 TREELOOM_NAMED_EXP(UriChar,
                    WordChar() || RegEx("#;/?:@&=+$,_.!~*'()[]", OP_OR) ||
                        (RegEx('%') + HexDigit() + HexDigit()))
-TREELOOM_NAMED_EXP(TagChar, WordChar() || RegEx("#;/?:@&=+$_.~*'", OP_OR) ||
+TREELOOM_NAMED_EXP(TagChar, WordChar() || RegEx("#;/?:@&=+$_.~*'()", OP_OR) ||
                                 (RegEx('%') + HexDigit() + HexDigit()))
 TREELOOM_NAMED_EXP(DocumentStartMarker,
                    RegEx("---", OP_SEQUENCE) + (WhiteSpaceOrBreak() || RegEx()))

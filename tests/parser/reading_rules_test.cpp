@@ -190,6 +190,16 @@ TEST(ReadingRules, TagSuffixEscapesAreDecoded) {
   });
 }
 
+TEST(ReadingRules, TagsMayHoldParentheses) {
+  ExpectReads({
+      {"local tag", "!a(b) x", {"+DOC", "=VAL <!a(b)> \"x", "-DOC"}},
+      {"named handle", "%TAG !e! tag:e,2000:\n--- !e!f(x) y",
+       {"+DOC", "=VAL <tag:e,2000:f(x)> \"y", "-DOC"}},
+      {"on a collection", "!(T\n- a",
+       {"+DOC", "+SEQ <!(T>", "=VAL :a", "-SEQ", "-DOC"}},
+  });
+}
+
 TEST(ReadingRules, NullSpellingsWithATagAreText) {
   ExpectReads({
       {"string tags", "- !!str null\n- !!str ~\n- !!str\n- !!str NULL",

@@ -120,7 +120,9 @@ TEST(Exp, NamedPatternExamples) {
       {"tag not ]", Exp::TagChar, "]", -1, -1},
       {"tag not comma", Exp::TagChar, ",", -1, -1},
       {"tag not bang", Exp::TagChar, "!", -1, -1},
-      {"tag not parenthesis", Exp::TagChar, "(", -1, -1},
+      // URI characters other than '!' and the flow indicators.
+      {"tag parenthesis", Exp::TagChar, "(", 1, 1},
+      {"tag closing parenthesis", Exp::TagChar, ")", 1, 1},
       {"document start at end", Exp::DocumentStartMarker, "---", 3, 3},
       {"document start space", Exp::DocumentStartMarker, "--- ", 4, 4},
       {"document start crlf", Exp::DocumentStartMarker, "---\r\n", 5, 5},
@@ -270,7 +272,7 @@ std::map<std::string, RegEx> ReferencePatterns() {
   p["UriChar"] =
       p["WordChar"] || Any("#;/?:@&=+$,_.!~*'()[]") || (RegEx('%') + hex + hex);
   p["TagChar"] =
-      p["WordChar"] || Any("#;/?:@&=+$_.~*'") || (RegEx('%') + hex + hex);
+      p["WordChar"] || Any("#;/?:@&=+$_.~*'()") || (RegEx('%') + hex + hex);
   p["DocumentStartMarker"] = Seq("---") + (wsb || RegEx());
   p["DocumentEndMarker"] = Seq("...") + (wsb || RegEx());
   p["DocumentMarker"] = p["DocumentStartMarker"] || p["DocumentEndMarker"];
