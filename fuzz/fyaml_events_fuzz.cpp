@@ -11,6 +11,7 @@
 //
 // Out of the comparison: input that is not UTF-8 without NUL bytes (the
 // reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
+// with control characters (which the reader keeps as content), input
 // nested deeper than libfyaml's limit, and documents with a %YAML
 // directive, whose version changes libfyaml's rules.
 #include <libfyaml.h>
@@ -49,6 +50,7 @@ struct Outcome {
   std::string error;
   std::vector<std::size_t> scalarStarts;  // offsets, from our parser only
   YAML::Mark::value_type errorLine = -1;  // ours, when refused
+  YAML::Mark::value_type errorPos = -1;
 };
 
 std::string Text(bool plain, const std::string& tag, const std::string& value) {
@@ -164,6 +166,7 @@ Outcome ReadOurs(const std::string& text) {
     outcome.accepted = false;
     outcome.error = e.what();
     outcome.errorLine = e.mark.line;
+    outcome.errorPos = e.mark.pos;
   }
   return outcome;
 }
@@ -293,6 +296,17 @@ bool ValidUtf8WithoutNul(const std::string& text) {
     i += static_cast<std::size_t>(length);
   }
   return true;
+}
+
+// C0 controls other than tab, line feed and carriage return, and DEL:
+// the reader keeps them as content, where YAML would refuse them.
+bool HasControls(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+      return true;
+  }
+  return false;
 }
 
 bool HasVersionDirective(const std::string& text) {
@@ -447,6 +461,39 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
   return again.accepted && again.events == theirs.events;
 }
 
+bool Refused(const Outcome& ours, const Outcome& theirs, const char* error) {
+  return !ours.accepted && theirs.accepted &&
+         ours.error.find(error) != std::string::npos;
+}
+
+// An alias to no anchor: libfyaml's events leave aliases unresolved.
+bool UnknownAlias(const std::string&, const Outcome& ours,
+                  const Outcome& theirs) {
+  return Refused(ours, theirs, "the referenced anchor is not defined") &&
+         std::find(theirs.events.begin(), theirs.events.end(), "=ALI *?") !=
+             theirs.events.end();
+}
+
+// A flow indicator right after a tag ("!a,b", "![x]"): libfyaml takes it
+// into the tag, or lets the node start there, where a tag ends at it and
+// must be followed by a blank.
+bool FlowIndicatorAfterTag(const std::string& text, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!Refused(ours, theirs, "while scanning tag") || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const char c = text[static_cast<std::size_t>(ours.errorPos)];
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// Tag handles that are not "!", "!!" or "!word!" ("!!!x", "!a'!x"):
+// libfyaml reads them as some other tag.
+bool MalformedTagHandle(const std::string&, const Outcome& ours,
+                        const Outcome& theirs) {
+  return Refused(ours, theirs, "tag handle with no suffix") ||
+         Refused(ours, theirs, "while scanning tag handle");
+}
+
 const std::vector<Leniency>& Leniencies() {
   static const std::vector<Leniency> all = {
       {"continuation lines of a quoted scalar may be less indented than the "
@@ -458,6 +505,10 @@ const std::vector<Leniency>& Leniencies() {
        DirectiveAfterContent, true},
       {"libfyaml: lines may be less indented than the node they continue",
        UnderIndentedLines, true},
+      {"libfyaml: an alias may name no anchor", UnknownAlias, true},
+      {"libfyaml: a flow indicator may follow a tag", FlowIndicatorAfterTag,
+       true},
+      {"libfyaml: malformed tag handles", MalformedTagHandle, true},
   };
   return all;
 }
@@ -483,7 +534,9 @@ std::string Report(const std::string& text, const Outcome& ours,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!ValidUtf8WithoutNul(text) || HasVersionDirective(text)) return 0;
+  if (!ValidUtf8WithoutNul(text) || HasControls(text) ||
+      HasVersionDirective(text))
+    return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
   const Outcome theirs = ReadFyaml(text, 0);
