@@ -95,6 +95,24 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   // first property if it has any.
   const Mark mark = scanner.peek().mark;
 
+  // A value of a block collection that starts on a later line must be
+  // indented more than the collection, as its properties must: "a:\nb" is
+  // a second key without its ':', not the value of a.
+  const auto underIndented = [minColumn](const Token& token) {
+    switch (token.type) {
+      case Token::SCALAR:
+      case Token::QUOTED_OR_BLOCK_SCALAR:
+      case Token::ALIAS:
+      case Token::FLOW_SEQ_START:
+      case Token::FLOW_MAP_START:
+        return token.mark.column < minColumn;
+      default:
+        return false;
+    }
+  };
+  if (underIndented(scanner.peek()))
+    throw ParserException(scanner.peek().mark, ErrorMsg::UnderIndented);
+
   if (scanner.peek().type == Token::VALUE) {
     // A value indicator where an entry of a flow sequence is expected opens
     // a single-pair flow map whose key is null ("[: b]"). Anywhere else it
@@ -121,6 +139,8 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   AnchorId anchor = NoAnchor;
   ParseProperties(tag, anchor, minColumn);
   if (anchor != NoAnchor) handler.OnAnchorName(anchor, lastAnchorName);
+  if (!scanner.empty() && underIndented(scanner.peek()))
+    throw ParserException(scanner.peek().mark, ErrorMsg::UnderIndented);
 
   // Properties that end the input stand for an empty node, as before any
   // other token that cannot begin one.

@@ -377,6 +377,29 @@ TEST(ReadingRules, PropertiesIndentedMoreThanTheirCollection) {
   });
 }
 
+// A value on the line after its key, at the key's column, would regroup
+// the text: "B:\nKEY" is a second key without its ':', not {B: KEY}.
+TEST(ReadingRules, ValuesOnLaterLinesIndentedMoreThanTheirCollection) {
+  const char* const message =
+      "line indented less than the node it continues requires";
+  ExpectRefusals({
+      {"plain scalar", "B:\nKEY\n", message, 1, 0},
+      {"quoted scalar", "a:\n\"x\"\nb: 1\n", message, 1, 0},
+      {"block scalar", "a: \n|1\n  x\n", message, 1, 0},
+      {"alias", "a: &x 1\nb:\n*x\n", message, 2, 0},
+      {"flow sequence", "a:\n[x]\n", message, 1, 0},
+      {"after a tag on the key's line", "a: !t\nb\n", message, 1, 0},
+      {"inner map", "- a:\n  b\n", message, 1, 2},
+  });
+  ExpectReads({
+      {"indented", "a:\n b\n",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :b", "-MAP", "-DOC"}},
+      {"a compact sequence at the key column", "a:\n- x\n",
+       {"+DOC", "+MAP", "=VAL :a", "+SEQ", "=VAL :x", "-SEQ", "-MAP",
+        "-DOC"}},
+  });
+}
+
 TEST(ReadingRules, FlowLinesIndentedMoreThanTheBlockAround) {
   const char* const message =
       "line indented less than the node it continues requires";
