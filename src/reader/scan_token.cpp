@@ -222,7 +222,9 @@ void Scanner::ScanTag() {
   } else {
     bool canBeHandle = false;
     token.value = ScanTagHandle(input, canBeHandle);
-    if (!canBeHandle && token.value.empty())
+    // Nothing after the '!' but what cannot continue a tag, the end of the
+    // input included: the non-specific tag, not an empty "!!" suffix.
+    if (token.value.empty() && !(input && input.peek() == '!'))
       token.data = NonSpecificTag;
     else if (token.value.empty())
       token.data = SecondaryHandleTag;

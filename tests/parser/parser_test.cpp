@@ -450,8 +450,9 @@ TEST(TagResolution, AgainstDirectives) {
       {"'q'", "!"},
       {"q", "?"},
       {"!t 'q'", "!t"},
-      // A '!' that ends the input is a secondary handle with no suffix.
-      {"--- !", core},
+      // A '!' that ends the input is the non-specific tag, as before a
+      // line break.
+      {"--- !", "!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

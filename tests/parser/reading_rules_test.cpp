@@ -200,6 +200,16 @@ TEST(ReadingRules, TagsMayHoldParentheses) {
   });
 }
 
+TEST(ReadingRules, ALoneBangIsTheNonSpecificTag) {
+  ExpectReads({
+      {"at the end of the input", "!", {"+DOC", "=VAL \"", "-DOC"}},
+      {"before a line break", "!\n", {"+DOC", "=VAL \"", "-DOC"}},
+      {"after a line break", "\r\n!", {"+DOC", "=VAL \"", "-DOC"}},
+      {"last in a sequence", "- a\n- !",
+       {"+DOC", "+SEQ", "=VAL :a", "=VAL \"", "-SEQ", "-DOC"}},
+  });
+}
+
 TEST(ReadingRules, NullSpellingsWithATagAreText) {
   ExpectReads({
       {"string tags", "- !!str null\n- !!str ~\n- !!str\n- !!str NULL",

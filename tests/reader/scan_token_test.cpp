@@ -325,7 +325,7 @@ TEST(ScanToken, Tags) {
       {"verbatim '!' and percent escape", "!<!%21>", {R"(TAG "!%21" @0:0)"}},
       {"empty verbatim", "!<>", {"TAG @0:0"}},
       {"non-specific", "! a", {"TAG data=4 @0:0", R"(SCALAR "a" @0:2)"}},
-      {"'!' at the end of input", "!", {"TAG data=2 @0:0"}},
+      {"'!' at the end of input is non-specific too", "!", {"TAG data=4 @0:0"}},
       {"primary handle", "!foo bar",
        {R"(TAG "foo" data=1 @0:0)", R"(SCALAR "bar" @0:5)"}},
       {"primary handle with other tag characters", "!a.b",
