@@ -11,7 +11,8 @@
 //
 // Out of the comparison: input that is not UTF-8 without NUL bytes (the
 // reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
-// with control characters (which the reader keeps as content), input
+// with control characters (which the reader keeps as content) or with
+// %-escapes of bytes outside ASCII (kept as written in tags), input
 // nested deeper than libfyaml's limit, and documents with a %YAML
 // directive, whose version changes libfyaml's rules.
 #include <libfyaml.h>
@@ -309,6 +310,20 @@ bool HasControls(const std::string& text) {
   return false;
 }
 
+// A %-escape of a byte outside ASCII, which libfyaml refuses in tags when
+// it does not decode to UTF-8; we keep such a tag as written.
+bool HasEscapedHighByte(const std::string& text) {
+  const auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+           (c >= 'A' && c <= 'F');
+  };
+  for (std::size_t i = 0; i + 2 < text.size(); ++i)
+    if (text[i] == '%' && hex(text[i + 1]) && hex(text[i + 2]) &&
+        text[i + 1] >= '8')
+      return true;
+  return false;
+}
+
 bool HasVersionDirective(const std::string& text) {
   for (std::size_t at = 0; (at = text.find("%YAML", at)) != std::string::npos;
        ++at)
@@ -494,6 +509,34 @@ bool MalformedTagHandle(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "while scanning tag handle");
 }
 
+// A block scalar at the top level whose content starts at column 0 (as
+// suite case M7A3 has it): libfyaml ends the scalar there. Recognised
+// when libfyaml reads what we read once the lines after the header, up to
+// the next document marker, are indented by one space.
+bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
+                         const Outcome&) {
+  std::size_t header = text.compare(0, 4, "--- ") == 0 ? 4 : 0;
+  if (!ours.accepted || header >= text.size() ||
+      (text[header] != '|' && text[header] != '>'))
+    return false;
+  const std::size_t firstBreak = text.find_first_of("\r\n");
+  if (firstBreak == std::string::npos) return false;
+  std::string indented = text.substr(0, firstBreak);
+  bool lineStart = false;
+  bool done = false;
+  for (std::size_t i = firstBreak; i < text.size(); ++i) {
+    if (lineStart && !done) {
+      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0;
+      if (!done) indented += ' ';
+    }
+    indented += text[i];
+    lineStart = text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  }
+  const Outcome again = ReadFyaml(indented, 0);
+  return again.accepted && again.events == ours.events;
+}
+
 const std::vector<Leniency>& Leniencies() {
   static const std::vector<Leniency> all = {
       {"continuation lines of a quoted scalar may be less indented than the "
@@ -509,6 +552,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a flow indicator may follow a tag", FlowIndicatorAfterTag,
        true},
       {"libfyaml: malformed tag handles", MalformedTagHandle, true},
+      {"libfyaml: a top-level block scalar's text may not start at column 0",
+       TopLevelBlockScalar, true},
   };
   return all;
 }
@@ -535,7 +580,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!ValidUtf8WithoutNul(text) || HasControls(text) ||
-      HasVersionDirective(text))
+      HasEscapedHighByte(text) || HasVersionDirective(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
