@@ -137,7 +137,10 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
 
   std::string tag;
   AnchorId anchor = NoAnchor;
-  ParseProperties(tag, anchor, minColumn);
+  // Most nodes have no properties: only a property token needs reading.
+  const Token::TYPE firstType = scanner.peek().type;
+  if (firstType == Token::ANCHOR || firstType == Token::TAG)
+    ParseProperties(tag, anchor, minColumn);
   if (anchor != NoAnchor) handler.OnAnchorName(anchor, lastAnchorName);
   if (!scanner.empty() && underIndented(scanner.peek()))
     throw ParserException(scanner.peek().mark, ErrorMsg::UnderIndented);

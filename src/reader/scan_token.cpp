@@ -23,9 +23,8 @@ enum TagKindNumber {
 };
 }  // namespace
 
-void Scanner::RefuseGluedComment() const {
-  if (input.peek() == '#')
-    throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
+void Scanner::ThrowGluedComment() const {
+  throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
 }
 
 void Scanner::ScanDirective() {

@@ -161,7 +161,10 @@ class TREELOOM_API Scanner {
   // After a quoted scalar or a flow indicator, a '#' directly following
   // starts no comment ("a"#c): only a blank or a line break before it
   // does, and no token begins with '#'.
-  void RefuseGluedComment() const;
+  void RefuseGluedComment() const {
+    if (input.peek() == '#') ThrowGluedComment();
+  }
+  [[noreturn]] void ThrowGluedComment() const;
   void ScanDirective();
   void ScanDocStart();
   void ScanDocEnd();
