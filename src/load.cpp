@@ -81,6 +81,11 @@ Node Load(const char* input) {
   return Load(stream);
 }
 
+Node Load(std::string_view input) {
+  CharsStream stream(input.data(), input.size());
+  return Load(stream);
+}
+
 Node LoadFile(const std::string& filename) {
   std::ifstream file;
   OpenFile(file, filename);
@@ -105,6 +110,11 @@ std::vector<Node> LoadAll(const std::string& input) {
 
 std::vector<Node> LoadAll(const char* input) {
   CharsStream stream(input, std::strlen(input));
+  return LoadAll(stream);
+}
+
+std::vector<Node> LoadAll(std::string_view input) {
+  CharsStream stream(input.data(), input.size());
   return LoadAll(stream);
 }
 

@@ -59,6 +59,8 @@ constexpr char Usage[] =
     "under the column. Run 'treeloom COMMAND --help' for a command's\n"
     "options.\n"
     "\n"
+    "treeloom --version prints the version.\n"
+    "\n"
     "Exit status: 0 on success, 1 for malformed input or an unreadable file,\n"
     "2 for a usage error.\n";
 
@@ -321,6 +323,10 @@ static int Main(int argc, char** argv) {
   if (args.empty()) return UsageError("no command given", nullptr);
   if (args[0] == "-h" || args[0] == "--help") {
     std::cout << Usage;
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "treeloom " << TREELOOM_VERSION << '\n';
     return 0;
   }
   const Command* command = nullptr;

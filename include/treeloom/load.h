@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "treeloom/export.h"
@@ -22,13 +23,17 @@ TREELOOM_API Node Load(const std::string& input);
 /// not be null).
 TREELOOM_API Node Load(const char* input);
 TREELOOM_API Node Load(std::istream& input);
-/// Throws BadFile ("bad file") when the file cannot be opened.
+/// As above, for the characters viewed, which are read in place.
+TREELOOM_API Node Load(std::string_view input);
+/// Throws BadFile when the file cannot be opened or is a directory; its
+/// message, after "bad file", names the file and the system's reason.
 TREELOOM_API Node LoadFile(const std::string& filename);
 
 /// One root per document, each in a pool of its own.
 TREELOOM_API std::vector<Node> LoadAll(const std::string& input);
 TREELOOM_API std::vector<Node> LoadAll(const char* input);
 TREELOOM_API std::vector<Node> LoadAll(std::istream& input);
+TREELOOM_API std::vector<Node> LoadAll(std::string_view input);
 TREELOOM_API std::vector<Node> LoadAllFromFile(const std::string& filename);
 
 }  // namespace YAML

@@ -187,6 +187,25 @@ std::string FormatFloat(long double value) { return FormatFloating(value); }
 
 }  // namespace conversion
 
+Node convert<Binary>::encode(const Binary& value) {
+  Node node = Node::ScalarNode(EncodeBase64(value.data(), value.size()));
+  node.SetTag("tag:yaml.org,2002:binary");
+  return node;
+}
+
+bool convert<Binary>::decode(const Node& node, Binary& result) {
+  if (!node.IsScalar()) return false;
+  // A long text is often written folded over lines: the breaks and the
+  // blanks around them are no part of the Base64 text.
+  std::string text;
+  for (const char c : node.Scalar())
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') text += c;
+  std::vector<unsigned char> bytes = DecodeBase64(text);
+  if (bytes.empty() && !text.empty()) return false;
+  result = Binary(std::move(bytes));
+  return true;
+}
+
 Node convert<bool>::encode(bool value) {
   return Node::ScalarNode(value ? "true" : "false");
 }

@@ -446,6 +446,20 @@ bool node_data::remove(node& key, const shared_memory_holder&) {
   return false;
 }
 
+bool node_data::remove_entry(std::size_t index) {
+  if (type_ != NodeType::Sequence || !coll_ ||
+      index >= coll_->sequence.size())
+    return false;
+  collection& c = *coll_;
+  c.sequence.erase(c.sequence.begin() + static_cast<std::ptrdiff_t>(index));
+  // The entries counted before the removed one are still defined, one
+  // fewer of them; the count goes on from there on the next query.
+  const std::size_t counted = c.sequence_size.load(std::memory_order_relaxed);
+  if (index < counted)
+    c.sequence_size.store(counted - 1, std::memory_order_relaxed);
+  return true;
+}
+
 void node_data::convert_to_map(const shared_memory_holder& mem) {
   if (type_ != NodeType::Map && type_ != NodeType::Scalar) note_change();
   switch (type_) {

@@ -65,10 +65,11 @@ Node::Node(Invalid) : valid(false), target(nullptr) {}
 
 Node::Node(const std::string& text) : Node(ScalarNode(text)) {}
 Node::Node(const char* text) : Node(ScalarNode(text)) {}
+Node::Node(std::string_view text) : Node(ScalarNode(text)) {}
 
-Node Node::ScalarNode(const std::string& text) {
+Node Node::ScalarNode(std::string_view text) {
   Node node(NodeType::Scalar);
-  node.target->set_scalar(text);
+  node.target->set_scalar(std::string(text));
   return node;
 }
 
@@ -371,7 +372,12 @@ bool Node::Remove(const Node& key) {
   if (Absent() || key.Absent()) return false;
   ThrowIfInvalid();
   key.ThrowIfInvalid();
-  if (!target || !key.target || target->type() != NodeType::Map) return false;
+  if (!target || !key.target) return false;
+  if (target->type() == NodeType::Sequence) {
+    std::size_t index = 0;
+    return AsIndex(*key.target, index) && target->remove_entry(index);
+  }
+  if (target->type() != NodeType::Map) return false;
   target->drop_stale_index();
   const std::size_t at = target->find_pair(*key.target);
   if (at == detail::node_data::npos) return false;

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +27,8 @@
 
 #include "support/expect_error.h"
 #include "support/expect_unmarked_error.h"
+#include "treeloom/binary.h"
+#include "treeloom/dump.h"
 #include "treeloom/exceptions.h"
 #include "treeloom/load.h"
 #include "treeloom/node/node.h"
@@ -1011,6 +1014,51 @@ TEST(ConvertUserType, WorksInsideStandardContainers) {
   const Named named{{"origin", {0, 0}}, {"corner", {5, 5}}};
   const Node namedNode(named);
   EXPECT_EQ(namedNode.as<Named>(), named);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertBinary, EncodesAsTaggedBase64AndDecodesBack) {
+  const unsigned char bytes[] = {0, 1, 2, 0xfe, 0xff};
+  const YAML::Binary binary(bytes, sizeof bytes);
+  const Node node(binary);
+  EXPECT_TRUE(node.IsScalar());
+  EXPECT_EQ(node.Scalar(), "AAEC/v8=");
+  EXPECT_EQ(node.Tag(), "tag:yaml.org,2002:binary");
+  EXPECT_EQ(node.as<YAML::Binary>(), binary);
+  EXPECT_EQ(Load(YAML::Dump(node)).as<YAML::Binary>(), binary);
+  struct Case {
+    const char* name;
+    const char* text;
+    bool accepted;
+    std::vector<unsigned char> bytes;
+  };
+  const Case cases[] = {
+      {"tagged", "!!binary QUJD", true, {'A', 'B', 'C'}},
+      {"untagged", "QUJD", true, {'A', 'B', 'C'}},
+      {"folded over lines", "|\n  QU\n  JD\n", true, {'A', 'B', 'C'}},
+      {"empty", "''", true, {}},
+      {"not Base64", "'not base64!'", false, {}},
+      {"a sequence", "[QUJD]", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::Binary result(std::vector<unsigned char>{9});
+    EXPECT_EQ(YAML::convert<YAML::Binary>::decode(Load(c.text), result),
+              c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(result, YAML::Binary(c.bytes));
+    }
+  }
+}
+
+TEST(ConvertStringView, EncodesItsText) {
+  const std::vector<std::string_view> views{"a", "bc"};
+  const Node node(views);
+  EXPECT_EQ(node.as<std::vector<std::string>>(),
+            (std::vector<std::string>{"a", "bc"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <algorithm>
 #include <vector>
@@ -560,8 +561,8 @@ TEST(NodeApi, RemoveTakesOutTheFirstMatchingPair) {
   EXPECT_EQ(duplicates.size(), 1u);
   EXPECT_EQ(duplicates["k"].as<int>(), 2);
 
+  // A sequence removes by index only (RemoveByIndexOnASequence).
   Node seq = Load("[a, b]");
-  EXPECT_FALSE(seq.remove(0));
   EXPECT_FALSE(seq.remove("a"));
   EXPECT_EQ(EntryTexts(seq), (Texts{"a", "b"}));
   Node scalar("a");
@@ -982,3 +983,90 @@ TEST(NodeApi, IterationElementsAssignThroughToTheGraph) {
   for (auto& entry : seq) entry = entry.as<int>() + 1;
   EXPECT_EQ(seq.as<std::vector<int>>(), (std::vector<int>{2, 3}));
 }
+
+namespace {
+
+TEST(NodeApi, StructuredBindingsOverAMap) {
+  Node doc = Load("{a: 1, b: 2}");
+  Texts keys;
+  int total = 0;
+  for (auto [key, value] : doc) {
+    keys.push_back(key.Scalar());
+    total += value.as<int>();
+  }
+  EXPECT_EQ(keys, (Texts{"a", "b"}));
+  EXPECT_EQ(total, 3);
+  // Bound by reference, the value handles assign through to the map.
+  for (auto& [key, value] : doc) value = key.Scalar() + "!";
+  const Node& constDoc = doc;
+  for (const auto& [key, value] : constDoc)
+    EXPECT_EQ(value.Scalar(), key.Scalar() + "!");
+}
+
+TEST(NodeApi, StringViewsAreTakenWhereverTextIs) {
+  const std::string text = "key: value\nother: [x]\n";
+  const std::string_view view(text);
+  Node doc = Load(view.substr(0, 11));  // only "key: value\n"
+  EXPECT_EQ(doc.size(), 1u);
+  EXPECT_EQ(YAML::LoadAll(view).size(), 1u);
+  const std::string_view key = view.substr(0, 3);
+  EXPECT_EQ(doc[key].Scalar(), "value");
+  const Node& constDoc = doc;
+  EXPECT_EQ(constDoc[key].Scalar(), "value");
+  doc[std::string_view("new")] = std::string_view("text");
+  EXPECT_EQ(doc["new"].Scalar(), "text");
+  EXPECT_EQ(Node(std::string_view("abc", 2)).Scalar(), "ab");
+  EXPECT_EQ(Node::ScalarNode(std::string_view("xyz")).Scalar(), "xyz");
+  EXPECT_TRUE(doc.remove(std::string_view("new")));
+  EXPECT_FALSE(doc["new"].IsDefined());
+}
+
+TEST(NodeApi, RemoveByIndexOnASequence) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int index;
+    bool removed;
+    Texts after;
+  };
+  const Case cases[] = {
+      {"first", "[a, b, c]", 0, true, {"b", "c"}},
+      {"middle", "[a, b, c]", 1, true, {"a", "c"}},
+      {"last", "[a, b, c]", 2, true, {"a", "b"}},
+      {"past the end", "[a, b, c]", 3, false, {"a", "b", "c"}},
+      {"negative", "[a, b, c]", -1, false, {"a", "b", "c"}},
+      {"only entry", "[a]", 0, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node seq = Load(c.text);
+    EXPECT_EQ(seq.remove(c.index), c.removed);
+    EXPECT_EQ(EntryTexts(seq), c.after);
+    EXPECT_EQ(seq.size(), c.after.size());
+  }
+  // The count of defined entries stays right when an undefined entry, not
+  // yet counted, moves up.
+  Node seq = Load("[a, b]");
+  Node pending = seq[2];
+  EXPECT_EQ(seq.size(), 2u);
+  EXPECT_TRUE(seq.remove(0));
+  EXPECT_EQ(seq.size(), 1u);
+  pending = "c";
+  EXPECT_EQ(EntryTexts(seq), (Texts{"b", "c"}));
+  // A text key is no index; a map keyed "1" still removes by key.
+  EXPECT_FALSE(seq.remove("x"));
+  Node map = Load("{1: one, 2: two}");
+  EXPECT_TRUE(map.remove(1));
+  EXPECT_EQ(KeyTexts(map), (Texts{"2"}));
+  // Removing entries while iterating goes on with the next one.
+  Node walked = Load("[a, b, c, d]");
+  Texts visited;
+  for (auto entry : walked) {
+    visited.push_back(entry.Scalar());
+    walked.remove(0);
+  }
+  EXPECT_EQ(visited, (Texts{"a", "b", "c", "d"}));
+  EXPECT_EQ(walked.size(), 0u);
+}
+
+}  // namespace

@@ -445,6 +445,12 @@ case $group in
       done
     done
 
+    label="treeloom --version prints the program's version"
+    run '' --version
+    [[ $status == 0 && ! -s $work/err ]] || fail "--version: status $status"
+    [[ $(cat "$work/out") =~ ^treeloom\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+      fail "--version: $(cat "$work/out")"
+
     label="COMMAND --help describes the command and each of its options"
     for usage in "check" "json --pretty" "dump --indent --flow --block --reformat" \
                 "events" "tokens"; do

@@ -27,11 +27,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "treeloom/binary.h"
 #include "treeloom/export.h"
 #include "treeloom/node/node.h"
 #include "treeloom/null.h"
@@ -77,6 +79,21 @@ struct convert<std::string> {
     result = node.Scalar();
     return true;
   }
+};
+
+/// A view encodes as its text; it does not decode, since it would have to
+/// point into the node.
+template <>
+struct convert<std::string_view> {
+  static Node encode(std::string_view value) { return Node::ScalarNode(value); }
+};
+
+/// Bytes as a Base64 scalar tagged !!binary; any scalar whose text is
+/// Base64 decodes, tagged or not.
+template <>
+struct TREELOOM_API convert<Binary> {
+  static Node encode(const Binary& value);
+  static bool decode(const Node& node, Binary& result);
 };
 
 template <>

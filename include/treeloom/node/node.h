@@ -64,6 +64,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -109,9 +111,10 @@ class TREELOOM_API Node {
   /// node).
   explicit Node(NodeType::value type);
   /// A new scalar node with the given text.
-  static Node ScalarNode(const std::string& text);
+  static Node ScalarNode(std::string_view text);
   Node(const std::string& text);  // NOLINT: implicit, as values are
   Node(const char* text);         // NOLINT
+  Node(std::string_view text);    // NOLINT
   /// A new node holding the encoding of `value` (convert<T>::encode).
   template <typename T, typename = decltype(convert<T>::encode(
                             std::declval<const T&>()))>
@@ -236,6 +239,8 @@ class TREELOOM_API Node {
   Node operator[](const char* key) { return GetOrAddText(key); }
 
   /// Removes the first pair whose key matches; false when there is none.
+  /// On a sequence, an integer key removes the entry at that index (the
+  /// later entries move up); false when there is none.
   template <typename Key>
   bool remove(const Key& key) {
     return Remove(Node(key));
@@ -339,6 +344,24 @@ struct TREELOOM_API NodeIteratorValue : public Node, std::pair<Node, Node> {
 
   /// A sequence element assigns through to the entry, like any Node.
   using Node::operator=;
+
+  /// The key (0) and the value (1), for structured bindings:
+  ///   for (auto [key, value] : map) ...
+  template <std::size_t I>
+  Node& get() & {
+    static_assert(I < 2, "a pair has a key and a value");
+    if constexpr (I == 0) return first; else return second;
+  }
+  template <std::size_t I>
+  const Node& get() const& {
+    static_assert(I < 2, "a pair has a key and a value");
+    if constexpr (I == 0) return first; else return second;
+  }
+  template <std::size_t I>
+  Node&& get() && {
+    static_assert(I < 2, "a pair has a key and a value");
+    if constexpr (I == 0) return std::move(first); else return std::move(second);
+  }
 
  private:
   friend class NodeIterator;
@@ -478,6 +501,17 @@ struct convert<Node> {
 };
 
 }  // namespace YAML
+
+// An iteration element decomposes into its key and value.
+namespace std {
+template <>
+struct tuple_size<YAML::NodeIteratorValue>
+    : std::integral_constant<std::size_t, 2> {};
+template <std::size_t I>
+struct tuple_element<I, YAML::NodeIteratorValue> {
+  using type = YAML::Node;
+};
+}  // namespace std
 
 #include "treeloom/node/convert.h"  // the standard conversions
 

@@ -71,6 +71,7 @@ class TREELOOM_API node_ref {
   bool remove(node& key, const shared_memory_holder& mem) {
     return data->remove(key, mem);
   }
+  bool remove_entry(std::size_t index) { return data->remove_entry(index); }
 
   node_data* data;
 };
@@ -183,6 +184,7 @@ class TREELOOM_API node {
   bool remove(node& key, const shared_memory_holder& mem) {
     return ref->remove(key, mem);
   }
+  bool remove_entry(std::size_t index) { return ref->remove_entry(index); }
   /// See node_data::find_pair.
   std::size_t find_pair(const node& key) const {
     return ref->data->find_pair(key);

@@ -174,6 +174,9 @@ class TREELOOM_API node_data {
   /// a scalar.
   node& get(node& key, const shared_memory_holder& mem);
   bool remove(node& key, const shared_memory_holder& mem);
+  /// Removes the sequence entry at `index`; false for another kind or an
+  /// index past the end.
+  bool remove_entry(std::size_t index);
   /// The position in map() of the first pair whose key matches `key`: the
   /// same node, or, for a scalar, any scalar of the same text. npos when
   /// there is none (and for a node that is not a map). A map of 8 pairs or
