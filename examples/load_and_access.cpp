@@ -45,6 +45,16 @@ limits: {cpu: 2, memory: 512}
   std::cout << tags.size() << " tags, " << limits.size() << " limits\n";
   // [access]
 
+  // [walk]
+  // Walking a path moves the handle with reset(); `cur = cur[key]` would
+  // assign, making the node cur names the same node as its child.
+  YAML::Node cur = config;
+  for (const char* key : {"limits", "cpu"}) cur.reset(cur[key]);
+  std::cout << "cpu " << cur.as<int>() << '\n';
+  for (const auto& [key, value] : config["limits"])
+    std::cout << key.Scalar() << " is " << value.Scalar() << '\n';
+  // [walk]
+
   // [change]
   config["port"] = 9090;
   config["tags"].push_back("new");

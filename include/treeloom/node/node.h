@@ -11,13 +11,26 @@
 //   for (const auto& entry : config["workers"]) ... entry["name"] ...
 //   for (const auto& pair : config["server"]) ... pair.first, pair.second ...
 //
-// The read-only operator[] (on a const Node) never changes the graph. A key
-// that is not there gives a handle for which IsDefined() and operator bool
-// are false; every other query of it (Type, Scalar, as, ...) throws
-// InvalidNode, and as<T>(fallback) returns the fallback. The changing
-// operator[] (on a non-const Node) adds a pair for a missing key whose value
-// stays undefined, and is neither counted nor iterated, until something is
-// assigned to it.
+// The read-only operator[] (on a const Node) never changes the graph. The
+// changing operator[] (on a non-const Node) adds a pair for a missing key
+// whose value stays undefined, and is neither counted nor iterated, until
+// something is assigned to it. Either way the handle of a missing key reads
+// as an undefined node: IsDefined() and operator bool are false, Type() is
+// NodeType::Undefined, size() is 0, it iterates nothing, its Mark() is the
+// null mark, and looking further into it finds nothing again. Only reading
+// its value throws: Scalar() and as<T>() throw InvalidNode, whose message
+// names the key and the map it was looked up in, while as<T>(fallback)
+// returns the fallback and as<std::optional<T>>() an empty optional.
+// Nothing can be written through a const lookup's missing key (it names no
+// node): assignment, push_back and SetTag throw InvalidNode.
+//
+// A key given twice (force_insert, or a document that repeats a key) keeps
+// both pairs, and iteration visits both; every lookup and conversion (as a
+// std::map or std::unordered_map) reads the first.
+//
+// Walking a path, move the handle with reset(): cur.reset(cur[key]).
+// Assignment writes into the graph: cur = cur[key] would make the node that
+// cur names the same node as its child.
 //
 // Keys of a map match by content: a scalar key matches a scalar key of the
 // same text; any other key matches only the same node. The first matching
@@ -134,11 +147,13 @@ class TREELOOM_API Node {
   explicit operator bool() const { return IsDefined(); }
   bool operator!() const { return !IsDefined(); }
 
-  /// The kind; throws InvalidNode for a missing key's handle.
+  /// The kind; NodeType::Undefined for a missing key's handle. Throws
+  /// InvalidNode only for an iteration element used in the other shape.
   NodeType::value Type() const;
   /// Where the node began in the text, or the null mark.
   YAML::Mark Mark() const;
-  /// The scalar text (empty for other kinds).
+  /// The scalar text (empty for other kinds). Throws InvalidNode, naming
+  /// the key, for a node that is not defined (a missing key's handle).
   const std::string& Scalar() const;
   const std::string& Tag() const;
   void SetTag(const std::string& tag);
