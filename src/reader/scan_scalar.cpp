@@ -182,8 +182,12 @@ std::string ScanScalar(Stream& in, ScanScalarParams& params) {
   return result;
 }
 
-void ScanScalarInto(Stream& in, ScanScalarParams& params,
-                    std::string& result) {
+namespace {
+
+// Everything but the one-line plain scalar: kept out of ScanScalarInto so
+// that the common case does not pay for this function's setup.
+void ScanScalarLines(Stream& in, ScanScalarParams& params,
+                     std::string& result) {
   static const ScalarPatterns patterns;
   const RegEx& lineBreak = patterns.lineBreak;
   const RegEx& documentMarker = patterns.documentMarker;
@@ -217,13 +221,6 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
   Mark leadingEmptyMark;
-
-  if (runStops && params.foldMode == FlowFold && params.trimTrailingBlanks &&
-      params.chompMode == ChompStrip && !params.consumeEnd &&
-      params.escapeChar == 0 && !params.autoIndent &&
-      params.skipLeadingBlanks && params.onDocumentMarker == Stop &&
-      ScanOneLinePlain(in, params, documentMarker, result))
-    return;
 
   while (in || lineWithoutBreak()) {
     // Phase 1: the rest of the line.
@@ -454,6 +451,22 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
     case ChompKeep:
       break;
   }
+}
+
+}  // namespace
+
+void ScanScalarInto(Stream& in, ScanScalarParams& params,
+                    std::string& result) {
+  // Most scalars are plain and one line long; try that first, before any
+  // of the state the general reader needs.
+  if (params.runStops && params.endPattern && params.foldMode == FlowFold &&
+      params.trimTrailingBlanks && params.chompMode == ChompStrip &&
+      !params.consumeEnd && params.escapeChar == 0 && !params.autoIndent &&
+      params.skipLeadingBlanks && params.onDocumentMarker == Stop) {
+    static const RegEx& documentMarker = Exp::DocumentMarker();
+    if (ScanOneLinePlain(in, params, documentMarker, result)) return;
+  }
+  ScanScalarLines(in, params, result);
 }
 
 }  // namespace YAML
