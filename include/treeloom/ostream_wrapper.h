@@ -55,6 +55,10 @@ class TREELOOM_API ostream_wrapper {
   void set_comment() { inComment = true; }
 
  private:
+  // The writes of stream mode and the long ones of buffer mode, out of the
+  // way of the short writes that make up most of an emitter's output.
+  void WriteLong(const char* p, std::size_t n);
+
   // In buffer mode `buffer` is always longer than the text, and everything
   // past the text is NUL, so str() needs no terminator written.
   std::string buffer;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "reader/exp.h"
@@ -343,11 +344,18 @@ StringFormat ComputeStringFormat(const std::string& str,
 }
 
 bool IsWrittenUnchanged(const std::string& str) {
-  // Most texts are ASCII, which a single pass that the compiler vectorises
-  // tells.
-  unsigned char any = 0;
-  for (const char ch : str) any |= static_cast<unsigned char>(ch);
-  if (any < 0x80) return true;
+  // Most texts are ASCII, which a pass over eight bytes at a time tells.
+  const char* const data = str.data();
+  const std::size_t size = str.size();
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    any |= word;
+  }
+  for (; i < size; ++i) any |= static_cast<unsigned char>(data[i]);
+  if ((any & 0x8080808080808080ull) == 0) return true;
   std::size_t pos = 0;
   while (pos < str.size()) {
     if (static_cast<unsigned char>(str[pos]) < 0x80) {

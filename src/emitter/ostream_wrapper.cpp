@@ -8,6 +8,12 @@
 
 namespace YAML {
 
+namespace {
+// Most writes are an indicator, an indentation or a short scalar, for
+// which calls to memcpy and memchr cost more than the work itself.
+constexpr std::size_t Short = 16;
+}  // namespace
+
 ostream_wrapper::ostream_wrapper() : buffer(1, '\0'), stream(nullptr) {}
 
 std::string ostream_wrapper::release() {
@@ -29,9 +35,6 @@ ostream_wrapper::~ostream_wrapper() = default;
 
 void ostream_wrapper::write(const char* p, std::size_t n) {
   if (n == 0) return;
-  // Most writes are an indicator, an indentation or a short scalar, for
-  // which calls to memcpy and memchr cost more than the work itself.
-  constexpr std::size_t Short = 16;
   if (!stream && n <= Short) {
     const std::size_t need = position + n + 1;
     if (buffer.size() < need)
@@ -55,6 +58,10 @@ void ostream_wrapper::write(const char* p, std::size_t n) {
     }
     return;
   }
+  WriteLong(p, n);
+}
+
+void ostream_wrapper::WriteLong(const char* p, std::size_t n) {
   if (stream) {
     stream->write(p, static_cast<std::streamsize>(n));
   } else {
