@@ -63,12 +63,17 @@ class TokenQueue {
     front().~Token();
     ++head;
     --count;
-    if (head == ChunkTokens || count == 0) {
+    if (count == 0) {
+      // Empty, which a parser taking each token as it comes leaves the
+      // queue most of the time: the one chunk stays and fills again from
+      // its start.
+      head = 0;
+      tail = 0;
+    } else if (head == ChunkTokens) {
       // The front chunk is drained: keep it for reuse.
       spare.push_back(std::move(chunks.front()));
       chunks.pop_front();
       head = 0;
-      if (chunks.empty()) tail = 0;
     }
   }
 
