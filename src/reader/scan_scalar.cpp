@@ -40,6 +40,20 @@ std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd,
   return p;
 }
 
+// Skips from `n` the ordinary bytes of p[0, avail), four at a time while it
+// can: most of a scalar's text is ordinary, and one test of four table
+// entries costs less than four loop rounds.
+std::size_t SkipOrdinary(const ScalarRunStops& stops, const unsigned char* p,
+                         std::size_t n, std::size_t avail) {
+  const auto& first = stops.first;
+  while (n + 4 <= avail &&
+         (first[p[n]] | first[p[n + 1]] | first[p[n + 2]] | first[p[n + 3]]) ==
+             ScalarRunStops::Ordinary)
+    n += 4;
+  while (n < avail && first[p[n]] == ScalarRunStops::Ordinary) ++n;
+  return n;
+}
+
 // The common plain scalar in block context is one line long: it ends at
 // its value indicator (a key), or at the line break, the next line being
 // less indented (a value). Both are recognised here by looking ahead in the
@@ -54,15 +68,14 @@ bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
 
   const char* p = in._Front();
   const std::size_t avail = in._Buffered();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
   std::size_t n = 0;
-  while (n < avail) {
-    const auto b = static_cast<unsigned char>(p[n]);
-    const unsigned char kind = stops.first[b];
-    if (kind != ScalarRunStops::Ordinary) {
-      if (kind == ScalarRunStops::Stop || n + 1 >= avail) break;
-      if (stops.stopsBefore[stops.row[b]][static_cast<unsigned char>(p[n + 1])])
-        break;
-    }
+  for (;;) {
+    n = SkipOrdinary(stops, bytes, n, avail);
+    if (n >= avail) break;
+    const unsigned char b = bytes[n];
+    if (stops.first[b] == ScalarRunStops::Stop || n + 1 >= avail) break;
+    if (stops.stopsBefore[stops.row[b]][bytes[n + 1]]) break;
     ++n;
   }
   if (n == 0 || n + 1 >= avail) return false;
@@ -234,15 +247,14 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         const char* p = in._Front();
         const std::size_t avail = in._Buffered();
         std::size_t n = 0;
-        while (n < avail) {
-          const auto b = static_cast<unsigned char>(p[n]);
-          const unsigned char kind = runStops->first[b];
-          if (kind != ScalarRunStops::Ordinary) {
-            if (kind == ScalarRunStops::Stop || n + 1 >= avail) break;
-            if (runStops->stopsBefore[runStops->row[b]]
-                                     [static_cast<unsigned char>(p[n + 1])])
-              break;
-          }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+        for (;;) {
+          n = SkipOrdinary(*runStops, bytes, n, avail);
+          if (n >= avail) break;
+          const unsigned char b = bytes[n];
+          if (runStops->first[b] == ScalarRunStops::Stop || n + 1 >= avail)
+            break;
+          if (runStops->stopsBefore[runStops->row[b]][bytes[n + 1]]) break;
           ++n;
         }
         if (n > 0) {
