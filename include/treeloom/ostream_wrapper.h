@@ -31,7 +31,23 @@ class TREELOOM_API ostream_wrapper {
   ~ostream_wrapper();
 
   void write(const std::string& s) { write(s.data(), s.size()); }
-  void write(const char* p, std::size_t n);
+  void write(const char* p, std::size_t n) {
+    // One character, the commonest write of an emitter (an indicator, a
+    // space, a line break), goes in place while the buffer has room.
+    if (n == 1 && !stream && position + 2 <= buffer.size()) {
+      const char ch = *p;
+      buffer[position++] = ch;
+      if (ch == '\n') {
+        ++line;
+        column = 0;
+        inComment = false;
+      } else {
+        ++column;
+      }
+      return;
+    }
+    WriteOut(p, n);
+  }
 
   /// Buffer mode: the text written so far, NUL-terminated; the pointer
   /// stays valid until the next write. Stream mode: null.
@@ -55,6 +71,7 @@ class TREELOOM_API ostream_wrapper {
   void set_comment() { inComment = true; }
 
  private:
+  void WriteOut(const char* p, std::size_t n);
   // The writes of stream mode and the long ones of buffer mode, out of the
   // way of the short writes that make up most of an emitter's output.
   void WriteLong(const char* p, std::size_t n);

@@ -33,7 +33,7 @@ ostream_wrapper::ostream_wrapper(std::ostream& out) : stream(&out) {}
 
 ostream_wrapper::~ostream_wrapper() = default;
 
-void ostream_wrapper::write(const char* p, std::size_t n) {
+void ostream_wrapper::WriteOut(const char* p, std::size_t n) {
   if (n == 0) return;
   if (!stream && n <= Short) {
     const std::size_t need = position + n + 1;

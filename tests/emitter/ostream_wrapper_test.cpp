@@ -92,6 +92,24 @@ TEST(OstreamWrapper, PositionAfterWrites) {
   }
 }
 
+// Single characters take a path of their own while the buffer has room,
+// and the general one when it must grow: both keep text and position.
+TEST(OstreamWrapper, SingleCharactersAcrossGrowth) {
+  YAML::ostream_wrapper out;
+  std::string all;
+  for (int i = 0; i < 1000; ++i) {
+    const char ch = i % 10 == 9 ? '\n' : static_cast<char>('a' + i % 7);
+    if (i == 500) out.set_comment();
+    out.write(&ch, 1);
+    all += ch;
+    ASSERT_EQ(out.pos(), all.size());
+    ASSERT_EQ(out.col(), static_cast<std::size_t>(i % 10 == 9 ? 0 : i % 10 + 1));
+    ASSERT_EQ(out.comment(), i >= 500 && i < 509);
+  }
+  EXPECT_EQ(out.row(), 100u);
+  EXPECT_EQ(std::string(out.str()), all);
+}
+
 TEST(OstreamWrapper, PointerAndLengthWriteTakesExactlyNCharacters) {
   YAML::ostream_wrapper out;
   out.write("abcdef", 3);
