@@ -59,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     out << root;
     Check(out.good(), "dumping a loaded graph failed", out.GetLastError());
     const std::string dumped(out.c_str(), out.size());
-    Check(YAML::Dump(root) == dumped, "Dump differs from the emitter's text",
-          dumped);
+    // Dump keeps a loaded text's layout by default; in the emitter's own
+    // layout it must write what the emitter writes.
+    Check(YAML::Dump(root, YAML::DumpLayout::Normalised) == dumped,
+          "Dump differs from the emitter's text", dumped);
 
     YAML::Node again;
     try {
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Check(reloaded == events, "the reloaded graph differs",
           "--- dumped:\n" + dumped + "\n--- original:\n" + events +
               "--- reloaded:\n" + reloaded);
-    const std::string redumped = YAML::Dump(again);
+    const std::string redumped = YAML::Dump(again, YAML::DumpLayout::Normalised);
     Check(redumped == dumped, "dumping the reloaded graph gives other text",
           "--- first:\n" + dumped + "\n--- second:\n" + redumped);
   }
