@@ -371,16 +371,20 @@ void LayoutWriter::WriteFlow(const node& n) {
     if (!first) out.write(", ", 2);
     first = false;
     // A collection is a key of its own on one line, unless too long for a
-    // reader to find the ":" after it.
-    ostream_wrapper probe;
-    LayoutWriter keyWriter(probe);
-    keyWriter.shared = shared;
-    keyWriter.usedNames = usedNames;
-    keyWriter.nextAnchor = nextAnchor;
+    // reader to find the ":" after it. Only such a key is written twice
+    // (once to measure it), and only then is the anchor state copied: for
+    // every pair that copy would cost the whole graph.
     const bool collection =
         k.type() == NodeType::Sequence || k.type() == NodeType::Map;
-    if (collection) keyWriter.WriteInline(k, true, true);
-    if (collection && probe.pos() > MaxSimpleKey) out.write("? ", 2);
+    if (collection) {
+      ostream_wrapper probe;
+      LayoutWriter keyWriter(probe);
+      keyWriter.shared = shared;
+      keyWriter.usedNames = usedNames;
+      keyWriter.nextAnchor = nextAnchor;
+      keyWriter.WriteInline(k, true, true);
+      if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
+    }
     const bool repeat = IsRepeat(k);
     WriteInline(k, true, true);
     // An alias's name could swallow the ":".
