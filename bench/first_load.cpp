@@ -40,14 +40,14 @@ double ThreadCpuSeconds() {
 #endif
 }
 
-int FirstLoadChildMain(const char* spec) {
-  const char* slash = std::strchr(spec, '/');
+int FirstLoadChildMain(const char* which) {
+  const char* slash = std::strchr(which, '/');
   if (!slash) {
     std::fprintf(stderr, "%s: expected LIBRARY/INPUT, not '%s'\n",
-                 FirstLoadVariable, spec);
+                 FirstLoadVariable, which);
     return 2;
   }
-  const std::string library(spec, slash);
+  const std::string library(which, slash);
   FirstLoadTime time;
   const int status = RunFirstLoad(library.c_str(), slash + 1, time);
   if (status == 0) std::printf("%.9f %.9f\n", time.wall, time.cpu);

@@ -40,7 +40,7 @@ bool TimeFirstLoad(const char* library, const char* input,
 /// In a first-load child: the body of main when FirstLoadVariable is set.
 /// Loads the input once, prints the seconds it took, and returns the exit
 /// status.
-int FirstLoadChildMain(const char* spec);
+int FirstLoadChildMain(const char* which);
 
 /// Times one load of `input` by `library` (names as in the benchmarks'
 /// names) into `time`; 0 on success. Defined by the load benchmarks.

@@ -13,8 +13,8 @@
 
 int main(int argc, char** argv) {
   // A child started to time one first load (first_load.h).
-  if (const char* spec = std::getenv(bench::FirstLoadVariable))
-    return bench::FirstLoadChildMain(spec);
+  if (const char* which = std::getenv(bench::FirstLoadVariable))
+    return bench::FirstLoadChildMain(which);
   // --write-inputs=DIR writes each generated input to DIR/<Input>.yaml, for
   // whole-process comparisons of the command-line programs.
   if (argc == 2 && std::string(argv[1]).rfind("--write-inputs=", 0) == 0)
