@@ -48,6 +48,25 @@ inline void Check(bool ok, const char* what,
   if (!ok) Fail(what, detail);
 }
 
+// Appends the UTF-8 encoding of the code point cp to out.
+inline void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 // The text as the emitter's writers write it: the reader keeps the bytes
 // of UTF-8 input as they are, malformed or not, while the writers decode
 // them and write U+FFFD for each malformed sequence, overlong form,
@@ -56,33 +75,16 @@ inline std::string AsWritten(const std::string& text) {
   std::string out;
   std::size_t i = 0;
   const std::size_t n = text.size();
-  auto put = [&out](std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
   const std::uint32_t replacement = 0xFFFD;
   while (i < n) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
-      put(lead);
+      AppendUtf8(out, lead);
       ++i;
       continue;
     }
     if (lead < 0xC0) {
-      put(replacement);
+      AppendUtf8(out, replacement);
       ++i;
       continue;
     }
@@ -104,7 +106,7 @@ inline std::string AsWritten(const std::string& text) {
         (cp >= 0xD800 && cp <= 0xDFFF) ||
         (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE)
       cp = replacement;
-    put(cp);
+    AppendUtf8(out, cp);
   }
   return out;
 }

@@ -74,23 +74,6 @@ class JsonReader {
     for (const char* p = word; *p; ++p, ++at)
       Expect(at < text.size() && text[at] == *p, "a malformed literal");
   }
-  static void PutUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   std::uint32_t Hex4() {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i, ++at) {
@@ -146,7 +129,7 @@ class JsonReader {
           } else {
             Expect(cp < 0xDC00 || cp > 0xDFFF, "a lone low surrogate");
           }
-          PutUtf8(out, cp);
+          treeloom_fuzz::AppendUtf8(out, cp);
           break;
         }
         default:
