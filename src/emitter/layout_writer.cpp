@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "emitter/emitter_utils.h"
 #include "emitter/tag_forms.h"
 #include "treeloom/dump.h"
+#include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
 
 namespace YAML {
@@ -38,23 +40,40 @@ void ForEachPair(const node& map, F f) {
       f(*pair.first, *pair.second);
 }
 
-std::vector<const node*> Entries(const node& seq) {
-  std::vector<const node*> entries;
+template <typename F>
+void ForEachEntry(const node& seq, F f) {
   for (const node* entry : seq.sequence())
-    if (entry->defined()) entries.push_back(entry);
-  return entries;
+    if (entry->defined()) f(*entry);
 }
 
-std::vector<std::pair<const node*, const node*>> Pairs(const node& map) {
-  std::vector<std::pair<const node*, const node*>> pairs;
-  ForEachPair(map, [&](const node& k, const node& v) { pairs.emplace_back(&k, &v); });
-  return pairs;
+bool IsCollection(const node& n) {
+  return n.type() == NodeType::Sequence || n.type() == NodeType::Map;
 }
 
-bool IsEmptyCollection(const node& n) {
-  if (n.type() == NodeType::Sequence) return Entries(n).empty();
-  if (n.type() == NodeType::Map) return Pairs(n).empty();
+// True when a collection has an entry or pair that is written; scans only
+// as far as the first, which is almost always defined.
+bool HasEntries(const node& n) {
+  if (n.type() == NodeType::Sequence) {
+    for (const node* entry : n.sequence())
+      if (entry->defined()) return true;
+  } else if (n.type() == NodeType::Map) {
+    for (const auto& pair : n.map())
+      if (pair.first->defined() && pair.second->defined()) return true;
+  }
   return false;
+}
+
+// A tag of one character, compared in place: this runs for every node.
+bool IsTag(const std::string& tag, char c) {
+  return tag.size() == 1 && tag[0] == c;
+}
+
+// The text a scalar is judged and written in: its own when the writers
+// copy it unchanged, as they do nearly every text, else its written form.
+const std::string& WrittenText(const std::string& text, std::string& storage) {
+  if (Utils::IsWrittenUnchanged(text)) return text;
+  storage = Utils::WrittenForm(text);
+  return storage;
 }
 
 // The length of the UTF-8 sequence that starts at p[i] if it is a line
@@ -91,12 +110,15 @@ std::vector<std::string> CommentLines(const std::string& text) {
   return lines;
 }
 
-// "#" and the text, unless it starts with one.
-std::string AsComment(const std::string& line) {
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  if (i < line.size() && line[i] == '#') return line.substr(i);
-  return "# " + line.substr(i);
+// True when a comment's text is one line as it stands: no line break and
+// nothing that WrittenForm would change, so that CommentLines would give
+// the text back alone. Nearly every comment is such a line of ASCII.
+bool IsPlainCommentLine(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\n' || b == '\r' || b >= 0x80) return false;
+  }
+  return true;
 }
 
 // The form a block scalar's text needs, or false when no block can carry
@@ -105,6 +127,19 @@ std::string AsComment(const std::string& line) {
 bool BlockCanCarry(const std::string& text) {
   if (text.empty() || text.find_first_not_of('\n') == std::string::npos)
     return false;
+  // A text of printable ASCII, tabs and line feeds passes every test
+  // below: it is written unchanged, holds no break but the line feed and
+  // nothing unprintable, and its probe ends with one line feed after a
+  // character that is not a blank. Most block texts are such.
+  bool ascii = true;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n')) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return true;
   if (!Utils::IsWrittenUnchanged(text)) return false;
   // The literal writer's own test, on a text whose ends it need not judge:
   // the header written here handles leading blanks and final breaks.
@@ -117,6 +152,56 @@ bool BlockCanCarry(const std::string& text) {
     if (UnicodeBreak(probe, i)) return false;
   return Utils::ComputeStringFormat(probe, Literal, FlowType::Block, false) ==
          StringFormat::Literal;
+}
+
+// Writes `text` in `format` (a literal block inline goes in double
+// quotes); false when the format cannot carry it.
+bool WriteInForm(ostream_wrapper& out, const std::string& text,
+                 StringFormat format) {
+  switch (format) {
+    case StringFormat::Plain:
+      out.write(text);
+      return true;
+    case StringFormat::SingleQuoted:
+      return Utils::WriteSingleQuotedString(out, text);
+    case StringFormat::DoubleQuoted:
+    case StringFormat::Literal:
+      return Utils::WriteDoubleQuotedString(out, text, false);
+  }
+  return false;
+}
+
+// The form of a string scalar written inline, in flow context or not;
+// `text` is pointed at the text it is judged and written in.
+StringFormat InlineForm(const node& n, bool flow, const std::string*& text,
+                        std::string& storage) {
+  text = &WrittenText(n.scalar(), storage);
+  const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
+  const ScalarStyle::value style = n.form().style;
+  EMITTER_MANIP wanted = Auto;
+  if (style == ScalarStyle::SingleQuoted) wanted = SingleQuoted;
+  if (style == ScalarStyle::DoubleQuoted) wanted = DoubleQuoted;
+  StringFormat format =
+      Utils::ComputeStringFormat(*text, wanted, context, false);
+  // A text that was quoted, or a block scalar written inline, keeps quotes
+  // where plain it could read as something else.
+  const bool wasQuoted = IsTag(n.tag(), '!') && style != ScalarStyle::Plain;
+  if (format == StringFormat::Plain && wasQuoted)
+    format = Utils::ComputeStringFormat(*text, SingleQuoted, context, false);
+  return format;
+}
+
+// True when a key in `format` leaves a reader its ":" within the reach of
+// a simple key, on the key's line. No inline form spans lines: a plain or
+// single-quoted text holds no line feed, and double quotes escape it. No
+// form writes more than four characters for a byte (an escape "\xXX"),
+// so only a long text is written out to be measured.
+bool FitsSimpleKey(const std::string& text, StringFormat format) {
+  if (4 * text.size() + 2 <= MaxSimpleKey) return true;
+  ostream_wrapper probe;
+  if (!WriteInForm(probe, text, format)) return false;
+  return probe.pos() <= MaxSimpleKey &&
+         std::string(probe.str()).find('\n') == std::string::npos;
 }
 
 // The text of a tag in its shortest form that reads back as the same tag;
@@ -148,29 +233,50 @@ bool LayoutWriter::HasLayout(const Node& n) {
 
 bool LayoutWriter::Write(const Node& n) {
   if (!n.target || !n.IsDefined()) return false;
-  if (!Survey(*n.target)) return false;
+  if (!Survey(n)) return false;
   WriteRoot(*n.target);
   return !failed;
 }
 
+// Only a block where a node gained a second holder (or shares another
+// node's identity or payload) can give a node reached twice, or a cycle,
+// which passes through the start node or through such a node.
+bool LayoutWriter::MayReachTwice(const Node& n) {
+  if (n.target->linked()) return true;
+  if (!n.holder) return false;
+  std::vector<detail::node_span> blocks;
+  n.holder->spans(blocks);
+  for (const detail::node_span& block : blocks)
+    if (block.shared) return true;
+  return false;
+}
+
 // Counts the references to each node, to know which need an anchor, and
-// finds the document's own indentation step and sequence layout.
-bool LayoutWriter::Survey(const node& root) {
+// finds the document's own indentation step and sequence layout. A graph
+// that cannot reach a node twice needs no counts: its walk stops once the
+// layout is known, and the writer itself keeps to the depth limit.
+bool LayoutWriter::Survey(const Node& top) {
   struct Item {
     const node* n;
     std::size_t depth;
   };
-  std::vector<Item> pending{{&root, 0}};
+  const bool counting = MayReachTwice(top);
+  if (!counting) depthLimit = MaxDepth;
+  std::vector<Item> pending{{top.target, 0}};
   bool stepFound = false, flushFound = false;
   while (!pending.empty()) {
+    if (!counting && stepFound && flushFound) break;
     const Item item = pending.back();
     pending.pop_back();
     const node& n = *item.n;
-    if (item.depth > MaxDepth) return false;
-    Shared& s = shared[n.identity()];
-    if (++s.count > 1) continue;
+    if (counting) {
+      if (item.depth > MaxDepth) return false;
+      if (++shared[n.identity()].count > 1) continue;
+    }
     if (n.type() == NodeType::Sequence) {
-      for (const node* entry : Entries(n)) pending.push_back({entry, item.depth + 1});
+      ForEachEntry(n, [&](const node& entry) {
+        pending.push_back({&entry, item.depth + 1});
+      });
     } else if (n.type() == NodeType::Map) {
       ForEachPair(n, [&](const node& k, const node& v) {
         pending.push_back({&k, item.depth + 1});
@@ -190,24 +296,37 @@ bool LayoutWriter::Survey(const node& root) {
   return true;
 }
 
+bool LayoutWriter::Enter(const node& collection) {
+  ++nesting;
+  if (nesting <= depthLimit || !HasEntries(collection)) return true;
+  failed = true;
+  return false;
+}
+
 const NodeComments* LayoutWriter::CommentsOf(const node& n) const {
   const detail::node_notes* notes = n.notes();
   return notes && !notes->comments.empty() ? &notes->comments : nullptr;
 }
 
-bool LayoutWriter::IsRepeat(const node& n) const {
+const LayoutWriter::Shared* LayoutWriter::SharedOf(const node& n) const {
+  if (shared.empty()) return nullptr;
   const auto it = shared.find(n.identity());
-  return it != shared.end() && !it->second.name.empty();
+  return it == shared.end() ? nullptr : &it->second;
+}
+
+bool LayoutWriter::IsRepeat(const node& n) const {
+  const Shared* s = SharedOf(n);
+  return s && !s->name.empty();
 }
 
 bool LayoutWriter::IsBlock(const node& n) const {
-  if (n.type() != NodeType::Sequence && n.type() != NodeType::Map) return false;
+  if (!IsCollection(n)) return false;
   if (n.style() == EmitterStyle::Flow) return false;
   // A collection made in code goes flow past the depth where the emitter
   // would, so that deep graphs take text linear in their size.
   if (n.style() == EmitterStyle::Default && blockDepth >= MaxBlockDepth)
     return false;
-  return !IsEmptyCollection(n);
+  return HasEntries(n);
 }
 
 bool LayoutWriter::IsBlockScalar(const node& n) const {
@@ -219,9 +338,7 @@ bool LayoutWriter::IsBlockScalar(const node& n) const {
 
 std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
                                       bool seqUnderKey) const {
-  const bool collection =
-      child.type() == NodeType::Sequence || child.type() == NodeType::Map;
-  if (const unsigned layout = collection ? child.layout() : 0) {
+  if (const unsigned layout = IsCollection(child) ? child.layout() : 0) {
     const std::size_t delta = layout - 1;
     if (delta > 0 || seqUnderKey) return col + delta;
   }
@@ -235,40 +352,56 @@ void LayoutWriter::Pad(std::size_t col) {
     out.write(Spaces.data(), std::min(col - out.col(), Spaces.size()));
 }
 
+void LayoutWriter::WriteAsComment(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i == line.size() || line[i] != '#') out.write("# ", 2);
+  out.write(line.data() + i, line.size() - i);
+}
+
+void LayoutWriter::WriteCommentPart(const std::string& part, std::size_t col) {
+  // Blanks before a "#" indent the comment past the entries.
+  std::size_t extra = 0;
+  while (extra < part.size() && part[extra] == ' ') ++extra;
+  Pad(col + (extra < part.size() && part[extra] == '#' ? extra : 0));
+  WriteAsComment(part);
+  Newline();
+}
+
 void LayoutWriter::WriteLines(const std::vector<std::string>& lines,
                               std::size_t col) {
   for (const std::string& line : lines) {
     if (line.empty()) {
       Newline();
-      continue;
-    }
-    for (const std::string& part : CommentLines(line)) {
-      // Blanks before a "#" indent the comment past the entries.
-      std::size_t extra = 0;
-      while (extra < part.size() && part[extra] == ' ') ++extra;
-      Pad(col + (extra < part.size() && part[extra] == '#' ? extra : 0));
-      out.write(AsComment(part));
-      Newline();
+    } else if (IsPlainCommentLine(line)) {
+      WriteCommentPart(line, col);
+    } else {
+      for (const std::string& part : CommentLines(line))
+        WriteCommentPart(part, col);
     }
   }
 }
 
 void LayoutWriter::WriteLineComment(const NodeComments* c) {
   if (!c || c->line.empty()) return;
-  const std::vector<std::string> lines = CommentLines(c->line);
   out.write(" ", 1);
   Pad(c->lineColumn);
-  out.write(AsComment(lines[0]));
+  if (IsPlainCommentLine(c->line)) {
+    WriteAsComment(c->line);
+    return;
+  }
+  const std::vector<std::string> lines = CommentLines(c->line);
+  WriteAsComment(lines[0]);
   // Further lines of a comment set in code follow as lines of their own.
   for (std::size_t i = 1; i < lines.size(); ++i) {
     Newline();
-    out.write(AsComment(lines[i]));
+    WriteAsComment(lines[i]);
   }
 }
 
-void LayoutWriter::WriteAlias(const std::string& name) {
+void LayoutWriter::WriteAlias(const node& n) {
   out.write("*", 1);
-  out.write(name);
+  out.write(SharedOf(n)->name);
 }
 
 bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
@@ -278,17 +411,18 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
     any = true;
   };
   const std::string& tag = n.tag();
-  if (!tag.empty() && tag != "?") {
+  if (!tag.empty() && !IsTag(tag, '?')) {
     // The non-specific "!" is carried by the quotes of a quoted or block
     // scalar; on anything else it was written.
     const ScalarStyle::value style = n.form().style;
-    const bool carried = n.type() == NodeType::Scalar && tag == "!" &&
+    const bool nonSpecific = IsTag(tag, '!');
+    const bool carried = n.type() == NodeType::Scalar && nonSpecific &&
                          style != ScalarStyle::Plain;
-    if (tag == "!" && !carried && n.type() == NodeType::Scalar &&
+    if (nonSpecific && !carried && n.type() == NodeType::Scalar &&
         style == ScalarStyle::Default) {
       // Made in code: quotes are chosen for it below.
     } else if (!carried) {
-      const std::string text = tag == "!" ? tag : TagText(tag);
+      const std::string text = nonSpecific ? tag : TagText(tag);
       if (text.empty()) {
         failed = true;
         return false;
@@ -297,10 +431,11 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
       out.write(text);
     }
   }
-  Shared& s = shared[n.identity()];
+  // A node reached once keeps no entry: nothing asks for its name again.
+  Shared* s = shared.empty() ? nullptr : &shared[n.identity()];
   const detail::node_notes* notes = n.notes();
   const bool named = notes && !notes->anchor.empty();
-  if (s.count > 1 || named) {
+  if ((s && s->count > 1) || named) {
     std::string name;
     if (named && usedNames.insert(notes->anchor).second) {
       name = notes->anchor;
@@ -309,10 +444,10 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
         name = std::to_string(nextAnchor++);
       } while (!usedNames.insert(name).second);
     }
-    s.name = name;
     separate();
     out.write("&", 1);
     out.write(name);
+    if (s) s->name = std::move(name);
   }
   if (any && blankAfter) out.write(" ", 1);
   return any;
@@ -327,42 +462,24 @@ void LayoutWriter::WriteScalarText(const node& n, bool flow, bool key) {
     }
     return;
   }
-  const std::string text = Utils::WrittenForm(n.scalar());
-  const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
-  const ScalarStyle::value style = n.form().style;
-  EMITTER_MANIP wanted = Auto;
-  if (style == ScalarStyle::SingleQuoted) wanted = SingleQuoted;
-  if (style == ScalarStyle::DoubleQuoted) wanted = DoubleQuoted;
-  StringFormat format = Utils::ComputeStringFormat(text, wanted, context, false);
-  // A text that was quoted, or a block scalar written inline, keeps quotes
-  // where plain it could read as something else.
-  const bool wasQuoted = n.tag() == "!" && style != ScalarStyle::Plain;
-  if (format == StringFormat::Plain && wasQuoted)
-    format = Utils::ComputeStringFormat(text, SingleQuoted, context, false);
-  switch (format) {
-    case StringFormat::Plain:
-      out.write(text);
-      break;
-    case StringFormat::SingleQuoted:
-      if (!Utils::WriteSingleQuotedString(out, text)) failed = true;
-      break;
-    case StringFormat::DoubleQuoted:
-    case StringFormat::Literal:
-      if (!Utils::WriteDoubleQuotedString(out, text, false)) failed = true;
-      break;
-  }
+  std::string storage;
+  const std::string* text = nullptr;
+  const StringFormat format = InlineForm(n, flow, text, storage);
+  if (!WriteInForm(out, *text, format)) failed = true;
 }
 
 void LayoutWriter::WriteFlow(const node& n) {
+  if (!Enter(n)) return;
   if (n.type() == NodeType::Sequence) {
     out.write("[", 1);
     bool first = true;
-    for (const node* entry : Entries(n)) {
+    ForEachEntry(n, [&](const node& entry) {
       if (!first) out.write(", ", 2);
       first = false;
-      WriteInline(*entry, true, false);
-    }
+      WriteInline(entry, true, false);
+    });
     out.write("]", 1);
+    --nesting;
     return;
   }
   out.write("{", 1);
@@ -374,14 +491,14 @@ void LayoutWriter::WriteFlow(const node& n) {
     // reader to find the ":" after it. Only such a key is written twice
     // (once to measure it), and only then is the anchor state copied: for
     // every pair that copy would cost the whole graph.
-    const bool collection =
-        k.type() == NodeType::Sequence || k.type() == NodeType::Map;
-    if (collection) {
+    if (IsCollection(k)) {
       ostream_wrapper probe;
       LayoutWriter keyWriter(probe);
       keyWriter.shared = shared;
       keyWriter.usedNames = usedNames;
       keyWriter.nextAnchor = nextAnchor;
+      keyWriter.nesting = nesting;
+      keyWriter.depthLimit = depthLimit;
       keyWriter.WriteInline(k, true, true);
       if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
     }
@@ -393,11 +510,12 @@ void LayoutWriter::WriteFlow(const node& n) {
     WriteInline(v, true, false);
   });
   out.write("}", 1);
+  --nesting;
 }
 
 void LayoutWriter::WriteInline(const node& n, bool flow, bool key) {
   if (IsRepeat(n)) {
-    WriteAlias(shared[n.identity()].name);
+    WriteAlias(n);
     return;
   }
   WriteProperties(n, true);
@@ -437,76 +555,82 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   while (finalBreaks < text.size() && text[text.size() - 1 - finalBreaks] == '\n')
     ++finalBreaks;
   const bool keep = finalBreaks > 1 || (finalBreaks == 1 && form.chomping == '+');
-  if (indicator > 0) out.write(std::to_string(indicator));
+  if (indicator > 0) {
+    const char digit = static_cast<char>('0' + indicator);
+    out.write(&digit, 1);
+  }
   if (finalBreaks == 0) out.write("-", 1);
   if (keep) out.write("+", 1);
   WriteLineComment(lineComment);
   Newline();
 
-  const std::string body = text.substr(0, text.size() - finalBreaks);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = body.find('\n', start);
-    lines.push_back(body.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  auto spaced = [](const std::string& l) {
-    return !l.empty() && (l[0] == ' ' || l[0] == '\t');
+  // The lines of the text before its final breaks, each from `start` to
+  // the next line feed, read in place.
+  const char* const body = text.data();
+  const std::size_t bodySize = text.size() - finalBreaks;
+  auto spaced = [&](std::size_t at) {
+    return at < bodySize && (body[at] == ' ' || body[at] == '\t');
   };
   // Where the author broke a folded scalar's lines, by offset in the text.
   const detail::node_notes* notes = folded ? n.notes() : nullptr;
   const std::vector<std::size_t>* folds =
       notes && !notes->folds.empty() ? &notes->folds : nullptr;
   std::size_t fold = 0;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (!line.empty()) {
+  for (std::size_t start = 0;;) {
+    const void* const lf = std::memchr(body + start, '\n', bodySize - start);
+    const std::size_t end =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - body)
+           : bodySize;
+    const char* const line = body + start;
+    const std::size_t size = end - start;
+    if (size > 0) {
       Pad(contentCol);
       std::size_t from = 0;
       // A space between two characters that are not blanks, on a line
       // that is not more indented, can be a line break again.
-      if (folds && !spaced(line)) {
-        while (fold < folds->size() && (*folds)[fold] < lineStart) ++fold;
-        for (; fold < folds->size() && (*folds)[fold] < lineStart + line.size();
-             ++fold) {
-          const std::size_t at = (*folds)[fold] - lineStart;
-          if (at == 0 || at + 1 >= line.size() || line[at] != ' ' ||
+      if (folds && !spaced(start)) {
+        while (fold < folds->size() && (*folds)[fold] < start) ++fold;
+        for (; fold < folds->size() && (*folds)[fold] < end; ++fold) {
+          const std::size_t at = (*folds)[fold] - start;
+          if (at == 0 || at + 1 >= size || line[at] != ' ' ||
               line[at - 1] == ' ' || line[at - 1] == '\t' ||
               line[at + 1] == ' ' || line[at + 1] == '\t')
             continue;
-          out.write(line.data() + from, at - from);
+          out.write(line + from, at - from);
           Newline();
           Pad(contentCol);
           from = at + 1;
         }
       }
-      out.write(line.data() + from, line.size() - from);
+      out.write(line + from, size - from);
     }
-    lineStart += line.size() + 1;
     Newline();
-    if (!folded || i + 1 == lines.size() || line.empty()) continue;
-    // Folding turns a single break between two lines of text into a
-    // space: the break is kept by an empty line, unless one of the lines
-    // is more indented, which folding leaves alone. A run of empty lines
-    // after the line is written as it is, plus one for the same reason.
-    std::size_t j = i + 1;
-    while (j < lines.size() && lines[j].empty()) ++j;
-    if (j < lines.size() && !spaced(line) && !spaced(lines[j])) Newline();
+    if (end == bodySize) break;
+    const std::size_t next = end + 1;
+    if (folded && size > 0) {
+      // Folding turns a single break between two lines of text into a
+      // space: the break is kept by an empty line, unless one of the
+      // lines is more indented, which folding leaves alone. A run of
+      // empty lines after the line is written as it is, plus one for the
+      // same reason. The text's last line is never empty.
+      std::size_t following = next;
+      while (following < bodySize && body[following] == '\n') ++following;
+      if (following < bodySize && !spaced(start) && !spaced(following))
+        Newline();
+    }
+    start = next;
   }
   for (std::size_t i = 1; i < finalBreaks; ++i) Newline();
 }
 
 bool LayoutWriter::HasProperties(const node& n) const {
   const std::string& tag = n.tag();
-  if (!tag.empty() && tag != "?" &&
-      !(n.type() == NodeType::Scalar && tag == "!" &&
+  if (!tag.empty() && !IsTag(tag, '?') &&
+      !(n.type() == NodeType::Scalar && IsTag(tag, '!') &&
         n.form().style != ScalarStyle::Plain))
     return true;
-  const auto it = shared.find(n.identity());
-  if (it != shared.end() && it->second.count > 1) return true;
+  const Shared* s = SharedOf(n);
+  if (s && s->count > 1) return true;
   const detail::node_notes* notes = n.notes();
   return notes && !notes->anchor.empty();
 }
@@ -526,10 +650,13 @@ void LayoutWriter::WriteCompactLead(const node& n, std::size_t col) {
   while (IsCompact(*cur, nullptr)) {
     const node* first = nullptr;
     if (cur->type() == NodeType::Sequence) {
-      const auto entries = Entries(*cur);
-      first = entries.front();
+      ForEachEntry(*cur, [&](const node& entry) {
+        if (!first) first = &entry;
+      });
     } else {
-      first = Pairs(*cur).front().first;
+      ForEachPair(*cur, [&](const node& k, const node&) {
+        if (!first) first = &k;
+      });
     }
     const NodeComments* c = IsRepeat(*first) ? nullptr : CommentsOf(*first);
     if (c) WriteLines(c->before, col);
@@ -544,7 +671,7 @@ void LayoutWriter::WriteValue(const node& value,
   // col: the column of the parent's keys or dashes.
   if (IsRepeat(value)) {
     out.write(" ", 1);
-    WriteAlias(shared[value.identity()].name);
+    WriteAlias(value);
     WriteLineComment(lineComment);
     Newline();
     return;
@@ -587,7 +714,7 @@ void LayoutWriter::WriteValue(const node& value,
     WriteBlockScalar(value, col, std::max(contentCol, col + 1), lineComment);
     return;
   }
-  if (value.type() == NodeType::Sequence || value.type() == NodeType::Map)
+  if (IsCollection(value))
     WriteFlow(value);
   else
     WriteScalarText(value, false, false);
@@ -596,53 +723,64 @@ void LayoutWriter::WriteValue(const node& value,
 }
 
 void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) {
+  if (!Enter(seq)) return;
   ++blockDepth;
-  const std::vector<const node*> entries = Entries(seq);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const node& entry = *entries[i];
+  bool first = true;
+  ForEachEntry(seq, [&](const node& entry) {
+    if (failed) return;
     const NodeComments* c = IsRepeat(entry) ? nullptr : CommentsOf(entry);
-    if (!(i == 0 && onLine)) {
+    if (!(first && onLine)) {
       if (c) WriteLines(c->before, col);
       if (IsCompact(entry, c)) WriteCompactLead(entry, col);
       Pad(col);
     }
+    first = false;
     out.write("-", 1);
     WriteValue(entry, col, true, c);
-  }
+  });
   if (const NodeComments* c = CommentsOf(seq)) WriteLines(c->end, col);
   --blockDepth;
+  --nesting;
 }
 
 void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) {
+  if (!Enter(map)) return;
   ++blockDepth;
-  const auto pairs = Pairs(map);
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const node& key = *pairs[i].first;
-    const node& value = *pairs[i].second;
+  bool first = true;
+  ForEachPair(map, [&](const node& key, const node& value) {
+    if (failed) return;
     const NodeComments* c = CommentsOf(key);
-    if (!(i == 0 && onLine)) {
+    if (!(first && onLine)) {
       if (c) WriteLines(c->before, col);
       Pad(col);
     }
-    // A simple key when it fits on its line; otherwise "?" and ":".
-    ostream_wrapper probe;
-    bool simple = (key.type() == NodeType::Scalar || key.type() == NodeType::Null) &&
-                  !IsBlockScalar(key);
-    if (simple && !IsRepeat(key)) {
-      // The text alone decides: properties add a few characters at most.
-      LayoutWriter keyWriter(probe);
-      keyWriter.WriteScalarText(key, false, true);
-      const std::string text = probe.str() ? probe.str() : "";
-      simple = !keyWriter.failed && text.size() <= MaxSimpleKey &&
-               text.find('\n') == std::string::npos;
+    first = false;
+    if (IsRepeat(key)) {
+      WriteAlias(key);
+      // An alias's name could swallow the ":".
+      out.write(" :", 2);
+      WriteValue(value, col, false, c);
+      return;
     }
-    if (simple || IsRepeat(key)) {
-      const bool alias = IsRepeat(key);
+    // A simple key when it fits on its line; otherwise "?" and ":". The
+    // text alone decides: properties add a few characters at most.
+    if (key.type() == NodeType::Null) {
       WriteInline(key, false, true);
-      if (alias) out.write(" ", 1);
       out.write(":", 1);
       WriteValue(value, col, false, c);
-      continue;
+      return;
+    }
+    if (key.type() == NodeType::Scalar && !IsBlockScalar(key)) {
+      std::string storage;
+      const std::string* text = nullptr;
+      const StringFormat format = InlineForm(key, false, text, storage);
+      if (FitsSimpleKey(*text, format)) {
+        WriteProperties(key, true);
+        if (!WriteInForm(out, *text, format)) failed = true;
+        out.write(":", 1);
+        WriteValue(value, col, false, c);
+        return;
+      }
     }
     if (IsCompact(key, nullptr)) WriteCompactLead(key, col);
     out.write("?", 1);
@@ -650,9 +788,10 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
     Pad(col);
     out.write(":", 1);
     WriteValue(value, col, true, nullptr);
-  }
+  });
   if (const NodeComments* c = CommentsOf(map)) WriteLines(c->end, col);
   --blockDepth;
+  --nesting;
 }
 
 void LayoutWriter::WriteRoot(const node& root) {
@@ -677,7 +816,7 @@ void LayoutWriter::WriteRoot(const node& root) {
     WriteBlockScalar(root, 0, indentStep, c);
   } else {
     const std::size_t before = out.pos();
-    if (root.type() == NodeType::Sequence || root.type() == NodeType::Map) {
+    if (IsCollection(root)) {
       WriteFlow(root);
     } else {
       WriteScalarText(root, false, false);

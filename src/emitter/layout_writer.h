@@ -9,6 +9,7 @@
 #define TREELOOM_EMITTER_LAYOUT_WRITER_H_
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,8 +46,14 @@ class LayoutWriter {
     std::string name;  ///< the anchor written, once written
   };
 
-  bool Survey(const detail::node& root);
+  /// True when some node of the graph may be reached twice (shared, or on
+  /// a cycle), so that the references to each must be counted.
+  static bool MayReachTwice(const Node& node);
+  bool Survey(const Node& top);
   void WriteRoot(const detail::node& root);
+  /// Opens a collection; false, with the writer failed, for one whose
+  /// entries would lie past the depth limit.
+  bool Enter(const detail::node& collection);
 
   void WriteBlockMap(const detail::node& map, std::size_t col, bool onLine);
   void WriteBlockSeq(const detail::node& seq, std::size_t col, bool onLine);
@@ -64,7 +71,8 @@ class LayoutWriter {
   /// Tag and anchor, and a blank after them if `blankAfter`; false when
   /// there were none.
   bool WriteProperties(const detail::node& n, bool blankAfter);
-  void WriteAlias(const std::string& name);
+  /// "*" and the name the node's anchor was written with.
+  void WriteAlias(const detail::node& n);
   bool HasProperties(const detail::node& n) const;
   /// True for an empty null that was loaded so: nothing is written for it.
   bool WritesNothing(const detail::node& n) const;
@@ -76,6 +84,11 @@ class LayoutWriter {
   void WriteCompactLead(const detail::node& n, std::size_t col);
 
   void WriteLines(const std::vector<std::string>& lines, std::size_t col);
+  /// One line of comment text at `col`, or further in where its blanks
+  /// put its "#", then the line break.
+  void WriteCommentPart(const std::string& part, std::size_t col);
+  /// "#" and the text, unless it starts with one after its blanks.
+  void WriteAsComment(const std::string& line);
   void WriteLineComment(const NodeComments* comments);
   void Pad(std::size_t col);
   void Newline() { out.write("\n", 1); }
@@ -90,8 +103,11 @@ class LayoutWriter {
   std::size_t ChildColumn(const detail::node& child, std::size_t col,
                           bool seqUnderKey) const;
   const NodeComments* CommentsOf(const detail::node& n) const;
+  /// The count and anchor of a node, when references are counted.
+  const Shared* SharedOf(const detail::node& n) const;
 
   ostream_wrapper& out;
+  // Empty when the graph cannot reach a node twice.
   std::unordered_map<const detail::node_ref*, Shared> shared;
   std::unordered_set<std::string> usedNames;
   unsigned nextAnchor = 1;
@@ -101,6 +117,10 @@ class LayoutWriter {
   std::size_t indentStep = 2;
   bool flushSeqs = false;
   std::size_t blockDepth = 0;  // block collections open around the writer
+  std::size_t nesting = 0;     // collections of any style open
+  // The deepest nesting with entries; unlimited when the survey, which
+  // counts, has checked the depth already.
+  std::size_t depthLimit = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace YAML
