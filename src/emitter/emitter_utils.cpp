@@ -274,21 +274,6 @@ bool HasNonAscii(const std::string& str) {
   return false;
 }
 
-// Characters that quotes other than double quotes cannot carry: the
-// non-printable ones, which only escapes can write, and the carriage
-// return, which a reader takes for a line break.
-bool HasUnquotable(const std::string& str) {
-  for (std::size_t i = 0; i < str.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(str[i]);
-    // Printable ASCII, tab and line feed need no pattern.
-    if ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n')
-      continue;
-    if (byte == '\r' || MatchAt(Exp::NonPrintable(), str, i) >= 0)
-      return true;
-  }
-  return false;
-}
-
 // A literal block reads back as the same text only when its first content
 // line starts at the block's indentation, so that the reader detects it
 // there, and when the text ends with at most one line feed, which the "|"
@@ -341,6 +326,21 @@ StringFormat ComputeStringFormat(const std::string& str,
     default:
       return StringFormat::DoubleQuoted;
   }
+}
+
+bool HasUnquotable(const std::string& str) {
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(str[i]);
+    // Printable ASCII, tab and line feed need no pattern, and neither does
+    // a byte outside ASCII other than C2: the only non-printable
+    // characters there are the C1 controls, which start with it.
+    if ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' ||
+        (byte >= 0x80 && byte != 0xC2))
+      continue;
+    if (byte == '\r' || MatchAt(Exp::NonPrintable(), str, i) >= 0)
+      return true;
+  }
+  return false;
 }
 
 bool IsWrittenUnchanged(const std::string& str) {

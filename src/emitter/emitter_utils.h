@@ -41,6 +41,10 @@ TREELOOM_API StringFormat ComputeStringFormat(const std::string& str,
                                                      FlowType::value flowType,
                                                      bool escapeNonAscii);
 
+/// True when `str` holds a character that quotes other than double quotes
+/// cannot carry: a non-printable one, which only escapes can write, or a
+/// carriage return, which a reader takes for a line break.
+TREELOOM_API bool HasUnquotable(const std::string& str);
 /// True when every character of `str` is written as the bytes it has: no
 /// malformed sequence, overlong form, surrogate or noncharacter, each of
 /// which a writer would change.

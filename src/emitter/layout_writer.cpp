@@ -91,22 +91,27 @@ std::size_t UnicodeBreak(const std::string& s, std::size_t i) {
 // A comment's text split at every line break a reader knows, so that no
 // part of it can leave its comment.
 std::vector<std::string> CommentLines(const std::string& text) {
-  const std::string s = Utils::WrittenForm(text);
-  std::vector<std::string> lines(1);
+  std::string storage;
+  const std::string& s = WrittenText(text, storage);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == '\n' || s[i] == '\r') {
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      lines.emplace_back();
+    std::size_t n = 0;
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+      n = 2;
+    else if (s[i] == '\n' || s[i] == '\r')
+      n = 1;
+    else
+      n = UnicodeBreak(s, i);
+    if (n == 0) {
       ++i;
       continue;
     }
-    if (const std::size_t n = UnicodeBreak(s, i)) {
-      lines.emplace_back();
-      i += n;
-      continue;
-    }
-    lines.back().push_back(s[i++]);
+    lines.emplace_back(s, start, i - start);
+    i += n;
+    start = i;
   }
+  lines.emplace_back(s, start, std::string::npos);
   return lines;
 }
 
@@ -122,36 +127,19 @@ bool IsPlainCommentLine(const std::string& text) {
 }
 
 // The form a block scalar's text needs, or false when no block can carry
-// it: every character printable and written as it is, no carriage return,
-// and some content that is not a line break.
+// it: every character printable and written as it is, no carriage return
+// or line break other than the line feed, and some content that is not a
+// line break. The header written here handles leading blanks and final
+// breaks, which the literal writer's own test would refuse.
 bool BlockCanCarry(const std::string& text) {
-  if (text.empty() || text.find_first_not_of('\n') == std::string::npos)
+  if (text.find_first_not_of('\n') == std::string::npos) return false;
+  if (!Utils::IsWrittenUnchanged(text) || Utils::HasUnquotable(text))
     return false;
-  // A text of printable ASCII, tabs and line feeds passes every test
-  // below: it is written unchanged, holds no break but the line feed and
-  // nothing unprintable, and its probe ends with one line feed after a
-  // character that is not a blank. Most block texts are such.
-  bool ascii = true;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n')) {
-      ascii = false;
-      break;
-    }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b == 0xC2 || b == 0xE2) && UnicodeBreak(text, i)) return false;
   }
-  if (ascii) return true;
-  if (!Utils::IsWrittenUnchanged(text)) return false;
-  // The literal writer's own test, on a text whose ends it need not judge:
-  // the header written here handles leading blanks and final breaks.
-  std::string probe = text;
-  while (!probe.empty() && probe.back() == '\n') probe.pop_back();
-  for (char& c : probe)
-    if (c == ' ' || c == '\t') c = 'x';
-  probe += '\n';
-  for (std::size_t i = 0; i < probe.size(); ++i)
-    if (UnicodeBreak(probe, i)) return false;
-  return Utils::ComputeStringFormat(probe, Literal, FlowType::Block, false) ==
-         StringFormat::Literal;
+  return true;
 }
 
 // Writes `text` in `format` (a literal block inline goes in double
@@ -263,6 +251,10 @@ bool LayoutWriter::Survey(const Node& top) {
   const bool counting = MayReachTwice(top);
   if (!counting) depthLimit = MaxDepth;
   std::vector<Item> pending{{top.target, 0}};
+  // Without counts only collections need a visit.
+  auto push = [&](const node& n, std::size_t depth) {
+    if (counting || IsCollection(n)) pending.push_back({&n, depth});
+  };
   bool stepFound = false, flushFound = false;
   while (!pending.empty()) {
     if (!counting && stepFound && flushFound) break;
@@ -274,13 +266,11 @@ bool LayoutWriter::Survey(const Node& top) {
       if (++shared[n.identity()].count > 1) continue;
     }
     if (n.type() == NodeType::Sequence) {
-      ForEachEntry(n, [&](const node& entry) {
-        pending.push_back({&entry, item.depth + 1});
-      });
+      ForEachEntry(n, [&](const node& entry) { push(entry, item.depth + 1); });
     } else if (n.type() == NodeType::Map) {
       ForEachPair(n, [&](const node& k, const node& v) {
-        pending.push_back({&k, item.depth + 1});
-        pending.push_back({&v, item.depth + 1});
+        push(k, item.depth + 1);
+        push(v, item.depth + 1);
         if (!IsBlock(v) || v.layout() == 0) return;
         const unsigned delta = v.layout() - 1;
         if (v.type() == NodeType::Map && !stepFound && delta > 0) {
