@@ -262,6 +262,41 @@ TEST(KeptLayout, NormalisedLayoutAndGraphsBuiltInCode) {
   EXPECT_EQ(YAML::Dump(built), YAML::Dump(built, YAML::DumpLayout::Normalised));
 }
 
+// A text nested deeper than the kept layout goes takes the emitter's
+// layout, whether or not the graph shares a node (which decides how the
+// depth is found); up to that depth the layout is kept.
+TEST(KeptLayout, TooDeepForTheKeptLayoutTakesTheEmittersLayout) {
+  auto repeat = [](const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto block = [&](std::size_t depth) { return repeat("- ", depth) + "x\n"; };
+  auto shared = [&](std::size_t depth) {
+    return "a: &r v\nb: " + repeat("[", depth) + "*r" + repeat("]", depth) +
+           "\n";
+  };
+  const struct {
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {block(256), true},
+      {block(257), false},
+      {shared(255), true},
+      {shared(256), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12) + " " + std::to_string(c.text.size()));
+    const YAML::Node loaded = YAML::Load(c.text);
+    const std::string text = YAML::Dump(loaded);
+    if (c.kept)
+      EXPECT_EQ(text, c.text);
+    else
+      EXPECT_EQ(text, YAML::Dump(loaded, YAML::DumpLayout::Normalised));
+    EXPECT_EQ(Replay(YAML::Load(text)), Replay(loaded));
+  }
+}
+
 TEST(KeptLayout, ClonesKeepTheLayout) {
   const std::string text = "# c\na: |\n  x\nb:\n- 'y'  # z\n";
   const YAML::Node copy = YAML::Clone(YAML::Load(text));
