@@ -249,8 +249,13 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
   // be followed by a character of the scalar, and strict readers refuse it.
   if (flow && str.size() == 1 && first == '-') return false;
   if (str.back() == ' ') return false;
-  for (std::size_t i = 0; i < str.size(); ++i) {
-    if (PlainSafe.safe[static_cast<unsigned char>(str[i])]) continue;
+  const char* const data = str.data();
+  const std::size_t size = str.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    // Most of a text is safe bytes: the run is skipped in a tight loop.
+    while (PlainSafe.safe[static_cast<unsigned char>(data[i])]) {
+      if (++i == size) return true;
+    }
     // A space is refused only before '#', where it would start a comment.
     if (str[i] == ' ') {
       if (i + 1 < str.size() && str[i + 1] == '#') return false;
@@ -354,7 +359,21 @@ bool IsWrittenUnchanged(const std::string& str) {
     std::memcpy(&word, data + i, 8);
     any |= word;
   }
-  for (; i < size; ++i) any |= static_cast<unsigned char>(data[i]);
+  // The rest, fewer than eight bytes (all of most scalars), in at most
+  // three reads.
+  if (i + 4 <= size) {
+    std::uint32_t word;
+    std::memcpy(&word, data + i, 4);
+    any |= word;
+    i += 4;
+  }
+  if (i + 2 <= size) {
+    std::uint16_t word;
+    std::memcpy(&word, data + i, 2);
+    any |= word;
+    i += 2;
+  }
+  if (i < size) any |= static_cast<unsigned char>(data[i]);
   if ((any & 0x8080808080808080ull) == 0) return true;
   std::size_t pos = 0;
   while (pos < str.size()) {

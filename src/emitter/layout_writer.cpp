@@ -240,29 +240,44 @@ bool LayoutWriter::MayReachTwice(const Node& n) {
 }
 
 // Counts the references to each node, to know which need an anchor, and
-// finds the document's own indentation step and sequence layout. A graph
-// that cannot reach a node twice needs no counts: its walk stops once the
-// layout is known, and the writer itself keeps to the depth limit.
+// finds the document's own indentation step and sequence layout on the
+// way. A graph that cannot reach a node twice needs no counts: the writer
+// keeps to the depth limit itself, and the layout is looked for only if
+// some collection or block scalar records none of its own.
 bool LayoutWriter::Survey(const Node& top) {
+  document = top.target;
+  if (!MayReachTwice(top)) {
+    depthLimit = MaxDepth;
+    return true;
+  }
+  return Walk(true);
+}
+
+bool LayoutWriter::Walk(bool counting) {
   struct Item {
     const node* n;
     std::size_t depth;
   };
-  const bool counting = MayReachTwice(top);
-  if (!counting) depthLimit = MaxDepth;
-  std::vector<Item> pending{{top.target, 0}};
+  // The layout is judged as at the start of the text, whenever asked.
+  const std::size_t depthBefore = blockDepth;
+  blockDepth = 0;
+  std::vector<Item> pending{{document, 0}};
   // Without counts only collections need a visit.
   auto push = [&](const node& n, std::size_t depth) {
     if (counting || IsCollection(n)) pending.push_back({&n, depth});
   };
   bool stepFound = false, flushFound = false;
+  bool ok = true;
   while (!pending.empty()) {
     if (!counting && stepFound && flushFound) break;
     const Item item = pending.back();
     pending.pop_back();
     const node& n = *item.n;
     if (counting) {
-      if (item.depth > MaxDepth) return false;
+      if (item.depth > MaxDepth) {
+        ok = false;
+        break;
+      }
       if (++shared[n.identity()].count > 1) continue;
     }
     if (n.type() == NodeType::Sequence) {
@@ -283,7 +298,19 @@ bool LayoutWriter::Survey(const Node& top) {
       });
     }
   }
-  return true;
+  blockDepth = depthBefore;
+  layoutKnown = true;
+  return ok;
+}
+
+std::size_t LayoutWriter::IndentStep() {
+  if (!layoutKnown) Walk(false);
+  return indentStep;
+}
+
+bool LayoutWriter::FlushSeqs() {
+  if (!layoutKnown) Walk(false);
+  return flushSeqs;
 }
 
 bool LayoutWriter::Enter(const node& collection) {
@@ -327,13 +354,13 @@ bool LayoutWriter::IsBlockScalar(const node& n) const {
 }
 
 std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
-                                      bool seqUnderKey) const {
+                                      bool seqUnderKey) {
   if (const unsigned layout = IsCollection(child) ? child.layout() : 0) {
     const std::size_t delta = layout - 1;
     if (delta > 0 || seqUnderKey) return col + delta;
   }
-  if (seqUnderKey && flushSeqs) return col;
-  return col + indentStep;
+  if (seqUnderKey && FlushSeqs()) return col;
+  return col + IndentStep();
 }
 
 void LayoutWriter::Pad(std::size_t col) {
@@ -489,6 +516,7 @@ void LayoutWriter::WriteFlow(const node& n) {
       keyWriter.nextAnchor = nextAnchor;
       keyWriter.nesting = nesting;
       keyWriter.depthLimit = depthLimit;
+      keyWriter.document = document;
       keyWriter.WriteInline(k, true, true);
       if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
     }
@@ -700,7 +728,7 @@ void LayoutWriter::WriteValue(const node& value,
   WriteProperties(value, true);
   if (IsBlockScalar(value)) {
     const std::size_t contentCol =
-        inSeq ? ChildColumn(value, col, false) : col + indentStep;
+        inSeq ? ChildColumn(value, col, false) : col + IndentStep();
     WriteBlockScalar(value, col, std::max(contentCol, col + 1), lineComment);
     return;
   }
@@ -803,7 +831,7 @@ void LayoutWriter::WriteRoot(const node& root) {
   if (c) WriteLines(c->before, 0);
   const bool props = WriteProperties(root, true);
   if (IsBlockScalar(root)) {
-    WriteBlockScalar(root, 0, indentStep, c);
+    WriteBlockScalar(root, 0, IndentStep(), c);
   } else {
     const std::size_t before = out.pos();
     if (IsCollection(root)) {

@@ -50,6 +50,12 @@ class LayoutWriter {
   /// a cycle), so that the references to each must be counted.
   static bool MayReachTwice(const Node& node);
   bool Survey(const Node& top);
+  /// Walks the graph from the root, counting references if `counting`
+  /// (false past the depth limit then), and finds the layout.
+  bool Walk(bool counting);
+  /// The document's layout, found on first use.
+  std::size_t IndentStep();
+  bool FlushSeqs();
   void WriteRoot(const detail::node& root);
   /// Opens a collection; false, with the writer failed, for one whose
   /// entries would lie past the depth limit.
@@ -101,7 +107,7 @@ class LayoutWriter {
   bool IsRepeat(const detail::node& n) const;
   /// The column of a block collection below one at `col`.
   std::size_t ChildColumn(const detail::node& child, std::size_t col,
-                          bool seqUnderKey) const;
+                          bool seqUnderKey);
   const NodeComments* CommentsOf(const detail::node& n) const;
   /// The count and anchor of a node, when references are counted.
   const Shared* SharedOf(const detail::node& n) const;
@@ -112,8 +118,10 @@ class LayoutWriter {
   std::unordered_set<std::string> usedNames;
   unsigned nextAnchor = 1;
   bool failed = false;
+  const detail::node* document = nullptr;  // the root written
   // The layout of the document, from its first recorded instance, for
   // the collections that record none.
+  bool layoutKnown = false;
   std::size_t indentStep = 2;
   bool flushSeqs = false;
   std::size_t blockDepth = 0;  // block collections open around the writer
