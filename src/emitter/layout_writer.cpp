@@ -159,13 +159,12 @@ bool WriteInForm(ostream_wrapper& out, const std::string& text,
   return false;
 }
 
-// The form of a string scalar written inline, in flow context or not;
-// `text` is pointed at the text it is judged and written in.
-StringFormat InlineForm(const node& n, bool flow, const std::string*& text,
-                        std::string& storage) {
+// The form of a string scalar in `style` written inline, in flow context
+// or not; `text` is pointed at the text it is judged and written in.
+StringFormat InlineForm(const node& n, ScalarStyle::value style, bool flow,
+                        const std::string*& text, std::string& storage) {
   text = &WrittenText(n.scalar(), storage);
   const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
-  const ScalarStyle::value style = n.form().style;
   EMITTER_MANIP wanted = Auto;
   if (style == ScalarStyle::SingleQuoted) wanted = SingleQuoted;
   if (style == ScalarStyle::DoubleQuoted) wanted = DoubleQuoted;
@@ -347,8 +346,10 @@ bool LayoutWriter::IsBlock(const node& n) const {
 }
 
 bool LayoutWriter::IsBlockScalar(const node& n) const {
-  if (n.type() != NodeType::Scalar) return false;
-  const ScalarStyle::value style = n.form().style;
+  return n.type() == NodeType::Scalar && IsBlockScalar(n, n.form().style);
+}
+
+bool LayoutWriter::IsBlockScalar(const node& n, ScalarStyle::value style) {
   return (style == ScalarStyle::Literal || style == ScalarStyle::Folded) &&
          BlockCanCarry(n.scalar());
 }
@@ -422,57 +423,67 @@ void LayoutWriter::WriteAlias(const node& n) {
 }
 
 bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
+  // Most nodes have neither tag nor anchor: what writes them stays out of
+  // this path.
   bool any = false;
-  auto separate = [&]() {
-    if (any) out.write(" ", 1);
-    any = true;
-  };
   const std::string& tag = n.tag();
-  if (!tag.empty() && !IsTag(tag, '?')) {
-    // The non-specific "!" is carried by the quotes of a quoted or block
-    // scalar; on anything else it was written.
-    const ScalarStyle::value style = n.form().style;
-    const bool nonSpecific = IsTag(tag, '!');
-    const bool carried = n.type() == NodeType::Scalar && nonSpecific &&
-                         style != ScalarStyle::Plain;
-    if (nonSpecific && !carried && n.type() == NodeType::Scalar &&
-        style == ScalarStyle::Default) {
-      // Made in code: quotes are chosen for it below.
-    } else if (!carried) {
-      const std::string text = nonSpecific ? tag : TagText(tag);
-      if (text.empty()) {
-        failed = true;
-        return false;
-      }
-      separate();
-      out.write(text);
-    }
-  }
+  if (!tag.empty() && !IsTag(tag, '?') && !WriteTag(n, any)) return false;
   // A node reached once keeps no entry: nothing asks for its name again.
   Shared* s = shared.empty() ? nullptr : &shared[n.identity()];
   const detail::node_notes* notes = n.notes();
   const bool named = notes && !notes->anchor.empty();
-  if ((s && s->count > 1) || named) {
-    std::string name;
-    if (named && usedNames.insert(notes->anchor).second) {
-      name = notes->anchor;
-    } else {
-      do {
-        name = std::to_string(nextAnchor++);
-      } while (!usedNames.insert(name).second);
-    }
-    separate();
-    out.write("&", 1);
-    out.write(name);
-    if (s) s->name = std::move(name);
-  }
+  if ((s && s->count > 1) || named) WriteAnchor(named ? &notes->anchor : nullptr, s, any);
   if (any && blankAfter) out.write(" ", 1);
   return any;
 }
 
+bool LayoutWriter::WriteTag(const node& n, bool& any) {
+  const std::string& tag = n.tag();
+  // The non-specific "!" is carried by the quotes of a quoted or block
+  // scalar; on anything else it was written.
+  const ScalarStyle::value style = n.form().style;
+  const bool nonSpecific = IsTag(tag, '!');
+  const bool carried = n.type() == NodeType::Scalar && nonSpecific &&
+                       style != ScalarStyle::Plain;
+  // Made in code: quotes are chosen for it when the text is written.
+  if (carried || (nonSpecific && n.type() == NodeType::Scalar &&
+                  style == ScalarStyle::Default))
+    return true;
+  const std::string text = nonSpecific ? tag : TagText(tag);
+  if (text.empty()) {
+    failed = true;
+    return false;
+  }
+  any = true;
+  out.write(text);
+  return true;
+}
+
+void LayoutWriter::WriteAnchor(const std::string* recorded, Shared* s,
+                               bool& any) {
+  std::string name;
+  if (recorded && usedNames.insert(*recorded).second) {
+    name = *recorded;
+  } else {
+    do {
+      name = std::to_string(nextAnchor++);
+    } while (!usedNames.insert(name).second);
+  }
+  if (any) out.write(" ", 1);
+  any = true;
+  out.write("&", 1);
+  out.write(name);
+  if (s) s->name = std::move(name);
+}
+
 void LayoutWriter::WriteScalarText(const node& n, bool flow, bool key) {
+  WriteScalarText(n, n.form().style, flow, key);
+}
+
+void LayoutWriter::WriteScalarText(const node& n, ScalarStyle::value style,
+                                   bool flow, bool key) {
   if (n.type() == NodeType::Null) {
-    if (n.form().style == ScalarStyle::Plain) {
+    if (style == ScalarStyle::Plain) {
       out.write(NullSpellings[n.null_spelling()]);
     } else if (flow || key || !HasMark(n) || HasProperties(n)) {
       out.write("~", 1);
@@ -481,7 +492,7 @@ void LayoutWriter::WriteScalarText(const node& n, bool flow, bool key) {
   }
   std::string storage;
   const std::string* text = nullptr;
-  const StringFormat format = InlineForm(n, flow, text, storage);
+  const StringFormat format = InlineForm(n, style, flow, text, storage);
   if (!WriteInForm(out, *text, format)) failed = true;
 }
 
@@ -726,16 +737,18 @@ void LayoutWriter::WriteValue(const node& value,
   }
   out.write(" ", 1);
   WriteProperties(value, true);
-  if (IsBlockScalar(value)) {
-    const std::size_t contentCol =
-        inSeq ? ChildColumn(value, col, false) : col + IndentStep();
-    WriteBlockScalar(value, col, std::max(contentCol, col + 1), lineComment);
-    return;
-  }
-  if (IsCollection(value))
+  if (IsCollection(value)) {
     WriteFlow(value);
-  else
-    WriteScalarText(value, false, false);
+  } else {
+    const ScalarStyle::value style = value.form().style;
+    if (value.type() == NodeType::Scalar && IsBlockScalar(value, style)) {
+      const std::size_t contentCol =
+          inSeq ? ChildColumn(value, col, false) : col + IndentStep();
+      WriteBlockScalar(value, col, std::max(contentCol, col + 1), lineComment);
+      return;
+    }
+    WriteScalarText(value, style, false, false);
+  }
   WriteLineComment(lineComment);
   Newline();
 }
@@ -788,10 +801,11 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
       WriteValue(value, col, false, c);
       return;
     }
-    if (key.type() == NodeType::Scalar && !IsBlockScalar(key)) {
+    const ScalarStyle::value style = key.form().style;
+    if (key.type() == NodeType::Scalar && !IsBlockScalar(key, style)) {
       std::string storage;
       const std::string* text = nullptr;
-      const StringFormat format = InlineForm(key, false, text, storage);
+      const StringFormat format = InlineForm(key, style, false, text, storage);
       if (FitsSimpleKey(*text, format)) {
         WriteProperties(key, true);
         if (!WriteInForm(out, *text, format)) failed = true;

@@ -71,12 +71,22 @@ class LayoutWriter {
   void WriteInline(const detail::node& n, bool flow, bool key);
   void WriteFlow(const detail::node& n);
   void WriteScalarText(const detail::node& n, bool flow, bool key);
+  /// The same for a scalar or null whose style is known.
+  void WriteScalarText(const detail::node& n, ScalarStyle::value style,
+                       bool flow, bool key);
   void WriteBlockScalar(const detail::node& n, std::size_t parentCol,
                         std::size_t contentCol,
                         const NodeComments* lineComment);
   /// Tag and anchor, and a blank after them if `blankAfter`; false when
   /// there were none.
   bool WriteProperties(const detail::node& n, bool blankAfter);
+  /// The tag of a node that has one other than "?", unless the scalar's
+  /// style carries it; `any` is set when something was written. False,
+  /// with the writer failed, for a tag no form can carry.
+  bool WriteTag(const detail::node& n, bool& any);
+  /// "&" and a name: the recorded one unless taken, else a number; a blank
+  /// first if `any`. The name is kept in `s` for the aliases.
+  void WriteAnchor(const std::string* recorded, Shared* s, bool& any);
   /// "*" and the name the node's anchor was written with.
   void WriteAlias(const detail::node& n);
   bool HasProperties(const detail::node& n) const;
@@ -103,6 +113,8 @@ class LayoutWriter {
   bool IsBlock(const detail::node& n) const;
   /// True for a scalar written as a literal or folded block here.
   bool IsBlockScalar(const detail::node& n) const;
+  /// The same for a scalar in `style`.
+  static bool IsBlockScalar(const detail::node& n, ScalarStyle::value style);
   /// True when the node is written as an alias to its earlier place.
   bool IsRepeat(const detail::node& n) const;
   /// The column of a block collection below one at `col`.
