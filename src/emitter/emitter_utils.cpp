@@ -382,11 +382,17 @@ bool IsWrittenUnchanged(const std::string& str) {
       continue;
     }
     const std::size_t start = pos;
+    const auto lead = static_cast<unsigned char>(str[pos]);
     std::uint32_t cp;
     DecodeNextCodePoint(cp, str, pos);
-    char bytes[4];
-    const std::size_t n = EncodeUtf8(cp, bytes);
-    if (n != pos - start || str.compare(start, n, bytes, n) != 0) return false;
+    // Past a lead byte of F8 or more, which the decoder reads as a lead of
+    // four, a value other than U+FFFD comes only from a sequence in its
+    // shortest form, which encodes back to the same bytes; U+FFFD stands
+    // for itself only when it was written so.
+    if (lead >= 0xF8) return false;
+    if (cp == Replacement &&
+        (pos - start != 3 || str.compare(start, 3, "\xEF\xBF\xBD") != 0))
+      return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include "treeloom/ostream_wrapper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
@@ -12,6 +13,14 @@ namespace {
 // Most writes are an indicator, an indentation or a short scalar, for
 // which calls to memcpy and memchr cost more than the work itself.
 constexpr std::size_t Short = 16;
+
+// True when one of the eight bytes of `word` is a line feed (a byte that
+// is zero is not).
+bool HasLineFeed(std::uint64_t word) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (Ones * '\n');
+  return ((x - Ones) & ~x & (Ones * 0x80)) != 0;
+}
 }  // namespace
 
 ostream_wrapper::ostream_wrapper() : buffer(1, '\0'), stream(nullptr) {}
@@ -40,22 +49,48 @@ void ostream_wrapper::WriteOut(const char* p, std::size_t n) {
     if (buffer.size() < need)
       buffer.resize(std::max(need, 2 * buffer.size()), '\0');
     char* to = &buffer[position];
-    std::size_t afterLast = 0;  // one past the last line feed, or 0
-    for (std::size_t i = 0; i < n; ++i) {
-      const char ch = p[i];
-      to[i] = ch;
-      if (ch == '\n') {
-        ++line;
-        afterLast = i + 1;
-      }
+    // Copied as two words that overlap when n is not twice their size,
+    // never reading outside the text; the same words tell whether the
+    // text holds a line feed.
+    std::uint64_t first = 0, last = 0;
+    if (n >= 8) {
+      std::memcpy(&first, p, 8);
+      std::memcpy(&last, p + n - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + n - 8, &last, 8);
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+      first = a;
+      last = b;
+    } else if (n >= 2) {
+      std::uint16_t a, b;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, p + n - 2, 2);
+      std::memcpy(to, &a, 2);
+      std::memcpy(to + n - 2, &b, 2);
+      first = a;
+      last = b;
+    } else {
+      to[0] = p[0];
+      first = static_cast<unsigned char>(p[0]);
     }
     position += n;
-    if (afterLast == 0) {
+    if (!HasLineFeed(first) && !HasLineFeed(last)) {
       column += n;
-    } else {
-      column = n - afterLast;
-      inComment = false;
+      return;
     }
+    std::size_t afterLast = 0;  // one past the last line feed
+    for (std::size_t i = 0; i < n; ++i) {
+      if (to[i] != '\n') continue;
+      ++line;
+      afterLast = i + 1;
+    }
+    column = n - afterLast;
+    inComment = false;
     return;
   }
   WriteLong(p, n);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,75 @@ struct WriteCase {
   std::string in;
   std::string out;
 };
+
+// Random byte strings, most of them near UTF-8: leads of every length,
+// continuation bytes, bytes that can start nothing, and U+FFFD itself.
+std::vector<std::string> NearUtf8Strings() {
+  static const unsigned char Bytes[] = {
+      'a',  ' ',  '\n', 0x7F, 0x80, 0x85, 0x9F, 0xA0, 0xA8, 0xBB, 0xBD,
+      0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4,
+      0xF5, 0xF8, 0xF9, 0xFC, 0xFE, 0xFF};
+  std::mt19937 rng(7);
+  std::vector<std::string> out = {"", "\xEF\xBF\xBD", "\xF9\x90\x80\x80",
+                                  "\xC0\xAF", "\xED\xA0\x80"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string s;
+    const std::size_t size = rng() % 9;
+    for (std::size_t j = 0; j < size; ++j)
+      s += static_cast<char>(Bytes[rng() % sizeof Bytes]);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The quick answer agrees with the form itself on every string.
+TEST(WrittenForm, IsWrittenUnchangedExactlyWhenTheFormIsTheText) {
+  for (const std::string& s : NearUtf8Strings()) {
+    SCOPED_TRACE(::testing::PrintToString(s));
+    EXPECT_EQ(Utils::IsWrittenUnchanged(s), Utils::WrittenForm(s) == s);
+  }
+}
+
+// Unquotable are the characters outside the printable set of YAML, and
+// the carriage return. The strings are in written form, as the writers
+// judge them.
+TEST(HasUnquotable, ExactlyTheNonPrintableCharactersAndCarriageReturns) {
+  const std::uint32_t codePoints[] = {
+      0x00,   0x01,   0x08,   0x09,   0x0A,   0x0B,    0x0D,    0x1F,
+      0x20,   0x7E,   0x7F,   0x80,   0x84,   0x85,    0x86,    0x9F,
+      0xA0,   0xE9,   0x7FF,  0x800,  0x2028, 0xD7FF,  0xE000,  0xFEFF,
+      0xFFFD, 0x10000, 0x1F600, 0x10FFFD};
+  auto printable = [](std::uint32_t cp) {
+    return cp == 0x09 || cp == 0x0A || (cp >= 0x20 && cp <= 0x7E) ||
+           cp == 0x85 || cp >= 0xA0;
+  };
+  std::mt19937 rng(11);
+  for (int i = 0; i < 5000; ++i) {
+    std::string s;
+    bool expected = false;
+    for (std::size_t j = rng() % 5; j > 0; --j) {
+      const std::uint32_t cp = codePoints[rng() % (sizeof codePoints / 4)];
+      expected |= !printable(cp) || cp == 0x0D;
+      if (cp < 0x80) {
+        s += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    }
+    SCOPED_TRACE(::testing::PrintToString(s));
+    EXPECT_EQ(Utils::HasUnquotable(s), expected);
+  }
+}
 
 TEST(WriteDoubleQuotedString, EscapesInUtf8Output) {
   const WriteCase cases[] = {
