@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// treeloom_bench: the scanner, parser, load, emit and hostile-input
+// treeloom_bench: the scanner, parser, load, emit, round-trip and hostile-input
 // benchmarks in one program, so that treeloom and its peers are measured in
 // the same run on the same inputs.
 #include <cstdlib>
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   bench::RegisterParseBenchmarks();
   bench::RegisterLoadBenchmarks();
   bench::RegisterEmitBenchmarks();
+  bench::RegisterLoadDumpBenchmarks();
   bench::RegisterHostileBenchmarks();
   bench::RegisterLookupBenchmarks();
   benchmark::Initialize(&argc, argv);

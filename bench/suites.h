@@ -22,6 +22,10 @@ void RegisterLoadBenchmarks();
 /// build found, on every input but the UTF-16 one.
 void RegisterEmitBenchmarks();
 
+/// LoadDump/<library>/<Input> for treeloom, libyaml and rapidyaml when the
+/// build found them, on every input but the UTF-16 one: text to text.
+void RegisterLoadDumpBenchmarks();
+
 /// Hostile/<Shape>/<Parse|Load>/<size>: treeloom alone on texts shaped to
 /// provoke more than linear work, each at three sizes.
 void RegisterHostileBenchmarks();
