@@ -120,6 +120,7 @@ void NodeBuilder::StartCollection(detail::node& node, Mark::value_type column) {
   ForgetKeyColumn(node);
   columns.push_back(column);
   columnSetters.push_back(nullptr);
+  placedFrom.push_back(placed.size());
 }
 
 void NodeBuilder::ForgetKeyColumn(const detail::node& node) {
@@ -148,8 +149,7 @@ void NodeBuilder::OnAlias(const Mark& mark, AnchorId anchor) {
 void NodeBuilder::OnScalar(const Mark& mark, const std::string& tag,
                            AnchorId anchor, const std::string& value) {
   detail::node& node = Push(mark, anchor);
-  node.set_scalar(value);
-  node.set_tag(tag);
+  node.init_scalar(value, tag);
   Pop();
 }
 
@@ -158,8 +158,7 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
                                  const ScalarForm& form) {
   parsed = true;
   detail::node& node = Push(mark, anchor);
-  node.set_scalar(value);
-  node.set_tag(tag);
+  node.init_scalar(value, tag);
   node.set_form(form);
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
@@ -197,7 +196,10 @@ void NodeBuilder::OnSequenceStart(const Mark& mark, const std::string& tag,
 }
 
 void NodeBuilder::OnSequenceEnd() {
-  if (!stack.empty()) CloseCollection(*stack.back());
+  if (!stack.empty()) {
+    AdoptPlaced(*stack.back());
+    CloseCollection(*stack.back());
+  }
   Pop();
 }
 
@@ -214,7 +216,10 @@ void NodeBuilder::OnMapStart(const Mark& mark, const std::string& tag,
 
 void NodeBuilder::OnMapEnd() {
   if (mapDepth > 0) --mapDepth;
-  if (!stack.empty()) CloseCollection(*stack.back());
+  if (!stack.empty()) {
+    AdoptPlaced(*stack.back());
+    CloseCollection(*stack.back());
+  }
   Pop();
 }
 
@@ -284,19 +289,38 @@ void NodeBuilder::Pop() {
   stack.pop_back();
   detail::node& collection = *stack.back();
 
-  if (collection.type() == NodeType::Sequence) {
-    collection.push_back(node, holder);
-  } else if (collection.type() == NodeType::Map && !keys.empty()) {
+  // An entry counts as linked from the moment it is placed, as it would
+  // if it were inserted at once; a key with its value.
+  if (collection.type() == NodeType::Sequence && !placedFrom.empty()) {
+    node.note_link();
+    placed.push_back(&node);
+  } else if (collection.type() == NodeType::Map && !keys.empty() &&
+             !placedFrom.empty()) {
     auto& key = keys.back();
     if (!key.second) {
       key.second = true;
     } else {
-      collection.insert(*key.first, node, holder);
+      key.first->note_link();
+      node.note_link();
+      placed.push_back(key.first);
+      placed.push_back(&node);
       keys.pop_back();
     }
   } else {
     stack.clear();
   }
+}
+
+void NodeBuilder::AdoptPlaced(detail::node& collection) {
+  if (placedFrom.empty()) return;
+  const std::size_t from = placedFrom.back();
+  placedFrom.pop_back();
+  const std::size_t count = placed.size() - from;
+  if (collection.type() == NodeType::Sequence)
+    collection.adopt_entries(placed.data() + from, count);
+  else if (collection.type() == NodeType::Map)
+    collection.adopt_pairs(placed.data() + from, count / 2, holder);
+  placed.resize(from);
 }
 
 void NodeBuilder::RegisterAnchor(AnchorId anchor, detail::node& node) {

@@ -506,6 +506,37 @@ void node_data::insert_map_pair(node& key, node& value) {
     c.pending_pairs.emplace_back(&key, &value);
 }
 
+void node_data::append_entries(node* const* entries, std::size_t count) {
+  if (type_ == NodeType::Undefined || type_ == NodeType::Null) {
+    note_change();
+    type_ = NodeType::Sequence;
+    reset_sequence();
+  }
+  if (type_ != NodeType::Sequence) throw BadPushback();
+  if (count == 0) return;
+  node_seq& seq = coll().sequence;
+  seq.insert(seq.end(), entries, entries + count);
+}
+
+void node_data::append_pairs(node* const* sides, std::size_t count,
+                             const shared_memory_holder& mem) {
+  if (type_ == NodeType::Scalar) throw BadSubscript();
+  if (type_ != NodeType::Map) convert_to_map(mem);
+  if (count == 0) return;
+  collection& c = coll();
+  drop_index();
+  c.map.reserve(c.map.size() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    node& key = *sides[2 * i];
+    node& value = *sides[2 * i + 1];
+    c.map.emplace_back(&key, &value);
+    key.mark_as_key();
+    if (!key.defined() || !value.defined())
+      c.pending_pairs.emplace_back(&key, &value);
+  }
+  prune_pending_pairs();
+}
+
 void node_data::reset_sequence() {
   if (!coll_) return;
   coll_->sequence.clear();

@@ -84,6 +84,7 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   /// starts, and forgets the collections that ended before it.
   void SettleRemarks(detail::node& node, bool entry);
   void CloseCollection(detail::node& collection);
+  void AdoptPlaced(detail::node& collection);
   void StartCollection(detail::node& node, Mark::value_type column);
   void ForgetKeyColumn(const detail::node& node);
   static void AddLines(detail::node& node, std::vector<std::string>& lines,
@@ -99,6 +100,11 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<detail::node*> anchors;
   std::vector<std::pair<detail::node*, bool>> keys;
   std::size_t mapDepth = 0;
+  // The finished entries of the open collections, each collection's from
+  // where `placedFrom` says, handed to it in one go when it ends: its
+  // storage is then allocated once, at its size.
+  std::vector<detail::node*> placed;
+  std::vector<std::size_t> placedFrom;
 
   bool keepComments = true;
   mutable bool parsed = false;

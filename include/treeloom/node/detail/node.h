@@ -174,6 +174,21 @@ class TREELOOM_API node {
 
   void push_back(node& n, const shared_memory_holder& mem);
   void insert(node& key, node& value, const shared_memory_holder& mem);
+  /// push_back of `count` entries, or insert of `count` pairs given as
+  /// key, value, key, ..., at once, for nodes whose links were counted
+  /// (note_link) when they were placed.
+  void adopt_entries(node* const* entries, std::size_t count);
+  void adopt_pairs(node* const* sides, std::size_t count,
+                   const shared_memory_holder& mem);
+  /// set_scalar and set_tag at once, for a new node.
+  void init_scalar(const std::string& value, const std::string& tag) {
+    if (dependents || ref->data->is_key()) {
+      set_scalar(value);
+      set_tag(tag);
+      return;
+    }
+    ref->data->init_scalar(value, tag);
+  }
   node* get(node& key, const shared_memory_holder& mem) const {
     return static_cast<const node_ref*>(ref)->get(key, mem);
   }
