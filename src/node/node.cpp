@@ -269,7 +269,7 @@ const memory& memory_holder::root() const {
   return *p;
 }
 
-memory& memory_holder::current_pool() {
+memory& memory_holder::joined_pool() {
   while (pool->joined) pool = pool->joined;  // copies before it releases
   return *pool;
 }

@@ -237,36 +237,38 @@ detail::node& NodeBuilder::Push(const Mark& mark, AnchorId anchor) {
 }
 
 void NodeBuilder::Push(detail::node& node) {
-  const bool isKey = !stack.empty() && stack.back()->type() == NodeType::Map &&
-                     keys.size() < mapDepth;
-  const bool entry =
-      isKey || (!stack.empty() && stack.back()->type() == NodeType::Sequence);
-  // An alias is a node placed before: what stands before it here waits
-  // for the next entry.
-  const bool repeat = node.linked() || &node == root;
-  if (keepComments && flowDepth == 0) {
-    if (stack.empty() && !repeat) {
-      // The lines before the first node belong to the document's root.
-      AddLines(node, waitingLines, false);
-      lineOwner = &node;
-      lineOwnerLine = node.mark().line;
-    } else if (!blankLines.empty() || !closed.empty() ||
-               !waitingLines.empty()) {
-      SettleRemarks(node, entry && !repeat);
-    } else if (entry && !repeat) {
-      // The common case: nothing waits.
-      lineOwner = &node;
-      lineOwnerLine = node.mark().line;
+  const NodeType::value parent =
+      stack.empty() ? NodeType::Undefined : stack.back()->type();
+  const bool isKey = parent == NodeType::Map && keys.size() < mapDepth;
+  const bool entry = isKey || parent == NodeType::Sequence;
+  if (flowDepth == 0) {
+    // An alias is a node placed before: what stands before it here waits
+    // for the next entry.
+    const bool repeat = node.linked() || &node == root;
+    if (keepComments) {
+      if (stack.empty() && !repeat) {
+        // The lines before the first node belong to the document's root.
+        AddLines(node, waitingLines, false);
+        lineOwner = &node;
+        lineOwnerLine = node.mark().line;
+      } else if (!blankLines.empty() || !closed.empty() ||
+                 !waitingLines.empty()) {
+        SettleRemarks(node, entry && !repeat);
+      } else if (entry && !repeat) {
+        // The common case: nothing waits.
+        lineOwner = &node;
+        lineOwnerLine = node.mark().line;
+      }
     }
-  }
-  // A block collection's entries start at its first entry's column.
-  if (entry && flowDepth == 0 && !columns.empty() && columns.back() < 0 &&
-      !repeat && columnSetters.back() == nullptr) {
-    const bool seq = stack.back()->type() == NodeType::Sequence;
-    const Mark::value_type col = node.mark().column - (seq ? 2 : 0);
-    if (col >= 0) {
-      columns.back() = col;
-      columnSetters.back() = &node;
+    // A block collection's entries start at its first entry's column.
+    if (entry && !repeat && !columns.empty() && columns.back() < 0 &&
+        columnSetters.back() == nullptr) {
+      const Mark::value_type col =
+          node.mark().column - (parent == NodeType::Sequence ? 2 : 0);
+      if (col >= 0) {
+        columns.back() = col;
+        columnSetters.back() = &node;
+      }
     }
   }
   stack.push_back(&node);

@@ -38,9 +38,6 @@ const std::string& BangTag() {
   static const std::string tag("!");
   return tag;
 }
-bool IsSharedTag(const std::string* tag) {
-  return tag == &NoTag() || tag == &NonSpecificTag() || tag == &BangTag();
-}
 }  // namespace
 
 std::uint64_t current_key_epoch() {
@@ -140,25 +137,38 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 node_data::node_data()
     : defined_(false),
       key_(false),
+      own_tag_(false),
       style_(EmitterStyle::Default),
       type_(NodeType::Null),
       tag_(&NoTag()) {}
 node_data::~node_data() {
-  if (!IsSharedTag(tag_)) delete tag_;
+  if (own_tag_) delete tag_;
 }
 
 void node_data::set_tag(const std::string& tag) {
-  if (!IsSharedTag(tag_)) {
+  if (own_tag_) {
     *const_cast<std::string*>(tag_) = tag;
-  } else if (tag.empty()) {
-    tag_ = &NoTag();
-  } else if (tag.size() == 1 && tag[0] == '?') {
-    tag_ = &NonSpecificTag();
-  } else if (tag.size() == 1 && tag[0] == '!') {
-    tag_ = &BangTag();
-  } else {
-    tag_ = new std::string(tag);
+    return;
   }
+  switch (tag.size()) {
+    case 0:
+      tag_ = &NoTag();
+      return;
+    case 1:
+      if (tag[0] == '?') {
+        tag_ = &NonSpecificTag();
+        return;
+      }
+      if (tag[0] == '!') {
+        tag_ = &BangTag();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  tag_ = new std::string(tag);
+  own_tag_ = true;
 }
 
 node_data::collection::~collection() {

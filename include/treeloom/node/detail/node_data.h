@@ -244,6 +244,7 @@ class TREELOOM_API node_data {
   // constructor: bit-fields take no default member initialisers).
   bool defined_ : 1;
   bool key_ : 1;
+  bool own_tag_ : 1;  // tag_ is a string of this payload's own
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
   // How the text was written, in the rest of that word, ahead of the
