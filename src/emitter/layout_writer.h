@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "treeloom/node/node.h"
@@ -22,6 +23,7 @@ namespace YAML {
 namespace detail {
 class node;
 class node_ref;
+struct document_marks;
 }  // namespace detail
 
 class LayoutWriter {
@@ -39,6 +41,12 @@ class LayoutWriter {
   /// carry); the caller then writes it another way.
   bool Write(const Node& node);
 
+  /// After Write: whether the text opened with a "---" (and directives
+  /// before it) and closed with a "...", as the document was read.
+  bool WroteStartMarker() const { return wroteStart; }
+  bool WroteDirectives() const { return wroteDirectives; }
+  bool WroteEndMarker() const { return wroteEnd; }
+
  private:
   struct Shared {
     unsigned count = 0;
@@ -47,6 +55,14 @@ class LayoutWriter {
 
   bool Survey(const detail::node& root);
   void WriteRoot(const detail::node& root);
+  /// The lines before the document's "---", and the marker; true when a
+  /// marker was written, with `onLine` true when the root goes on to the
+  /// marker's line.
+  bool WriteDocumentStart(const detail::document_marks& doc,
+                          const detail::node& root, const NodeComments* c,
+                          bool& onLine);
+  /// The "..." and the lines after it.
+  void WriteDocumentEnd(const detail::document_marks& doc);
 
   void WriteBlockMap(const detail::node& map, std::size_t col, bool onLine);
   void WriteBlockSeq(const detail::node& seq, std::size_t col, bool onLine);
@@ -92,6 +108,9 @@ class LayoutWriter {
   const NodeComments* CommentsOf(const detail::node& n) const;
 
   ostream_wrapper& out;
+  // The %TAG handles of the document's own directives, which its tags are
+  // written through; null when it has none.
+  const std::vector<std::pair<std::string, std::string>>* tagHandles = nullptr;
   std::unordered_map<const detail::node_ref*, Shared> shared;
   std::unordered_set<std::string> usedNames;
   unsigned nextAnchor = 1;
@@ -101,6 +120,7 @@ class LayoutWriter {
   std::size_t indentStep = 2;
   bool flushSeqs = false;
   std::size_t blockDepth = 0;  // block collections open around the writer
+  bool wroteStart = false, wroteDirectives = false, wroteEnd = false;
 };
 
 }  // namespace YAML

@@ -24,10 +24,57 @@ void NodeBuilder::OnDocumentEnd() {
   // Only a parser tells how scalars were written: a replay of a graph
   // builds one with nothing recorded.
   if (root && parsed) root->set_loaded(true);
+  EndBody();
+  if (marks && root) {
+    marks->rootOnStartLine = marks->start && root->mark().line == markLine;
+    if (detail::node_notes* notes = root->edit_notes())
+      notes->document = std::move(marks);
+    marks.reset();
+  }
+}
+
+void NodeBuilder::EndBody() {
   if (!root || (waitingLines.empty() && blankLines.empty())) return;
   waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
   blankLines.clear();
   AddLines(*root, waitingLines, true);
+}
+
+detail::document_marks& NodeBuilder::Marks() {
+  parsed = true;
+  if (!marks) marks = std::make_unique<detail::document_marks>();
+  return *marks;
+}
+
+void NodeBuilder::EndPrologue() {
+  std::vector<std::string>& prologue = Marks().prologue;
+  prologue.insert(prologue.end(), waitingLines.begin(), waitingLines.end());
+  prologue.insert(prologue.end(), blankLines.begin(), blankLines.end());
+  waitingLines.clear();
+  blankLines.clear();
+}
+
+void NodeBuilder::OnDirective(const Mark& mark, const std::string& name,
+                              const std::vector<std::string>& arguments) {
+  EndPrologue();
+  std::string text = "%" + name;
+  for (const std::string& argument : arguments) text += " " + argument;
+  if (name == "TAG" && arguments.size() == 2)
+    marks->tags.emplace_back(arguments[0], arguments[1]);
+  marks->prologue.push_back(std::move(text));
+  markLine = mark.line;
+}
+
+void NodeBuilder::OnDocumentStartMarker(const Mark& mark) {
+  EndPrologue();
+  marks->start = true;
+  markLine = mark.line;
+}
+
+void NodeBuilder::OnDocumentEndMarker(const Mark&) {
+  EndBody();
+  Marks().end = true;
+  afterEnd = true;
 }
 
 void NodeBuilder::OnAnchorName(AnchorId anchor, const std::string& name) {
@@ -51,6 +98,27 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
                             bool ownLine) {
   parsed = true;
   if (flowDepth > 0) return;
+  if (marks && (afterEnd || (!root && stack.empty()))) {
+    if (afterEnd) {
+      marks->epilogue.push_back(
+          std::string(static_cast<std::size_t>(mark.column), ' ') + text);
+      return;
+    }
+    if (!ownLine && mark.line == markLine) {
+      const auto column = static_cast<std::size_t>(mark.column);
+      if (!marks->start) {
+        // On a directive's line: the comment stays there, where it stood
+        // if the directive as written reaches no further.
+        std::string& line = marks->prologue.back();
+        line.append(column > line.size() ? column - line.size() : 1, ' ');
+        line += text;
+      } else {
+        marks->startComment = text;
+        marks->startCommentColumn = column;
+      }
+      return;
+    }
+  }
   if (!ownLine && lineOwner && mark.line == lineOwnerLine) {
     detail::node_notes* notes = lineOwner->edit_notes();
     if (notes && notes->comments.line.empty()) {
@@ -81,6 +149,10 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
 void NodeBuilder::OnBlankLine(const Mark&) {
   parsed = true;
   if (flowDepth > 0) return;
+  if (afterEnd) {
+    marks->epilogue.emplace_back();
+    return;
+  }
   blankLines.emplace_back();
 }
 

@@ -19,6 +19,7 @@ namespace YAML {
 namespace detail {
 class node;
 class memory_holder;
+struct document_marks;
 }  // namespace detail
 
 /// Builds one document's graph in a pool of its own, with the form of each
@@ -74,6 +75,10 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void OnComment(const Mark& mark, const std::string& text,
                  bool ownLine) override;
   void OnBlankLine(const Mark& mark) override;
+  void OnDirective(const Mark& mark, const std::string& name,
+                   const std::vector<std::string>& arguments) override;
+  void OnDocumentStartMarker(const Mark& mark) override;
+  void OnDocumentEndMarker(const Mark& mark) override;
 
  private:
   struct Closed {
@@ -93,6 +98,12 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void Push(detail::node& node);
   void Pop();
   void RegisterAnchor(AnchorId anchor, detail::node& node);
+  /// The document's marks, made when the first is met.
+  detail::document_marks& Marks();
+  /// Moves the lines waiting so far before the document's "---".
+  void EndPrologue();
+  /// Gives the lines waiting at the end of the document to its root.
+  void EndBody();
 
   std::shared_ptr<detail::memory_holder> holder;
   detail::node* root = nullptr;
@@ -124,6 +135,12 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<Mark::value_type> columns;
   std::vector<const detail::node*> columnSetters;
   std::size_t flowDepth = 0;
+  // How the document was marked, when it was (a directive, "---" or
+  // "..."); the line of the last directive or "---" read, and whether
+  // the "..." has been read.
+  std::unique_ptr<detail::document_marks> marks;
+  Mark::value_type markLine = -1;
+  bool afterEnd = false;
 };
 
 }  // namespace YAML
