@@ -2,6 +2,7 @@
 // Building a node graph from the events of one document.
 #include "treeloom/node/node_builder.h"
 
+#include <array>
 #include <memory>
 
 #include "treeloom/node/detail/memory.h"
@@ -25,12 +26,39 @@ void NodeBuilder::OnDocumentEnd() {
   // builds one with nothing recorded.
   if (root && parsed) root->set_loaded(true);
   EndBody();
-  if (marks && root) {
-    marks->rootOnStartLine = marks->start && root->mark().line == markLine;
-    if (detail::node_notes* notes = root->edit_notes())
-      notes->document = std::move(marks);
+  if (root && (marks || startMarker || afterEnd)) {
+    const bool onLine = startMarker && root->mark().line == markLine;
+    if (detail::node_notes* notes = root->edit_notes()) {
+      if (marks) {
+        marks->start = startMarker;
+        marks->end = afterEnd;
+        marks->rootOnStartLine = onLine;
+        notes->document = std::move(marks);
+      } else {
+        notes->document = PlainMarks(startMarker, afterEnd, onLine);
+      }
+    }
     marks.reset();
   }
+}
+
+// Most documents that have markers have nothing else around them: those
+// share one record for each way they can be marked.
+std::shared_ptr<const detail::document_marks> NodeBuilder::PlainMarks(
+    bool start, bool end, bool rootOnStartLine) {
+  using Table = std::array<std::shared_ptr<const detail::document_marks>, 8>;
+  static const Table table = [] {
+    Table t;
+    for (unsigned i = 0; i < t.size(); ++i) {
+      auto m = std::make_shared<detail::document_marks>();
+      m->start = (i & 1u) != 0;
+      m->end = (i & 2u) != 0;
+      m->rootOnStartLine = (i & 4u) != 0;
+      t[i] = std::move(m);
+    }
+    return t;
+  }();
+  return table[(start ? 1u : 0u) | (end ? 2u : 0u) | (rootOnStartLine ? 4u : 0u)];
 }
 
 void NodeBuilder::EndBody() {
@@ -41,12 +69,14 @@ void NodeBuilder::EndBody() {
 }
 
 detail::document_marks& NodeBuilder::Marks() {
-  parsed = true;
-  if (!marks) marks = std::make_unique<detail::document_marks>();
+  if (!marks) marks = std::make_shared<detail::document_marks>();
   return *marks;
 }
 
 void NodeBuilder::EndPrologue() {
+  parsed = true;
+  marked = true;
+  if (waitingLines.empty() && blankLines.empty()) return;
   std::vector<std::string>& prologue = Marks().prologue;
   prologue.insert(prologue.end(), waitingLines.begin(), waitingLines.end());
   prologue.insert(prologue.end(), blankLines.begin(), blankLines.end());
@@ -60,20 +90,21 @@ void NodeBuilder::OnDirective(const Mark& mark, const std::string& name,
   std::string text = "%" + name;
   for (const std::string& argument : arguments) text += " " + argument;
   if (name == "TAG" && arguments.size() == 2)
-    marks->tags.emplace_back(arguments[0], arguments[1]);
-  marks->prologue.push_back(std::move(text));
+    Marks().tags.emplace_back(arguments[0], arguments[1]);
+  Marks().prologue.push_back(std::move(text));
   markLine = mark.line;
 }
 
 void NodeBuilder::OnDocumentStartMarker(const Mark& mark) {
   EndPrologue();
-  marks->start = true;
+  startMarker = true;
   markLine = mark.line;
 }
 
 void NodeBuilder::OnDocumentEndMarker(const Mark&) {
+  parsed = true;
+  marked = true;
   EndBody();
-  Marks().end = true;
   afterEnd = true;
 }
 
@@ -98,23 +129,23 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
                             bool ownLine) {
   parsed = true;
   if (flowDepth > 0) return;
-  if (marks && (afterEnd || (!root && stack.empty()))) {
+  if (marked && (afterEnd || (!root && stack.empty()))) {
     if (afterEnd) {
-      marks->epilogue.push_back(
+      Marks().epilogue.push_back(
           std::string(static_cast<std::size_t>(mark.column), ' ') + text);
       return;
     }
     if (!ownLine && mark.line == markLine) {
       const auto column = static_cast<std::size_t>(mark.column);
-      if (!marks->start) {
+      if (!startMarker) {
         // On a directive's line: the comment stays there, where it stood
         // if the directive as written reaches no further.
         std::string& line = marks->prologue.back();
         line.append(column > line.size() ? column - line.size() : 1, ' ');
         line += text;
       } else {
-        marks->startComment = text;
-        marks->startCommentColumn = column;
+        Marks().startComment = text;
+        Marks().startCommentColumn = column;
       }
       return;
     }
@@ -150,7 +181,7 @@ void NodeBuilder::OnBlankLine(const Mark&) {
   parsed = true;
   if (flowDepth > 0) return;
   if (afterEnd) {
-    marks->epilogue.emplace_back();
+    Marks().epilogue.emplace_back();
     return;
   }
   blankLines.emplace_back();

@@ -30,7 +30,9 @@ struct document_marks;
 /// last entry to the collection when they are indented at least as far
 /// as its entries (otherwise to the entry that follows, or to the
 /// enclosing collection). Comments inside flow collections are dropped.
-/// Aliases aliases become the
+/// How the document was marked goes with its root: its directives as
+/// written, an explicit "---" with the comment on its line, an explicit
+/// "..." and the lines before and after those. Aliases become the
 /// very node their anchor named. Root() hands the graph out; it outlives the
 /// builder. The builder expects the events of a well-formed document, as
 /// the parser delivers them: an alias to an unknown anchor resolves to an
@@ -98,8 +100,11 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void Push(detail::node& node);
   void Pop();
   void RegisterAnchor(AnchorId anchor, detail::node& node);
-  /// The document's marks, made when the first is met.
+  /// The record of how the document was marked, made when something more
+  /// than its markers is to be kept.
   detail::document_marks& Marks();
+  static std::shared_ptr<const detail::document_marks> PlainMarks(
+      bool start, bool end, bool rootOnStartLine);
   /// Moves the lines waiting so far before the document's "---".
   void EndPrologue();
   /// Gives the lines waiting at the end of the document to its root.
@@ -135,11 +140,14 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<Mark::value_type> columns;
   std::vector<const detail::node*> columnSetters;
   std::size_t flowDepth = 0;
-  // How the document was marked, when it was (a directive, "---" or
-  // "..."); the line of the last directive or "---" read, and whether
-  // the "..." has been read.
-  std::unique_ptr<detail::document_marks> marks;
+  // How the document was marked: whether it was at all (a directive,
+  // "---" or "..."), the record of what stood around the markers, the
+  // line of the last directive or "---" read, whether that was a "---",
+  // and whether the "..." has been read.
+  bool marked = false;
+  std::shared_ptr<detail::document_marks> marks;
   Mark::value_type markLine = -1;
+  bool startMarker = false;
   bool afterEnd = false;
 };
 
