@@ -116,9 +116,10 @@ const Command Commands[] = {
      "                 recorded styles, indentation and comments\n"
      "  -h, --help     show this help\n"
      "\n"
-     "By default each document is written as it was read: scalars in their\n"
-     "styles, collections indented as they were, anchors under their names,\n"
-     "comments and blank lines in place. Any option writes it in the\n"
+     "By default each document is written as it was read: its directives\n"
+     "and \"---\" and \"...\" markers, scalars in their styles, collections\n"
+     "indented as they were, anchors under their names, comments and blank\n"
+     "lines in place. Any option writes it in the\n"
      "writer's own layout, where each collection keeps the style it was read\n"
      "in unless --flow or --block says otherwise.\n"},
     {"events", "treeloom events [FILE]",
@@ -251,10 +252,7 @@ void RunJson(std::istream& in, const Options& options) {
 void RunDump(std::istream& in, const Options& options) {
   std::vector<YAML::Node> documents = YAML::LoadAll(in);
   if (!options.reformat) {
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-      if (i > 0) std::cout << "---\n";
-      std::cout << YAML::Dump(documents[i]);
-    }
+    std::cout << YAML::DumpAll(documents);
     return;
   }
   YAML::Emitter out(std::cout);

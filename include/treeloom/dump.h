@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "treeloom/emitter.h"
 #include "treeloom/export.h"
@@ -72,6 +73,18 @@ TREELOOM_API std::ostream& operator<<(std::ostream& out, const Node& node);
 /// against a fault of the library, not against any data.
 TREELOOM_API std::string Dump(const Node& node);
 TREELOOM_API std::string Dump(const Node& node, DumpLayout layout);
+
+/// The YAML text of a stream of documents, which LoadAll reads back as
+/// the same documents. AsLoaded writes each as Dump does, with the
+/// directives, "---" and "..." markers it was read with (and the comments
+/// before and after them), adding only what the stream needs: a "---"
+/// before a document that has none where the one before it did not end
+/// with "...", and a "..." before directives that follow a document
+/// without one. Normalised writes them in the emitter's layout, "---"
+/// between them. Every document's text ends with a line break. Throws as
+/// Dump does.
+TREELOOM_API std::string DumpAll(const std::vector<Node>& documents,
+                                 DumpLayout layout = DumpLayout::AsLoaded);
 
 }  // namespace YAML
 

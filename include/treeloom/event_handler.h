@@ -7,6 +7,7 @@
 #define TREELOOM_EVENT_HANDLER_H_
 
 #include <string>
+#include <vector>
 
 #include "treeloom/anchor.h"
 #include "treeloom/emitter_style.h"
@@ -61,13 +62,29 @@ class TREELOOM_API EventHandler {
   virtual void OnAnchorName(AnchorId anchor, const std::string& name);
 
   /// Asked at each document start: true for a handler that wants the
-  /// document's comments and blank lines (OnComment, OnBlankLine). Only
-  /// then does the reader look at them.
+  /// document's comments and blank lines (OnComment, OnBlankLine) and
+  /// how it was marked (OnDirective, OnDocumentStartMarker,
+  /// OnDocumentEndMarker). Only then does the reader look at them.
   virtual bool WantsComments() const;
+  /// A directive of the document, with its name ("YAML", "TAG" or any
+  /// other) and its arguments as written. The directives arrive after
+  /// OnDocumentStart, in the order of the text among the comments before
+  /// the document's "---".
+  virtual void OnDirective(const Mark& mark, const std::string& name,
+                           const std::vector<std::string>& arguments);
+  /// The document's explicit start marker "---", after its directives
+  /// and the comments before it, before its root node.
+  virtual void OnDocumentStartMarker(const Mark& mark);
+  /// The document's explicit end marker "...", after the comments before
+  /// it. The comments after it follow, before OnDocumentEnd, when no
+  /// document comes after it; otherwise they are the next document's.
+  virtual void OnDocumentEndMarker(const Mark& mark);
   /// A comment: its text from the "#" to the end of its line, with
   /// `ownLine` true when nothing but blanks precede it on that line. It
   /// arrives before the first event whose node starts after it; the
-  /// comments after a document's last node arrive before OnDocumentEnd.
+  /// comments after a document's last node arrive before OnDocumentEnd,
+  /// but when a "---" or a directive follows, those from the first one
+  /// in column 0 on are the next document's.
   virtual void OnComment(const Mark& mark, const std::string& text,
                          bool ownLine);
   /// A line that is empty or blank, outside any scalar, in the same order

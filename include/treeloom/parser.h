@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "treeloom/directives.h"
 #include "treeloom/event_handler.h"
@@ -82,7 +83,9 @@ class TREELOOM_API Parser {
   const Directives* GetDirectives() const { return directives.get(); }
 
  private:
-  bool ParseDirectives();
+  /// Reads the directives before a document; with `written`, keeps a copy
+  /// of each for a handler that wants to know how the text was written.
+  bool ParseDirectives(std::vector<Token>* written);
   void HandleDirective(const Token& token);
   void HandleYamlDirective(const Token& token);
   void HandleTagDirective(const Token& token);

@@ -5,6 +5,7 @@
 #include <ios>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "emitter/layout_writer.h"
 #include "treeloom/emit_from_events.h"
@@ -29,14 +30,26 @@ Emitter& operator<<(Emitter& out, const Node& node) {
 
 namespace {
 
-// The text of a loaded graph in its recorded layout; empty when it has
+// How a document's text opens and closes.
+struct Marked {
+  bool start = false;
+  bool directives = false;
+  bool end = false;
+};
+
+// The text of a loaded graph in its recorded layout; false when it has
 // none to keep or the layout writer cannot carry it.
-bool DumpAsLoaded(const Node& node, std::string& text) {
+bool DumpAsLoaded(const Node& node, std::string& text, Marked* marked = nullptr) {
   if (!LayoutWriter::HasLayout(node)) return false;
   ostream_wrapper buffer;
   LayoutWriter writer(buffer);
   if (!writer.Write(node)) return false;
   text = buffer.release();
+  if (marked) {
+    marked->start = writer.WroteStartMarker();
+    marked->directives = writer.WroteDirectives();
+    marked->end = writer.WroteEndMarker();
+  }
   return true;
 }
 
@@ -69,6 +82,31 @@ std::string Dump(const Node& node, DumpLayout layout) {
              static_cast<Mark::value_type>(emitter.output.col())),
         emitter.GetLastError());
   return emitter.output.release();
+}
+
+std::string DumpAll(const std::vector<Node>& documents, DumpLayout layout) {
+  std::string stream;
+  bool ended = true;  // the text so far ends a document with "..."
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    std::string text;
+    Marked marked;
+    if (layout == DumpLayout::Normalised ||
+        !DumpAsLoaded(documents[i], text, &marked)) {
+      text = Dump(documents[i], DumpLayout::Normalised);
+      if (!text.empty() && text.back() != '\n') text += '\n';
+    }
+    // Directives need the document before them ended; a document without
+    // a "---" of its own needs one unless that is so.
+    if (i > 0 && !ended) {
+      if (marked.directives)
+        stream += "...\n";
+      else if (!marked.start)
+        stream += "---\n";
+    }
+    stream += text;
+    ended = marked.end;
+  }
+  return stream;
 }
 
 }  // namespace YAML

@@ -193,8 +193,9 @@ bool FitsSimpleKey(const std::string& text, StringFormat format) {
 
 // The text of a tag in its shortest form that reads back as the same tag;
 // empty when no form can carry it.
-std::string TagText(const std::string& tag) {
-  const _Tag form = Utils::ShortestTagForm(tag);
+std::string TagText(const std::string& tag, const Utils::TagHandles* handles) {
+  const _Tag form = handles ? Utils::ShortestTagForm(tag, *handles)
+                            : Utils::ShortestTagForm(tag);
   ostream_wrapper text;
   bool ok = false;
   switch (form.kind) {
@@ -449,7 +450,7 @@ bool LayoutWriter::WriteTag(const node& n, bool& any) {
   if (carried || (nonSpecific && n.type() == NodeType::Scalar &&
                   style == ScalarStyle::Default))
     return true;
-  const std::string text = nonSpecific ? tag : TagText(tag);
+  const std::string text = nonSpecific ? tag : TagText(tag, tagHandles);
   if (text.empty()) {
     failed = true;
     return false;
@@ -528,6 +529,7 @@ void LayoutWriter::WriteFlow(const node& n) {
       keyWriter.nesting = nesting;
       keyWriter.depthLimit = depthLimit;
       keyWriter.document = document;
+      keyWriter.tagHandles = tagHandles;
       keyWriter.WriteInline(k, true, true);
       if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
     }
@@ -826,10 +828,64 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
   --nesting;
 }
 
+bool LayoutWriter::WriteDocumentStart(const detail::document_marks& doc,
+                                      const node& root, const NodeComments* c,
+                                      bool& onLine) {
+  onLine = false;
+  if (!doc.tags.empty()) tagHandles = &doc.tags;
+  bool directives = false;
+  for (const std::string& line : doc.prologue) {
+    if (!line.empty() && line[0] == '%') {
+      // A directive as it was read, which holds no line break.
+      out.write(line);
+      Newline();
+      directives = wroteDirectives = true;
+    } else {
+      WriteLines({line}, 0);
+    }
+  }
+  if (!doc.start && !directives) return false;
+  out.write("---", 3);
+  wroteStart = true;
+  // What began on the marker's line stays there: the root node, or for a
+  // block collection its properties.
+  onLine =
+      doc.rootOnStartLine && !(c && !c->before.empty()) &&
+      (IsBlock(root) ? HasProperties(root) && !IsRepeat(root)
+                     : !WritesNothing(root));
+  if (onLine) {
+    out.write(" ", 1);
+    return true;
+  }
+  if (!doc.startComment.empty()) {
+    NodeComments marker;
+    marker.line = doc.startComment;
+    marker.lineColumn = doc.startCommentColumn;
+    WriteLineComment(&marker);
+  }
+  Newline();
+  return true;
+}
+
+void LayoutWriter::WriteDocumentEnd(const detail::document_marks& doc) {
+  if (!doc.end) return;
+  if (out.col() > 0) Newline();
+  out.write("...", 3);
+  Newline();
+  wroteEnd = true;
+  WriteLines(doc.epilogue, 0);
+}
+
 void LayoutWriter::WriteRoot(const node& root) {
   const NodeComments* c = CommentsOf(root);
+  const detail::node_notes* notes = root.notes();
+  const detail::document_marks* doc = notes ? notes->document.get() : nullptr;
+  // After a "---", an empty document needs no "~", and the root's
+  // properties may stand on the marker's line.
+  bool onLine = false;
+  const bool started = doc && WriteDocumentStart(*doc, root, c, onLine);
   if (IsBlock(root)) {
-    if (c) WriteLines(c->before, 0);
+    if (c && !onLine) WriteLines(c->before, 0);
     if (HasProperties(root)) {
       // Properties of a block collection stand on a line of their own.
       WriteProperties(root, false);
@@ -840,9 +896,10 @@ void LayoutWriter::WriteRoot(const node& root) {
       WriteBlockSeq(root, 0, false);
     else
       WriteBlockMap(root, 0, false);
+    if (doc) WriteDocumentEnd(*doc);
     return;
   }
-  if (c) WriteLines(c->before, 0);
+  if (c && !onLine) WriteLines(c->before, 0);
   const bool props = WriteProperties(root, true);
   if (IsBlockScalar(root)) {
     WriteBlockScalar(root, 0, IndentStep(), c);
@@ -854,12 +911,13 @@ void LayoutWriter::WriteRoot(const node& root) {
       WriteScalarText(root, false, false);
       // A text of nothing but comments holds no document: an empty root
       // is spelled out.
-      if (out.pos() == before && !props) out.write("~", 1);
+      if (out.pos() == before && !props && !started) out.write("~", 1);
     }
     WriteLineComment(c);
     if (out.col() > 0) Newline();
   }
   if (c) WriteLines(c->end, 0);
+  if (doc) WriteDocumentEnd(*doc);
 }
 
 }  // namespace YAML

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "treeloom/node/node.h"
@@ -23,6 +24,7 @@ namespace YAML {
 namespace detail {
 class node;
 class node_ref;
+struct document_marks;
 }  // namespace detail
 
 class LayoutWriter {
@@ -39,6 +41,12 @@ class LayoutWriter {
   /// nested too deeply for it, or a tag no short or verbatim form can
   /// carry); the caller then writes it another way.
   bool Write(const Node& node);
+
+  /// After Write: whether the text opened with a "---" (and directives
+  /// before it) and closed with a "...", as the document was read.
+  bool WroteStartMarker() const { return wroteStart; }
+  bool WroteDirectives() const { return wroteDirectives; }
+  bool WroteEndMarker() const { return wroteEnd; }
 
  private:
   struct Shared {
@@ -60,6 +68,14 @@ class LayoutWriter {
   /// Opens a collection; false, with the writer failed, for one whose
   /// entries would lie past the depth limit.
   bool Enter(const detail::node& collection);
+  /// The lines before the document's "---", and the marker; true when a
+  /// marker was written, with `onLine` true when the root goes on to the
+  /// marker's line.
+  bool WriteDocumentStart(const detail::document_marks& doc,
+                          const detail::node& root, const NodeComments* c,
+                          bool& onLine);
+  /// The "..." and the lines after it.
+  void WriteDocumentEnd(const detail::document_marks& doc);
 
   void WriteBlockMap(const detail::node& map, std::size_t col, bool onLine);
   void WriteBlockSeq(const detail::node& seq, std::size_t col, bool onLine);
@@ -125,6 +141,9 @@ class LayoutWriter {
   const Shared* SharedOf(const detail::node& n) const;
 
   ostream_wrapper& out;
+  // The %TAG handles of the document's own directives, which its tags are
+  // written through; null when it has none.
+  const std::vector<std::pair<std::string, std::string>>* tagHandles = nullptr;
   // Empty when the graph cannot reach a node twice.
   std::unordered_map<const detail::node_ref*, Shared> shared;
   std::unordered_set<std::string> usedNames;
@@ -141,6 +160,7 @@ class LayoutWriter {
   // The deepest nesting with entries; unlimited when the survey, which
   // counts, has checked the depth already.
   std::size_t depthLimit = std::numeric_limits<std::size_t>::max();
+  bool wroteStart = false, wroteDirectives = false, wroteEnd = false;
 };
 
 }  // namespace YAML

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "emitter/emitter_utils.h"
 #include "reader/exp.h"
@@ -67,6 +69,38 @@ _Tag ShortestTagForm(const std::string& raw) {
   if (!tag.empty() && tag[0] == '!' && IsSuffix(tag, 1))
     return LocalTag(tag.substr(1));
   return VerbatimTag(tag);
+}
+
+_Tag ShortestTagForm(const std::string& raw, const TagHandles& handles) {
+  if (handles.empty()) return ShortestTagForm(raw);
+  const std::string tag = UriEscaped(WrittenForm(raw));
+  const std::pair<std::string, std::string>* best = nullptr;
+  bool primaryDeclared = false, secondaryDeclared = false;
+  for (const auto& handle : handles) {
+    primaryDeclared = primaryDeclared || handle.first == "!";
+    secondaryDeclared = secondaryDeclared || handle.first == "!!";
+    const std::string& prefix = handle.second;
+    if (tag.compare(0, prefix.size(), prefix) == 0 &&
+        IsSuffix(tag, prefix.size()) &&
+        (!best || prefix.size() > best->second.size()))
+      best = &handle;
+  }
+  if (best) {
+    const std::string suffix = tag.substr(best->second.size());
+    const std::string& handle = best->first;
+    if (handle == "!") return LocalTag(suffix);
+    if (handle == "!!") return SecondaryTag(suffix);
+    return LocalTag(handle.substr(1, handle.size() - 2), suffix);
+  }
+  // A handle that a directive gave another prefix cannot carry the tag
+  // its standard meaning would.
+  const _Tag standard = ShortestTagForm(raw);
+  const bool secondary =
+      standard.kind == TagForm::Prefixed && standard.prefix.empty();
+  if ((secondary && secondaryDeclared) ||
+      (standard.kind == TagForm::Local && primaryDeclared))
+    return VerbatimTag(tag);
+  return standard;
 }
 
 }  // namespace Utils

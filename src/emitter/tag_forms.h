@@ -5,6 +5,8 @@
 #define TREELOOM_EMITTER_TAG_FORMS_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The enumerations first: their nested enumerators share names with the
 // manipulators, which must not be declared before them.
@@ -24,10 +26,20 @@ namespace Utils {
 /// back dumps the same: "!café" is written "!caf%C3%A9". Malformed UTF-8
 /// counts as U+FFFD, which is then encoded.
 ///
-/// Named handles are never used: they need a %TAG directive, which the
-/// emitter does not write, and a graph does not remember the directives
-/// of the text it was read from.
+/// Named handles are never used here: they need a %TAG directive, which
+/// the emitter does not write.
 _Tag ShortestTagForm(const std::string& tag);
+
+/// Handles declared by %TAG directives, with their prefixes.
+using TagHandles = std::vector<std::pair<std::string, std::string>>;
+
+/// The same for a document written under the %TAG directives it was read
+/// with: a tag under a declared prefix goes under its handle (the longest
+/// prefix wins) when the rest is made of tag characters, and a tag that
+/// "!" or "!!" would carry by default is written verbatim when a directive
+/// gave that handle another prefix. So the text reads back as the same
+/// tags under those directives.
+_Tag ShortestTagForm(const std::string& tag, const TagHandles& handles);
 
 }  // namespace Utils
 }  // namespace YAML

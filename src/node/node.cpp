@@ -118,6 +118,17 @@ void node::insert(node& key, node& value, const shared_memory_holder& mem) {
   value.link_dependent(*this);
 }
 
+void node::adopt_entries(node* const* entries, std::size_t count) {
+  ref->data->append_entries(entries, count);
+  for (std::size_t i = 0; i < count; ++i) entries[i]->link_dependent(*this);
+}
+
+void node::adopt_pairs(node* const* sides, std::size_t count,
+                       const shared_memory_holder& mem) {
+  ref->data->append_pairs(sides, count, mem);
+  for (std::size_t i = 0; i < 2 * count; ++i) sides[i]->link_dependent(*this);
+}
+
 // Only the value is linked: the key of a lookup is normally defined
 // already, and linking it would define the map by the mere lookup. The
 // map becomes defined when the value does, as its pair starts to count.
@@ -258,7 +269,7 @@ const memory& memory_holder::root() const {
   return *p;
 }
 
-memory& memory_holder::current_pool() {
+memory& memory_holder::joined_pool() {
   while (pool->joined) pool = pool->joined;  // copies before it releases
   return *pool;
 }

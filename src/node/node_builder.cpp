@@ -2,6 +2,7 @@
 // Building a node graph from the events of one document.
 #include "treeloom/node/node_builder.h"
 
+#include <array>
 #include <memory>
 
 #include "treeloom/node/detail/memory.h"
@@ -24,10 +25,87 @@ void NodeBuilder::OnDocumentEnd() {
   // Only a parser tells how scalars were written: a replay of a graph
   // builds one with nothing recorded.
   if (root && parsed) root->set_loaded(true);
+  EndBody();
+  if (root && (marks || startMarker || afterEnd)) {
+    const bool onLine = startMarker && root->mark().line == markLine;
+    if (detail::node_notes* notes = root->edit_notes()) {
+      if (marks) {
+        marks->start = startMarker;
+        marks->end = afterEnd;
+        marks->rootOnStartLine = onLine;
+        notes->document = std::move(marks);
+      } else {
+        notes->document = PlainMarks(startMarker, afterEnd, onLine);
+      }
+    }
+    marks.reset();
+  }
+}
+
+// Most documents that have markers have nothing else around them: those
+// share one record for each way they can be marked.
+std::shared_ptr<const detail::document_marks> NodeBuilder::PlainMarks(
+    bool start, bool end, bool rootOnStartLine) {
+  using Table = std::array<std::shared_ptr<const detail::document_marks>, 8>;
+  static const Table table = [] {
+    Table t;
+    for (unsigned i = 0; i < t.size(); ++i) {
+      auto m = std::make_shared<detail::document_marks>();
+      m->start = (i & 1u) != 0;
+      m->end = (i & 2u) != 0;
+      m->rootOnStartLine = (i & 4u) != 0;
+      t[i] = std::move(m);
+    }
+    return t;
+  }();
+  return table[(start ? 1u : 0u) | (end ? 2u : 0u) | (rootOnStartLine ? 4u : 0u)];
+}
+
+void NodeBuilder::EndBody() {
   if (!root || (waitingLines.empty() && blankLines.empty())) return;
   waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
   blankLines.clear();
   AddLines(*root, waitingLines, true);
+}
+
+detail::document_marks& NodeBuilder::Marks() {
+  if (!marks) marks = std::make_shared<detail::document_marks>();
+  return *marks;
+}
+
+void NodeBuilder::EndPrologue() {
+  parsed = true;
+  marked = true;
+  if (waitingLines.empty() && blankLines.empty()) return;
+  std::vector<std::string>& prologue = Marks().prologue;
+  prologue.insert(prologue.end(), waitingLines.begin(), waitingLines.end());
+  prologue.insert(prologue.end(), blankLines.begin(), blankLines.end());
+  waitingLines.clear();
+  blankLines.clear();
+}
+
+void NodeBuilder::OnDirective(const Mark& mark, const std::string& name,
+                              const std::vector<std::string>& arguments) {
+  EndPrologue();
+  std::string text = "%" + name;
+  for (const std::string& argument : arguments) text += " " + argument;
+  if (name == "TAG" && arguments.size() == 2)
+    Marks().tags.emplace_back(arguments[0], arguments[1]);
+  Marks().prologue.push_back(std::move(text));
+  markLine = mark.line;
+}
+
+void NodeBuilder::OnDocumentStartMarker(const Mark& mark) {
+  EndPrologue();
+  startMarker = true;
+  markLine = mark.line;
+}
+
+void NodeBuilder::OnDocumentEndMarker(const Mark&) {
+  parsed = true;
+  marked = true;
+  EndBody();
+  afterEnd = true;
 }
 
 void NodeBuilder::OnAnchorName(AnchorId anchor, const std::string& name) {
@@ -51,6 +129,27 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
                             bool ownLine) {
   parsed = true;
   if (flowDepth > 0) return;
+  if (marked && (afterEnd || (!root && stack.empty()))) {
+    if (afterEnd) {
+      Marks().epilogue.push_back(
+          std::string(static_cast<std::size_t>(mark.column), ' ') + text);
+      return;
+    }
+    if (!ownLine && mark.line == markLine) {
+      const auto column = static_cast<std::size_t>(mark.column);
+      if (!startMarker) {
+        // On a directive's line: the comment stays there, where it stood
+        // if the directive as written reaches no further.
+        std::string& line = marks->prologue.back();
+        line.append(column > line.size() ? column - line.size() : 1, ' ');
+        line += text;
+      } else {
+        Marks().startComment = text;
+        Marks().startCommentColumn = column;
+      }
+      return;
+    }
+  }
   if (!ownLine && lineOwner && mark.line == lineOwnerLine) {
     detail::node_notes* notes = lineOwner->edit_notes();
     if (notes && notes->comments.line.empty()) {
@@ -81,6 +180,10 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
 void NodeBuilder::OnBlankLine(const Mark&) {
   parsed = true;
   if (flowDepth > 0) return;
+  if (afterEnd) {
+    Marks().epilogue.emplace_back();
+    return;
+  }
   blankLines.emplace_back();
 }
 
@@ -120,6 +223,7 @@ void NodeBuilder::StartCollection(detail::node& node, Mark::value_type column) {
   ForgetKeyColumn(node);
   columns.push_back(column);
   columnSetters.push_back(nullptr);
+  placedFrom.push_back(placed.size());
 }
 
 void NodeBuilder::ForgetKeyColumn(const detail::node& node) {
@@ -148,8 +252,7 @@ void NodeBuilder::OnAlias(const Mark& mark, AnchorId anchor) {
 void NodeBuilder::OnScalar(const Mark& mark, const std::string& tag,
                            AnchorId anchor, const std::string& value) {
   detail::node& node = Push(mark, anchor);
-  node.set_scalar(value);
-  node.set_tag(tag);
+  node.init_scalar(value, tag);
   Pop();
 }
 
@@ -158,8 +261,7 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
                                  const ScalarForm& form) {
   parsed = true;
   detail::node& node = Push(mark, anchor);
-  node.set_scalar(value);
-  node.set_tag(tag);
+  node.init_scalar(value, tag);
   node.set_form(form);
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
@@ -197,7 +299,10 @@ void NodeBuilder::OnSequenceStart(const Mark& mark, const std::string& tag,
 }
 
 void NodeBuilder::OnSequenceEnd() {
-  if (!stack.empty()) CloseCollection(*stack.back());
+  if (!stack.empty()) {
+    AdoptPlaced(*stack.back());
+    CloseCollection(*stack.back());
+  }
   Pop();
 }
 
@@ -214,7 +319,10 @@ void NodeBuilder::OnMapStart(const Mark& mark, const std::string& tag,
 
 void NodeBuilder::OnMapEnd() {
   if (mapDepth > 0) --mapDepth;
-  if (!stack.empty()) CloseCollection(*stack.back());
+  if (!stack.empty()) {
+    AdoptPlaced(*stack.back());
+    CloseCollection(*stack.back());
+  }
   Pop();
 }
 
@@ -232,36 +340,38 @@ detail::node& NodeBuilder::Push(const Mark& mark, AnchorId anchor) {
 }
 
 void NodeBuilder::Push(detail::node& node) {
-  const bool isKey = !stack.empty() && stack.back()->type() == NodeType::Map &&
-                     keys.size() < mapDepth;
-  const bool entry =
-      isKey || (!stack.empty() && stack.back()->type() == NodeType::Sequence);
-  // An alias is a node placed before: what stands before it here waits
-  // for the next entry.
-  const bool repeat = node.linked() || &node == root;
-  if (keepComments && flowDepth == 0) {
-    if (stack.empty() && !repeat) {
-      // The lines before the first node belong to the document's root.
-      AddLines(node, waitingLines, false);
-      lineOwner = &node;
-      lineOwnerLine = node.mark().line;
-    } else if (!blankLines.empty() || !closed.empty() ||
-               !waitingLines.empty()) {
-      SettleRemarks(node, entry && !repeat);
-    } else if (entry && !repeat) {
-      // The common case: nothing waits.
-      lineOwner = &node;
-      lineOwnerLine = node.mark().line;
+  const NodeType::value parent =
+      stack.empty() ? NodeType::Undefined : stack.back()->type();
+  const bool isKey = parent == NodeType::Map && keys.size() < mapDepth;
+  const bool entry = isKey || parent == NodeType::Sequence;
+  if (flowDepth == 0) {
+    // An alias is a node placed before: what stands before it here waits
+    // for the next entry.
+    const bool repeat = node.linked() || &node == root;
+    if (keepComments) {
+      if (stack.empty() && !repeat) {
+        // The lines before the first node belong to the document's root.
+        AddLines(node, waitingLines, false);
+        lineOwner = &node;
+        lineOwnerLine = node.mark().line;
+      } else if (!blankLines.empty() || !closed.empty() ||
+                 !waitingLines.empty()) {
+        SettleRemarks(node, entry && !repeat);
+      } else if (entry && !repeat) {
+        // The common case: nothing waits.
+        lineOwner = &node;
+        lineOwnerLine = node.mark().line;
+      }
     }
-  }
-  // A block collection's entries start at its first entry's column.
-  if (entry && flowDepth == 0 && !columns.empty() && columns.back() < 0 &&
-      !repeat && columnSetters.back() == nullptr) {
-    const bool seq = stack.back()->type() == NodeType::Sequence;
-    const Mark::value_type col = node.mark().column - (seq ? 2 : 0);
-    if (col >= 0) {
-      columns.back() = col;
-      columnSetters.back() = &node;
+    // A block collection's entries start at its first entry's column.
+    if (entry && !repeat && !columns.empty() && columns.back() < 0 &&
+        columnSetters.back() == nullptr) {
+      const Mark::value_type col =
+          node.mark().column - (parent == NodeType::Sequence ? 2 : 0);
+      if (col >= 0) {
+        columns.back() = col;
+        columnSetters.back() = &node;
+      }
     }
   }
   stack.push_back(&node);
@@ -284,19 +394,38 @@ void NodeBuilder::Pop() {
   stack.pop_back();
   detail::node& collection = *stack.back();
 
-  if (collection.type() == NodeType::Sequence) {
-    collection.push_back(node, holder);
-  } else if (collection.type() == NodeType::Map && !keys.empty()) {
+  // An entry counts as linked from the moment it is placed, as it would
+  // if it were inserted at once; a key with its value.
+  if (collection.type() == NodeType::Sequence && !placedFrom.empty()) {
+    node.note_link();
+    placed.push_back(&node);
+  } else if (collection.type() == NodeType::Map && !keys.empty() &&
+             !placedFrom.empty()) {
     auto& key = keys.back();
     if (!key.second) {
       key.second = true;
     } else {
-      collection.insert(*key.first, node, holder);
+      key.first->note_link();
+      node.note_link();
+      placed.push_back(key.first);
+      placed.push_back(&node);
       keys.pop_back();
     }
   } else {
     stack.clear();
   }
+}
+
+void NodeBuilder::AdoptPlaced(detail::node& collection) {
+  if (placedFrom.empty()) return;
+  const std::size_t from = placedFrom.back();
+  placedFrom.pop_back();
+  const std::size_t count = placed.size() - from;
+  if (collection.type() == NodeType::Sequence)
+    collection.adopt_entries(placed.data() + from, count);
+  else if (collection.type() == NodeType::Map)
+    collection.adopt_pairs(placed.data() + from, count / 2, holder);
+  placed.resize(from);
 }
 
 void NodeBuilder::RegisterAnchor(AnchorId anchor, detail::node& node) {

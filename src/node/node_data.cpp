@@ -38,9 +38,6 @@ const std::string& BangTag() {
   static const std::string tag("!");
   return tag;
 }
-bool IsSharedTag(const std::string* tag) {
-  return tag == &NoTag() || tag == &NonSpecificTag() || tag == &BangTag();
-}
 }  // namespace
 
 std::uint64_t current_key_epoch() {
@@ -140,25 +137,38 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 node_data::node_data()
     : defined_(false),
       key_(false),
+      own_tag_(false),
       style_(EmitterStyle::Default),
       type_(NodeType::Null),
       tag_(&NoTag()) {}
 node_data::~node_data() {
-  if (!IsSharedTag(tag_)) delete tag_;
+  if (own_tag_) delete tag_;
 }
 
 void node_data::set_tag(const std::string& tag) {
-  if (!IsSharedTag(tag_)) {
+  if (own_tag_) {
     *const_cast<std::string*>(tag_) = tag;
-  } else if (tag.empty()) {
-    tag_ = &NoTag();
-  } else if (tag.size() == 1 && tag[0] == '?') {
-    tag_ = &NonSpecificTag();
-  } else if (tag.size() == 1 && tag[0] == '!') {
-    tag_ = &BangTag();
-  } else {
-    tag_ = new std::string(tag);
+    return;
   }
+  switch (tag.size()) {
+    case 0:
+      tag_ = &NoTag();
+      return;
+    case 1:
+      if (tag[0] == '?') {
+        tag_ = &NonSpecificTag();
+        return;
+      }
+      if (tag[0] == '!') {
+        tag_ = &BangTag();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  tag_ = new std::string(tag);
+  own_tag_ = true;
 }
 
 node_data::collection::~collection() {
@@ -504,6 +514,37 @@ void node_data::insert_map_pair(node& key, node& value) {
   }
   if (!key.defined() || !value.defined())
     c.pending_pairs.emplace_back(&key, &value);
+}
+
+void node_data::append_entries(node* const* entries, std::size_t count) {
+  if (type_ == NodeType::Undefined || type_ == NodeType::Null) {
+    note_change();
+    type_ = NodeType::Sequence;
+    reset_sequence();
+  }
+  if (type_ != NodeType::Sequence) throw BadPushback();
+  if (count == 0) return;
+  node_seq& seq = coll().sequence;
+  seq.insert(seq.end(), entries, entries + count);
+}
+
+void node_data::append_pairs(node* const* sides, std::size_t count,
+                             const shared_memory_holder& mem) {
+  if (type_ == NodeType::Scalar) throw BadSubscript();
+  if (type_ != NodeType::Map) convert_to_map(mem);
+  if (count == 0) return;
+  collection& c = coll();
+  drop_index();
+  c.map.reserve(c.map.size() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    node& key = *sides[2 * i];
+    node& value = *sides[2 * i + 1];
+    c.map.emplace_back(&key, &value);
+    key.mark_as_key();
+    if (!key.defined() || !value.defined())
+      c.pending_pairs.emplace_back(&key, &value);
+  }
+  prune_pending_pairs();
 }
 
 void node_data::reset_sequence() {

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
@@ -39,6 +40,10 @@ void EventHandler::OnAnchorName(AnchorId, const std::string&) {}
 bool EventHandler::WantsComments() const { return false; }
 void EventHandler::OnComment(const Mark&, const std::string&, bool) {}
 void EventHandler::OnBlankLine(const Mark&) {}
+void EventHandler::OnDirective(const Mark&, const std::string&,
+                               const std::vector<std::string>&) {}
+void EventHandler::OnDocumentStartMarker(const Mark&) {}
+void EventHandler::OnDocumentEndMarker(const Mark&) {}
 
 Parser::Parser() = default;
 
@@ -66,7 +71,8 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
   scanner->KeepRemarks(keepRemarks);
   if (!keepRemarks) scanner->remarks().clear();
 
-  const bool hadDirectives = ParseDirectives();
+  std::vector<Token> written;
+  const bool hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
   if (!hadDirectives) {
     // A document end marker with no document before it ends nothing and
     // begins nothing.
@@ -89,6 +95,7 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
                           ErrorMsg::DirectivesWithoutDocument);
 
   SingleDocParser document(*scanner, *directives, MaxNestingDepth);
+  if (!written.empty()) document.SetWrittenDirectives(&written);
   if (strict) {
     DuplicateKeyCheck check(handler);
     document.HandleDocument(check);
@@ -98,7 +105,7 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
   return true;
 }
 
-bool Parser::ParseDirectives() {
+bool Parser::ParseDirectives(std::vector<Token>* written) {
   bool readDirective = false;
   while (!scanner->empty()) {
     const Token& token = scanner->peek();
@@ -110,6 +117,7 @@ bool Parser::ParseDirectives() {
     readDirective = true;
 
     HandleDirective(token);
+    if (written) written->push_back(token);
     scanner->pop();
   }
   return readDirective;

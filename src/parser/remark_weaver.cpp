@@ -2,18 +2,22 @@
 #include "parser/remark_weaver.h"
 
 #include "reader/scanner.h"
+#include "reader/token.h"
 
 namespace YAML {
+
+void RemarkWeaver::Hand(const Scanner::Remark& remark) {
+  if (remark.text.empty())
+    target.OnBlankLine(remark.mark);
+  else
+    target.OnComment(remark.mark, remark.text, remark.ownLine);
+}
 
 void RemarkWeaver::FlushSome(const Mark& mark) {
   auto& remarks = scanner.remarks();
   while (!remarks.empty() &&
          (mark.IsNull() || remarks.front().mark.pos < mark.pos)) {
-    const Scanner::Remark& remark = remarks.front();
-    if (remark.text.empty())
-      target.OnBlankLine(remark.mark);
-    else
-      target.OnComment(remark.mark, remark.text, remark.ownLine);
+    Hand(remarks.front());
     remarks.pop_front();
   }
 }
@@ -22,11 +26,49 @@ void RemarkWeaver::OnDocumentStart(const Mark& mark) {
   target.OnDocumentStart(mark);
 }
 
+void RemarkWeaver::FlushBeforeNextDocument(const Mark& next) {
+  auto& remarks = scanner.remarks();
+  while (!remarks.empty() && remarks.front().mark.pos < next.pos) {
+    const Scanner::Remark& remark = remarks.front();
+    if (!remark.text.empty() && remark.ownLine && remark.mark.column == 0)
+      break;
+    Hand(remark);
+    remarks.pop_front();
+  }
+}
+
 void RemarkWeaver::OnDocumentEnd() {
   // The parser has looked no further than the token after the document,
-  // so every remark scanned so far comes before it.
-  Flush(Mark::NullMark());
+  // so every remark scanned so far comes before it. Past a "..." they
+  // belong to the document that follows, if one does; so do those that
+  // lead up to a "---" or a directive, from the first in column 0 on.
+  if (scanner.empty()) {
+    Flush(Mark::NullMark());
+  } else if (!endMarker) {
+    const Token& next = scanner.peek();
+    if (next.type == Token::DOC_START || next.type == Token::DIRECTIVE)
+      FlushBeforeNextDocument(next.mark);
+    else
+      Flush(Mark::NullMark());
+  }
   target.OnDocumentEnd();
+}
+
+void RemarkWeaver::OnDirective(const Mark& mark, const std::string& name,
+                               const std::vector<std::string>& arguments) {
+  Flush(mark);
+  target.OnDirective(mark, name, arguments);
+}
+
+void RemarkWeaver::OnDocumentStartMarker(const Mark& mark) {
+  Flush(mark);
+  target.OnDocumentStartMarker(mark);
+}
+
+void RemarkWeaver::OnDocumentEndMarker(const Mark& mark) {
+  Flush(mark);
+  endMarker = true;
+  target.OnDocumentEndMarker(mark);
 }
 
 void RemarkWeaver::OnNull(const Mark& mark, AnchorId anchor) {

@@ -6,6 +6,7 @@
 #define TREELOOM_PARSER_REMARK_WEAVER_H_
 
 #include <string>
+#include <vector>
 
 #include "reader/scanner.h"
 #include "treeloom/event_handler.h"
@@ -36,6 +37,10 @@ class RemarkWeaver : public EventHandler {
   void OnSpelledNull(const Mark& mark, AnchorId anchor,
                      const std::string& spelling) override;
   void OnAnchorName(AnchorId anchor, const std::string& name) override;
+  void OnDirective(const Mark& mark, const std::string& name,
+                   const std::vector<std::string>& arguments) override;
+  void OnDocumentStartMarker(const Mark& mark) override;
+  void OnDocumentEndMarker(const Mark& mark) override;
 
  private:
   /// Hands on the remarks that start before `mark`; with the null mark,
@@ -44,9 +49,16 @@ class RemarkWeaver : public EventHandler {
     if (!scanner.remarks().empty()) FlushSome(mark);
   }
   void FlushSome(const Mark& mark);
+  void Hand(const Scanner::Remark& remark);
+  /// At a document's end, with the next document's first token (a "---"
+  /// or a directive) at `next`: hands on the remarks that come before the
+  /// first comment in column 0, which with those after it opens the next
+  /// document.
+  void FlushBeforeNextDocument(const Mark& next);
 
   EventHandler& target;
   Scanner& scanner;
+  bool endMarker = false;  // the document ended with "..."
 };
 
 }  // namespace YAML

@@ -44,15 +44,22 @@ void SingleDocParser::HandleDocument(EventHandler& handler) {
 
   if (handler.WantsComments()) {
     RemarkWeaver weaver(handler, scanner);
-    HandleDocumentBody(weaver);
+    HandleDocumentBody(weaver, true);
   } else {
-    HandleDocumentBody(handler);
+    HandleDocumentBody(handler, false);
   }
 }
 
-void SingleDocParser::HandleDocumentBody(EventHandler& handler) {
+void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks) {
   handler.OnDocumentStart(scanner.peek().mark);
-  if (scanner.peek().type == Token::DOC_START) scanner.pop();
+  if (marks && writtenDirectives) {
+    for (const Token& directive : *writtenDirectives)
+      handler.OnDirective(directive.mark, directive.value, directive.params);
+  }
+  if (scanner.peek().type == Token::DOC_START) {
+    if (marks) handler.OnDocumentStartMarker(scanner.peek().mark);
+    scanner.pop();
+  }
 
   HandleNode(handler);
   // A document holds one root node. Whatever follows it must begin the next
@@ -65,6 +72,10 @@ void SingleDocParser::HandleDocumentBody(EventHandler& handler) {
       throw ParserException(next.mark, ErrorMsg::DirectiveInDocument);
     if (next.type != Token::DOC_START && next.type != Token::DOC_END)
       throw ParserException(next.mark, ErrorMsg::ContentAfterRoot);
+    if (marks && next.type == Token::DOC_END) {
+      handler.OnDocumentEndMarker(next.mark);
+      scanner.pop();
+    }
   }
   handler.OnDocumentEnd();
 

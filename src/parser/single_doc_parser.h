@@ -19,6 +19,7 @@
 namespace YAML {
 
 class Scanner;
+struct Token;
 
 struct CollectionType {
   enum value {
@@ -42,9 +43,16 @@ class TREELOOM_API SingleDocParser {
 
   /// Parses one document into `handler`. REQUIRES: a token is left.
   void HandleDocument(EventHandler& handler);
+  /// The directive tokens read before the document, passed on to a
+  /// handler that wants comments; they must outlive the parser.
+  void SetWrittenDirectives(const std::vector<Token>* tokens) {
+    writtenDirectives = tokens;
+  }
 
  private:
-  void HandleDocumentBody(EventHandler& handler);
+  /// With `marks`, the handler hears of the directives and the document
+  /// markers too.
+  void HandleDocumentBody(EventHandler& handler, bool marks);
   void HandleNode(EventHandler& handler);
   void HandleTaggedNode(EventHandler& handler, const Mark& mark,
                         const std::string& tag, AnchorId anchor);
@@ -81,6 +89,7 @@ class TREELOOM_API SingleDocParser {
   Mark::value_type propertyMinColumn = -1;
   std::string lastAnchorName;
   std::size_t maxDepth;
+  const std::vector<Token>* writtenDirectives = nullptr;
 };
 
 }  // namespace YAML

@@ -41,6 +41,23 @@ void ExpectDump(const std::string& input, const std::string& expected) {
   EXPECT_EQ(YAML::Dump(again), text);
 }
 
+std::string ReplayAll(const std::vector<YAML::Node>& documents) {
+  std::string text;
+  for (const YAML::Node& document : documents) text += Replay(document);
+  return text;
+}
+
+// The same for a stream of documents.
+void ExpectDumpAll(const std::string& input, const std::string& expected) {
+  const std::vector<YAML::Node> loaded = YAML::LoadAll(input);
+  const std::string text = YAML::DumpAll(loaded);
+  EXPECT_EQ(text, expected);
+  const std::vector<YAML::Node> again = YAML::LoadAll(text);
+  EXPECT_EQ(again.size(), loaded.size()) << text;
+  EXPECT_EQ(ReplayAll(again), ReplayAll(loaded)) << text;
+  EXPECT_EQ(YAML::DumpAll(again), text);
+}
+
 struct Case {
   const char* name;
   const char* text;
@@ -154,6 +171,123 @@ TEST(KeptLayout, CommentsAndBlankLinesStayInPlace) {
     SCOPED_TRACE(c.name);
     ExpectDump(c.text, c.text);
   }
+}
+
+TEST(KeptLayout, DocumentMarkersAndDirectivesComeBack) {
+  const Case cases[] = {
+      {"start marker", "---\na: 1\n"},
+      {"comment on the marker's line", "---   # the manifest\na: 1\n"},
+      {"comments before and after the marker",
+       "# before the marker\n\n---\n# after it\na: 1\n"},
+      {"properties on the marker's line", "--- !!map &root\na: 1\n"},
+      {"properties and a comment there", "--- !!seq # list\n- a\n"},
+      {"properties on a line of their own", "---\n!!map\na: 1\n"},
+      {"scalar on the marker's line", "--- text  # note\n"},
+      {"block scalar on the marker's line", "--- |\n  literal\n"},
+      {"flow collection on the marker's line", "--- [1, 2]\n"},
+      {"empty document", "---\n"},
+      {"empty document with comments", "---\n# nothing here\n"},
+      {"end marker", "a: 1\n...\n"},
+      {"both markers around an empty document", "---\n...\n"},
+      {"comments before and after the end marker",
+       "---\na: 1\n# last\n...\n\n# after the end\n  # indented\n"},
+      {"version directive", "%YAML 1.2\n---\na: 1\n...\n"},
+      {"directives with comments among them",
+       "# head\n%YAML 1.2   # version\n\n%TAG !e! tag:example.com,2000:\n"
+       "--- !e!root\na: !e!x 1\n"},
+      {"a directive of another name", "%FOO bar baz\n---\na: 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+    ExpectDumpAll(c.text, c.text);
+  }
+}
+
+TEST(KeptLayout, StreamsKeepTheirDocumentsApart) {
+  const Case cases[] = {
+      {"separators", "a: 1\n---\nb: 2\n--- c\n"},
+      {"comments before a separator",
+       "a:\n  b: 1\n  # end of a\n# about the next one\n\n---\nc: 2\n"},
+      {"comments between end and start markers",
+       "a: 1\n...\n# between\n---\nb: 2\n...\n# trailing\n"},
+      {"a document after an end marker needs no start", "a: 1\n...\nb: 2\n"},
+      {"directives for each document",
+       "%YAML 1.2\n---\na: 1\n...\n%YAML 1.2\n---\nb: 2\n"},
+      {"empty documents", "---\n---\na: 1\n---\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDumpAll(c.text, c.text);
+  }
+
+  // Documents put together in code get what the stream needs.
+  std::vector<YAML::Node> documents = YAML::LoadAll("a: 1\n");
+  documents.push_back(YAML::Load("%YAML 1.2\n---\nb: 2\n"));
+  documents.push_back(YAML::Load("c: 3\n"));
+  YAML::Node built;
+  built["d"] = 4;
+  documents.push_back(built);
+  ExpectDumpAll(YAML::DumpAll(documents),
+                "a: 1\n...\n%YAML 1.2\n---\nb: 2\n---\nc: 3\n---\nd: 4\n");
+  EXPECT_EQ(YAML::DumpAll(documents, YAML::DumpLayout::Normalised),
+            "a: 1\n---\nb: 2\n---\nc: 3\n---\nd: 4\n");
+}
+
+TEST(KeptLayout, TagsAgreeWithTheDirectivesKept) {
+  // Each text comes back as it was: a tag under a declared handle goes
+  // back under it, and a tag that "!" or "!!" would carry in their usual
+  // meaning is written verbatim where a directive redefined them.
+  const Case cases[] = {
+      {"primary handle redefined",
+       "%TAG ! tag:example.com,2000:\n---\na: !foo 1\nb: !<!local> 2\n"},
+      {"secondary handle redefined",
+       "%TAG !! tag:example.com,2000:\n---\na: !!int 1\n"
+       "b: !<tag:yaml.org,2002:str> 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+  const std::string prefixes =
+      "%TAG !a! tag:example.com,2000:\n%TAG !b! tag:example.com,2000:app/\n"
+      "---\n";
+  // The longest prefix that leaves a suffix wins.
+  ExpectDump(prefixes + "- !a!x 1\n- !a!app/y 2\n- !<tag:example.com,2000:app/> 3\n",
+             prefixes + "- !a!x 1\n- !b!y 2\n- !a!app/ 3\n");
+
+  // Tags set in code are written through the same directives.
+  YAML::Node node = YAML::Load(
+      "%TAG !! tag:example.com,2000:\n%TAG !e! tag:example.com,2000:app/\n"
+      "---\na: 1\n");
+  node["b"] = "x";
+  node["b"].SetTag("tag:yaml.org,2002:str");
+  node["c"] = "y";
+  node["c"].SetTag("tag:example.com,2000:app/new");
+  node["d"] = "z";
+  node["d"].SetTag("!local");
+  const std::string text = YAML::Dump(node);
+  EXPECT_EQ(text,
+            "%TAG !! tag:example.com,2000:\n%TAG !e! tag:example.com,2000:app/\n"
+            "---\na: 1\nb: !<tag:yaml.org,2002:str> x\nc: !e!new y\nd: !local z\n");
+  const YAML::Node again = YAML::Load(text);
+  EXPECT_EQ(again["b"].Tag(), "tag:yaml.org,2002:str");
+  EXPECT_EQ(again["c"].Tag(), "tag:example.com,2000:app/new");
+  EXPECT_EQ(again["d"].Tag(), "!local");
+  EXPECT_EQ(Replay(again), Replay(node));
+}
+
+TEST(KeptLayout, MarkersSurviveEditsAndStayOutOfOtherLayouts) {
+  YAML::Node node = YAML::Load("--- # config\na: 1\n...\n# done\n");
+  node["b"] = 2;
+  node.SetComments(YAML::NodeComments());
+  EXPECT_EQ(YAML::Dump(node), "--- # config\na: 1\nb: 2\n...\n# done\n");
+  EXPECT_EQ(YAML::Dump(YAML::Clone(node)), YAML::Dump(node));
+  // A part of the document has no markers of its own; the normalised
+  // layout writes none.
+  const YAML::Node part = YAML::Load("%YAML 1.2\n---\na:\n  b: 1\n...\n")["a"];
+  EXPECT_EQ(YAML::Dump(part), "b: 1");
+  EXPECT_EQ(YAML::Dump(node, YAML::DumpLayout::Normalised), "a: 1\nb: 2");
 }
 
 TEST(KeptLayout, CommentsAreReadAndSetThroughNodes) {
@@ -308,6 +442,18 @@ TEST(KeptLayout, ClonesKeepTheLayout) {
 class RemarkLog : public treeloom_test::EventLog {
  public:
   bool WantsComments() const override { return true; }
+  void OnDirective(const YAML::Mark& mark, const std::string& name,
+                   const std::vector<std::string>& arguments) override {
+    std::string line = "%" + std::to_string(mark.line) + " " + name;
+    for (const std::string& argument : arguments) line += " " + argument;
+    lines.push_back(line);
+  }
+  void OnDocumentStartMarker(const YAML::Mark& mark) override {
+    lines.push_back("--- " + std::to_string(mark.line));
+  }
+  void OnDocumentEndMarker(const YAML::Mark& mark) override {
+    lines.push_back("... " + std::to_string(mark.line));
+  }
   void OnComment(const YAML::Mark& mark, const std::string& text,
                  bool ownLine) override {
     lines.push_back((ownLine ? "#own " : "#end ") + std::to_string(mark.line) +
@@ -344,6 +490,33 @@ TEST(KeptLayout, EventsCarryCommentsToHandlersThatAsk) {
   (void)text;
 }
 
+TEST(KeptLayout, EventsCarryDirectivesAndMarkersToHandlersThatAsk) {
+  const std::string stream =
+      "# head\n%TAG !e! tag:e,2000:\n--- # one\na\n# end of one\n...\n"
+      "# between\n---\nb\n# tail\n---\nc\n...\n# after\n";
+  {
+    treeloom_test::EventLog plain;
+    std::istringstream in(stream);
+    YAML::Parser parser(in);
+    while (parser.HandleNextDocument(plain)) {
+    }
+    EXPECT_EQ(plain.Text(),
+              "+DOC\n=VAL :a\n-DOC\n+DOC\n=VAL :b\n-DOC\n+DOC\n=VAL :c\n"
+              "-DOC\n");
+  }
+  RemarkLog log;
+  std::istringstream in(stream);
+  YAML::Parser parser(in);
+  while (parser.HandleNextDocument(log)) {
+  }
+  EXPECT_EQ(log.Text(),
+            "+DOC\n#own 0 # head\n%1 TAG !e! tag:e,2000:\n--- 2\n"
+            "#end 2 # one\n=VAL :a\n#own 4 # end of one\n... 5\n-DOC\n"
+            "+DOC\n#own 6 # between\n--- 7\n=VAL :b\n-DOC\n"
+            "+DOC\n#own 9 # tail\n--- 10\n=VAL :c\n... 12\n#own 13 # after\n"
+            "-DOC\n");
+}
+
 // Files in the shapes configurations take: each comes back byte for byte.
 TEST(KeptLayout, FixtureFilesComeBackByteForByte) {
   const fs::path dir = fs::path(TREELOOM_TEST_SOURCE_DIR) / "emitter" /
@@ -352,10 +525,10 @@ TEST(KeptLayout, FixtureFilesComeBackByteForByte) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().filename().string());
     const std::string text = treeloom_test::ReadFile(entry.path());
-    ExpectDump(text, text);
+    ExpectDumpAll(text, text);
     ++files;
   }
-  EXPECT_GE(files, 4u);
+  EXPECT_GE(files, 5u);
 }
 
 }  // namespace

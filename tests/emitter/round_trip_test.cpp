@@ -201,6 +201,19 @@ TEST_P(DumpFidelity, DumpReadsBackWithTheSameTypesAndDumpsTheSame) {
         << "--- dumped text:\n" << text;
     EXPECT_EQ(YAML::Dump(again), text) << "--- dumped text:\n" << text;
   }
+  // The stream as a whole, with its markers and directives.
+  const std::string stream = YAML::DumpAll(roots);
+  std::vector<YAML::Node> streamAgain;
+  try {
+    streamAgain = YAML::LoadAll(stream);
+  } catch (const YAML::Exception& e) {
+    FAIL() << e.what() << "\n--- dumped stream:\n" << stream;
+  }
+  ASSERT_EQ(streamAgain.size(), roots.size()) << stream;
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    EXPECT_EQ(TypedReplay(streamAgain[i]), TypedReplay(roots[i]))
+        << "--- dumped stream:\n" << stream;
+  EXPECT_EQ(YAML::DumpAll(streamAgain), stream) << stream;
 }
 
 // Inputs the fuzzing of the load, dump and load-back cycle found: each

@@ -438,6 +438,39 @@ TEST(NodeBuilder, AnchoredCollectionContainingItsAlias) {
   }
 }
 
+// A collection receives its entries when it ends; an entry that never
+// became defined must still hold its place and stay uncounted, in a map
+// and in a sequence, and become counted once it is defined.
+TEST(NodeBuilder, AliasOfAnUnknownAnchorIsAnUndefinedEntry) {
+  const Mark m(0, 0, 0);
+  YAML::NodeBuilder builder;
+  builder.OnDocumentStart(m);
+  builder.OnMapStart(m, "?", YAML::NoAnchor, EmitterStyle::Block);
+  builder.OnScalar(m, "?", YAML::NoAnchor, "a");
+  builder.OnAlias(m, 7);
+  builder.OnScalar(m, "?", YAML::NoAnchor, "b");
+  builder.OnSequenceStart(m, "?", YAML::NoAnchor, EmitterStyle::Flow);
+  builder.OnScalar(m, "?", YAML::NoAnchor, "x");
+  builder.OnAlias(m, 9);
+  builder.OnScalar(m, "?", YAML::NoAnchor, "y");
+  builder.OnSequenceEnd();
+  builder.OnMapEnd();
+  builder.OnDocumentEnd();
+  Node root = builder.Root();
+  ASSERT_TRUE(root.IsMap());
+  EXPECT_EQ(root.size(), 1u);
+  const auto pairs = Pairs(root);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].first.Scalar(), "b");
+  const Node seq = pairs[0].second;
+  // A sequence counts its leading run of defined entries.
+  EXPECT_EQ(seq.size(), 1u);
+  EXPECT_EQ(seq[0].Scalar(), "x");
+  root["a"] = "now";
+  EXPECT_EQ(root.size(), 2u);
+  EXPECT_EQ(Shape(root), "{a: now, b: [x]}");
+}
+
 TEST(NodeBuilder, StoresTagsAndStylesAsDelivered) {
   const Mark m(0, 0, 0);
   const Node root = Build({

@@ -92,9 +92,13 @@ case $group in
     ;;
 
   dump)
-    label="dump writes documents back, separated by ---"
+    label="dump writes documents back with their markers"
     run $'a: 1\nb: [x, &r y, *r]\n--- z\n' dump
-    expect 0 'a: 1\nb: [x, &r y, *r]\n---\nz\n' ''
+    expect 0 'a: 1\nb: [x, &r y, *r]\n--- z\n' ''
+
+    label="dump adds the markers a stream needs"
+    run $'%YAML 1.2\n---\na: 1\n...\nb: 2\n---\nc: 3\n' dump
+    expect 0 '%%YAML 1.2\n---\na: 1\n...\nb: 2\n---\nc: 3\n' ''
 
     label="dump keeps comments, styles and indentation"
     run $'# head\na: \'q\'  # note\nb:\n- |\n  text\n' dump

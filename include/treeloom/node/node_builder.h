@@ -19,6 +19,7 @@ namespace YAML {
 namespace detail {
 class node;
 class memory_holder;
+struct document_marks;
 }  // namespace detail
 
 /// Builds one document's graph in a pool of its own, with the form of each
@@ -29,7 +30,9 @@ class memory_holder;
 /// last entry to the collection when they are indented at least as far
 /// as its entries (otherwise to the entry that follows, or to the
 /// enclosing collection). Comments inside flow collections are dropped.
-/// Aliases aliases become the
+/// How the document was marked goes with its root: its directives as
+/// written, an explicit "---" with the comment on its line, an explicit
+/// "..." and the lines before and after those. Aliases become the
 /// very node their anchor named. Root() hands the graph out; it outlives the
 /// builder. The builder expects the events of a well-formed document, as
 /// the parser delivers them: an alias to an unknown anchor resolves to an
@@ -74,6 +77,10 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void OnComment(const Mark& mark, const std::string& text,
                  bool ownLine) override;
   void OnBlankLine(const Mark& mark) override;
+  void OnDirective(const Mark& mark, const std::string& name,
+                   const std::vector<std::string>& arguments) override;
+  void OnDocumentStartMarker(const Mark& mark) override;
+  void OnDocumentEndMarker(const Mark& mark) override;
 
  private:
   struct Closed {
@@ -84,6 +91,7 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   /// starts, and forgets the collections that ended before it.
   void SettleRemarks(detail::node& node, bool entry);
   void CloseCollection(detail::node& collection);
+  void AdoptPlaced(detail::node& collection);
   void StartCollection(detail::node& node, Mark::value_type column);
   void ForgetKeyColumn(const detail::node& node);
   static void AddLines(detail::node& node, std::vector<std::string>& lines,
@@ -92,6 +100,15 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void Push(detail::node& node);
   void Pop();
   void RegisterAnchor(AnchorId anchor, detail::node& node);
+  /// The record of how the document was marked, made when something more
+  /// than its markers is to be kept.
+  detail::document_marks& Marks();
+  static std::shared_ptr<const detail::document_marks> PlainMarks(
+      bool start, bool end, bool rootOnStartLine);
+  /// Moves the lines waiting so far before the document's "---".
+  void EndPrologue();
+  /// Gives the lines waiting at the end of the document to its root.
+  void EndBody();
 
   std::shared_ptr<detail::memory_holder> holder;
   detail::node* root = nullptr;
@@ -99,6 +116,11 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<detail::node*> anchors;
   std::vector<std::pair<detail::node*, bool>> keys;
   std::size_t mapDepth = 0;
+  // The finished entries of the open collections, each collection's from
+  // where `placedFrom` says, handed to it in one go when it ends: its
+  // storage is then allocated once, at its size.
+  std::vector<detail::node*> placed;
+  std::vector<std::size_t> placedFrom;
 
   bool keepComments = true;
   mutable bool parsed = false;
@@ -118,6 +140,15 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<Mark::value_type> columns;
   std::vector<const detail::node*> columnSetters;
   std::size_t flowDepth = 0;
+  // How the document was marked: whether it was at all (a directive,
+  // "---" or "..."), the record of what stood around the markers, the
+  // line of the last directive or "---" read, whether that was a "---",
+  // and whether the "..." has been read.
+  bool marked = false;
+  std::shared_ptr<detail::document_marks> marks;
+  Mark::value_type markLine = -1;
+  bool startMarker = false;
+  bool afterEnd = false;
 };
 
 }  // namespace YAML

@@ -89,7 +89,8 @@ class TREELOOM_API memory_holder {
   // reading one graph may ask at once.
   const memory& root() const;
   // The same, remembered in this holder for next time; for changes only.
-  memory& current_pool();
+  memory& current_pool() { return pool->joined ? joined_pool() : *pool; }
+  memory& joined_pool();
 
   std::shared_ptr<memory> pool;
 };

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "treeloom/export.h"
@@ -78,6 +79,30 @@ class TREELOOM_API node_ref {
 
 class node_block;
 
+/// How a document's text was marked, kept with its root node: what stood
+/// before its "---", the marker itself, and its "..." with what followed.
+struct document_marks {
+  /// The lines before the "---", in order: comments (with the blanks
+  /// before them), empty strings for blank lines, and directives as
+  /// written ("%TAG !e! tag:example.com,2000:", a comment on the line
+  /// included).
+  std::vector<std::string> prologue;
+  /// The handles the %TAG directives among them declared, with their
+  /// prefixes: tags are written back through them.
+  std::vector<std::pair<std::string, std::string>> tags;
+  bool start = false;  ///< an explicit "---"
+  /// The comment on the "---" line when the root node began on a later
+  /// line, and its column.
+  std::string startComment;
+  std::size_t startCommentColumn = 0;
+  /// The root node (its properties, for a block collection) began on the
+  /// "---" line.
+  bool rootOnStartLine = false;
+  bool end = false;  ///< an explicit "..."
+  /// The lines after the "...", as in the prologue.
+  std::vector<std::string> epilogue;
+};
+
 /// What a node may carry besides its payload: its comments and the name
 /// its anchor had. Held apart, in a table of the node's block that exists
 /// only once some node of the block has notes, so that nodes without them
@@ -87,9 +112,11 @@ struct node_notes {
   std::string anchor;
   /// Of a folded scalar, where its text's lines were broken.
   std::vector<std::size_t> folds;
+  /// Of a document's root, how the document was marked; shared by clones.
+  std::shared_ptr<const document_marks> document;
 
   bool empty() const {
-    return comments.empty() && anchor.empty() && folds.empty();
+    return comments.empty() && anchor.empty() && folds.empty() && !document;
   }
 };
 
@@ -174,6 +201,21 @@ class TREELOOM_API node {
 
   void push_back(node& n, const shared_memory_holder& mem);
   void insert(node& key, node& value, const shared_memory_holder& mem);
+  /// push_back of `count` entries, or insert of `count` pairs given as
+  /// key, value, key, ..., at once, for nodes whose links were counted
+  /// (note_link) when they were placed.
+  void adopt_entries(node* const* entries, std::size_t count);
+  void adopt_pairs(node* const* sides, std::size_t count,
+                   const shared_memory_holder& mem);
+  /// set_scalar and set_tag at once, for a new node.
+  void init_scalar(const std::string& value, const std::string& tag) {
+    if (dependents || ref->data->is_key()) {
+      set_scalar(value);
+      set_tag(tag);
+      return;
+    }
+    ref->data->init_scalar(value, tag);
+  }
   node* get(node& key, const shared_memory_holder& mem) const {
     return static_cast<const node_ref*>(ref)->get(key, mem);
   }

@@ -205,6 +205,22 @@ class TREELOOM_API node_data {
   void convert_to_map(const shared_memory_holder& mem);
   void convert_sequence_to_map(const shared_memory_holder& mem);
   void insert_map_pair(node& key, node& value);
+  /// Appends `count` entries (a sequence) or `count` pairs given as key,
+  /// value, key, ... (a map) at once, in one allocation, as that many
+  /// push_back or insert calls would, except that the caller has counted
+  /// the links (node::note_link) already. For a node under construction;
+  /// the changes are not noted as changes to keys.
+  void append_entries(node* const* entries, std::size_t count);
+  void append_pairs(node* const* sides, std::size_t count,
+                    const shared_memory_holder& mem);
+  /// Of a new node that nothing depends on and that is no key: makes it
+  /// the scalar `value` tagged `tag`, as set_scalar and set_tag would.
+  void init_scalar(const std::string& value, const std::string& tag) {
+    defined_ = true;
+    type_ = NodeType::Scalar;
+    scalar_.assign(value);
+    set_tag(tag);
+  }
 
   void reset_sequence();
   void reset_map();
@@ -228,6 +244,7 @@ class TREELOOM_API node_data {
   // constructor: bit-fields take no default member initialisers).
   bool defined_ : 1;
   bool key_ : 1;
+  bool own_tag_ : 1;  // tag_ is a string of this payload's own
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
   // How the text was written, in the rest of that word, ahead of the
