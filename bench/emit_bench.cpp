@@ -255,41 +255,44 @@ bool EmitOnce(Prepared& p, std::string& out) {
 }
 
 Prepared& Prepare(int library, InputKind kind) {
-  static Prepared p;
-  if (p.library == library && p.kind == kind) return p;
-  p = Prepared();
-  p.library = library;
-  p.kind = kind;
+  static std::unique_ptr<Prepared> p;
+  if (p && p->library == library && p->kind == kind) return *p;
+  // A fresh record, never one assigned over the last: a Node is a handle,
+  // and assigning a graph to it writes into the graph it names, which
+  // would join the new graph to every earlier one and keep them all.
+  p = std::make_unique<Prepared>();
+  p->library = library;
+  p->kind = kind;
   const std::string& text = GetText(kind).text;
   try {
     if (library == Rapidyaml) {
 #if defined(TREELOOM_BENCH_HAVE_RAPIDYAML)
       UseThrowingRapidyamlCallbacks();
-      p.tree = ryml::parse_in_arena(ryml::csubstr(text.data(), text.size()));
+      p->tree = ryml::parse_in_arena(ryml::csubstr(text.data(), text.size()));
 #endif
     } else if (library == Libfyaml) {
 #if defined(TREELOOM_BENCH_HAVE_LIBFYAML)
-      p.document = BuildLibfyaml(text);
-      if (!p.document) p.error = "fy_document_build_from_string failed";
+      p->document = BuildLibfyaml(text);
+      if (!p->document) p->error = "fy_document_build_from_string failed";
 #endif
     } else {
-      p.root = YAML::Load(text);
-      if (library == Libyaml) p.ops = Flatten(p.root);
+      p->root = YAML::Load(text);
+      if (library == Libyaml) p->ops = Flatten(p->root);
     }
     std::string out;
-    if (p.error.empty() && !EmitOnce(p, out)) p.error = "emitting failed";
-    if (p.error.empty() && out.empty()) p.error = "empty output";
-    if (p.error.empty() && library == Treeloom) {
-      const Counts before = Count(p.root);
+    if (p->error.empty() && !EmitOnce(*p, out)) p->error = "emitting failed";
+    if (p->error.empty() && out.empty()) p->error = "empty output";
+    if (p->error.empty() && library == Treeloom) {
+      const Counts before = Count(p->root);
       const Counts after = Count(YAML::Load(out));
       if (before.scalars != after.scalars || before.nulls != after.nulls)
-        p.error = "the output loads back with other scalar counts";
+        p->error = "the output loads back with other scalar counts";
     }
-    p.outputSize = out.size();
+    p->outputSize = out.size();
   } catch (const std::exception& e) {
-    p.error = e.what();
+    p->error = e.what();
   }
-  return p;
+  return *p;
 }
 
 void EmitInput(benchmark::State& state, int library, InputKind kind) {

@@ -43,7 +43,8 @@ const YAML::Node& MapOf(std::size_t n) {
     text.reserve(n * 20);
     for (std::size_t i = 0; i < n; ++i)
       text += KeyText(i) + ": " + std::to_string(i) + "\n";
-    map = YAML::Load(text);
+    // reset, not assignment, which would write into the last map
+    map.reset(YAML::Load(text));
     loaded = n;
   }
   return map;
