@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "emitter/emitter_utils.h"
+#include "emitter/reference_counts.h"
 #include "emitter/tag_forms.h"
 #include "treeloom/dump.h"
 #include "treeloom/node/detail/memory.h"
@@ -250,6 +252,8 @@ bool LayoutWriter::Survey(const Node& top) {
     depthLimit = MaxDepth;
     return true;
   }
+  ownCounts = std::make_unique<ReferenceCounts>(top.holder.get());
+  refs = ownCounts.get();
   return Walk(true);
 }
 
@@ -278,7 +282,7 @@ bool LayoutWriter::Walk(bool counting) {
         ok = false;
         break;
       }
-      if (++shared[n.identity()].count > 1) continue;
+      if (ownCounts->Add(n.identity()) > 1) continue;
     }
     if (n.type() == NodeType::Sequence) {
       ForEachEntry(n, [&](const node& entry) { push(entry, item.depth + 1); });
@@ -325,15 +329,12 @@ const NodeComments* LayoutWriter::CommentsOf(const node& n) const {
   return notes && !notes->comments.empty() ? &notes->comments : nullptr;
 }
 
-const LayoutWriter::Shared* LayoutWriter::SharedOf(const node& n) const {
-  if (shared.empty()) return nullptr;
-  const auto it = shared.find(n.identity());
-  return it == shared.end() ? nullptr : &it->second;
+bool LayoutWriter::IsShared(const node& n) const {
+  return refs && refs->Count(n.identity()) > 1;
 }
 
 bool LayoutWriter::IsRepeat(const node& n) const {
-  const Shared* s = SharedOf(n);
-  return s && !s->name.empty();
+  return !names.empty() && names.find(n.identity()) != names.end();
 }
 
 bool LayoutWriter::IsBlock(const node& n) const {
@@ -420,7 +421,7 @@ void LayoutWriter::WriteLineComment(const NodeComments* c) {
 
 void LayoutWriter::WriteAlias(const node& n) {
   out.write("*", 1);
-  out.write(SharedOf(n)->name);
+  out.write(names.find(n.identity())->second);
 }
 
 bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
@@ -429,11 +430,13 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
   bool any = false;
   const std::string& tag = n.tag();
   if (!tag.empty() && !IsTag(tag, '?') && !WriteTag(n, any)) return false;
-  // A node reached once keeps no entry: nothing asks for its name again.
-  Shared* s = shared.empty() ? nullptr : &shared[n.identity()];
+  // A node reached once keeps no name: nothing asks for it again.
+  const bool many = IsShared(n);
   const detail::node_notes* notes = n.notes();
   const bool named = notes && !notes->anchor.empty();
-  if ((s && s->count > 1) || named) WriteAnchor(named ? &notes->anchor : nullptr, s, any);
+  if (many || named)
+    WriteAnchor(named ? &notes->anchor : nullptr,
+                many ? n.identity() : nullptr, any);
   if (any && blankAfter) out.write(" ", 1);
   return any;
 }
@@ -460,8 +463,8 @@ bool LayoutWriter::WriteTag(const node& n, bool& any) {
   return true;
 }
 
-void LayoutWriter::WriteAnchor(const std::string* recorded, Shared* s,
-                               bool& any) {
+void LayoutWriter::WriteAnchor(const std::string* recorded,
+                               const detail::node_ref* keep, bool& any) {
   std::string name;
   if (recorded && usedNames.insert(*recorded).second) {
     name = *recorded;
@@ -474,7 +477,7 @@ void LayoutWriter::WriteAnchor(const std::string* recorded, Shared* s,
   any = true;
   out.write("&", 1);
   out.write(name);
-  if (s) s->name = std::move(name);
+  if (keep) names[keep] = std::move(name);
 }
 
 void LayoutWriter::WriteScalarText(const node& n, bool flow, bool key) {
@@ -523,7 +526,8 @@ void LayoutWriter::WriteFlow(const node& n) {
     if (IsCollection(k)) {
       ostream_wrapper probe;
       LayoutWriter keyWriter(probe);
-      keyWriter.shared = shared;
+      keyWriter.refs = refs;
+      keyWriter.names = names;
       keyWriter.usedNames = usedNames;
       keyWriter.nextAnchor = nextAnchor;
       keyWriter.nesting = nesting;
@@ -660,8 +664,7 @@ bool LayoutWriter::HasProperties(const node& n) const {
       !(n.type() == NodeType::Scalar && IsTag(tag, '!') &&
         n.form().style != ScalarStyle::Plain))
     return true;
-  const Shared* s = SharedOf(n);
-  if (s && s->count > 1) return true;
+  if (IsShared(n)) return true;
   const detail::node_notes* notes = n.notes();
   return notes && !notes->anchor.empty();
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +19,7 @@
 
 #include "treeloom/node/node.h"
 #include "treeloom/ostream_wrapper.h"
+#include "emitter/reference_counts.h"
 
 namespace YAML {
 
@@ -49,11 +51,6 @@ class LayoutWriter {
   bool WroteEndMarker() const { return wroteEnd; }
 
  private:
-  struct Shared {
-    unsigned count = 0;
-    std::string name;  ///< the anchor written, once written
-  };
-
   /// True when some node of the graph may be reached twice (shared, or on
   /// a cycle), so that the references to each must be counted.
   static bool MayReachTwice(const Node& node);
@@ -101,8 +98,10 @@ class LayoutWriter {
   /// with the writer failed, for a tag no form can carry.
   bool WriteTag(const detail::node& n, bool& any);
   /// "&" and a name: the recorded one unless taken, else a number; a blank
-  /// first if `any`. The name is kept in `s` for the aliases.
-  void WriteAnchor(const std::string* recorded, Shared* s, bool& any);
+  /// first if `any`. The name is kept for the aliases of
+  /// `keep`, when not null.
+  void WriteAnchor(const std::string* recorded,
+                   const detail::node_ref* keep, bool& any);
   /// "*" and the name the node's anchor was written with.
   void WriteAlias(const detail::node& n);
   bool HasProperties(const detail::node& n) const;
@@ -137,15 +136,20 @@ class LayoutWriter {
   std::size_t ChildColumn(const detail::node& child, std::size_t col,
                           bool seqUnderKey);
   const NodeComments* CommentsOf(const detail::node& n) const;
-  /// The count and anchor of a node, when references are counted.
-  const Shared* SharedOf(const detail::node& n) const;
+  /// True when the walk reaches the node more than once.
+  bool IsShared(const detail::node& n) const;
 
   ostream_wrapper& out;
   // The %TAG handles of the document's own directives, which its tags are
   // written through; null when it has none.
   const std::vector<std::pair<std::string, std::string>>* tagHandles = nullptr;
-  // Empty when the graph cannot reach a node twice.
-  std::unordered_map<const detail::node_ref*, Shared> shared;
+  // The references to each node, counted only when the graph may reach
+  // one twice; a writer measuring a key reads its parent's.
+  std::unique_ptr<ReferenceCounts> ownCounts;
+  const ReferenceCounts* refs = nullptr;
+  // The anchors written for nodes reached more than once, for their
+  // aliases.
+  std::unordered_map<const detail::node_ref*, std::string> names;
   std::unordered_set<std::string> usedNames;
   unsigned nextAnchor = 1;
   bool failed = false;
