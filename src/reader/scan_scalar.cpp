@@ -293,7 +293,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       }
 
       if (params.escapeChar != 0 && in.peek() == params.escapeChar) {
-        result += Exp::Escape(in);
+        Exp::AppendEscape(in, result);
         contentEnd = result.size();
         escapeEnd = result.size();
         continue;
