@@ -60,38 +60,54 @@ struct PlainScalarKinds {
 
 void Scanner::ScanPlainScalar() {
   static const PlainScalarKinds kinds;
-  ScanScalarParams params;
   const bool inFlow = IsInFlow();
-  params.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
-  params.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
-  params.consumeEnd = false;
-  params.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
-  params.foldMode = FlowFold;
-  params.skipLeadingBlanks = true;
-  params.trimTrailingBlanks = true;
-  params.chompMode = ChompStrip;
-  params.onDocumentMarker = Stop;
-  params.onTabIndent = Fail;
+  // Most plain scalars are one line long, and need nothing of the general
+  // reader's setup. The indentation is that of the collection around the
+  // scalar, not of a map its possible key would open.
+  OneLinePlain line;
+  line.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
+  line.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
+  line.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
 
   InsertPotentialSimpleKey();
   // The token is queued first and the text read straight into it; nothing
   // else is queued meanwhile, so it lands where it would have anyway.
   Token& token = tokens.emplace_back(Token::SCALAR, input.CurrentMark());
-  try {
-    ScanScalarInto(input, params, token.value);
-  } catch (...) {
-    tokens.pop_back();
-    throw;
+  bool endedAtLineStart = false;
+  Mark::value_type lastContentLine = -1;
+  if (ScanOneLinePlain(input, line, token.value)) {
+    endedAtLineStart = line.endedAtLineStart;
+    lastContentLine = line.lastContentLine;
+  } else {
+    ScanScalarParams params;
+    params.endPattern = line.endPattern;
+    params.runStops = line.runStops;
+    params.consumeEnd = false;
+    params.indent = line.indent;
+    params.foldMode = FlowFold;
+    params.skipLeadingBlanks = true;
+    params.trimTrailingBlanks = true;
+    params.chompMode = ChompStrip;
+    params.onDocumentMarker = Stop;
+    params.onTabIndent = Fail;
+    try {
+      ScanScalarInto(input, params, token.value);
+    } catch (...) {
+      tokens.pop_back();
+      throw;
+    }
+    endedAtLineStart = params.endedAtLineStart;
+    lastContentLine = params.lastContentLine;
   }
 
   // Empty lines taken in after the text, when there are any.
-  if (keepRemarks && (params.endedAtLineStart || !input) &&
-      params.lastContentLine + 1 < input.line())
-    KeepEmptyLinesAfter(params.lastContentLine);
+  if (keepRemarks && (endedAtLineStart || !input) &&
+      lastContentLine + 1 < input.line())
+    KeepEmptyLinesAfter(lastContentLine);
 
   // A new key may begin only where the scalar ended at the start of a less
   // indented line.
-  simpleKeyAllowed = params.endedAtLineStart;
+  simpleKeyAllowed = endedAtLineStart;
   jsonStyleValueAllowed = false;
 }
 
