@@ -26,10 +26,6 @@ constexpr std::size_t IndexFrom = 8;
 
 std::atomic<std::uint64_t> KeyEpoch{0};
 
-const std::string& NoTag() {
-  static const std::string tag;
-  return tag;
-}
 const std::string& NonSpecificTag() {
   static const std::string tag("?");
   return tag;
@@ -134,13 +130,6 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
   return data_ == other.data_ && index_ == other.index_;
 }
 
-node_data::node_data()
-    : defined_(false),
-      key_(false),
-      own_tag_(false),
-      style_(EmitterStyle::Default),
-      type_(NodeType::Null),
-      tag_(&NoTag()) {}
 node_data::~node_data() {
   if (own_tag_) delete tag_;
 }
@@ -152,7 +141,7 @@ void node_data::set_tag(const std::string& tag) {
   }
   switch (tag.size()) {
     case 0:
-      tag_ = &NoTag();
+      tag_ = nullptr;
       return;
     case 1:
       if (tag[0] == '?') {
@@ -242,6 +231,11 @@ const node_seq& node_data::sequence() const {
 const node_map& node_data::map() const {
   static const node_map none;
   return coll_ ? coll_->map : none;
+}
+
+const std::string& node_data::no_tag() {
+  static const std::string tag;
+  return tag;
 }
 
 const std::string& node_data::empty_scalar() {

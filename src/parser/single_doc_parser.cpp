@@ -16,6 +16,16 @@ namespace YAML {
 
 namespace {
 const char NullTag[] = "tag:yaml.org,2002:null";
+
+// The implicit tags are shared texts rather than copies per node.
+const std::string& NonSpecificTagText() {
+  static const std::string text = "!";
+  return text;
+}
+const std::string& UnresolvedTagText() {
+  static const std::string text = "?";
+  return text;
+}
 }  // namespace
 
 SingleDocParser::SingleDocParser(Scanner& scanner_,
@@ -106,6 +116,15 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   // first property if it has any.
   const Mark mark = scanner.peek().mark;
 
+  // Most nodes are a plain scalar without properties: it needs none of the
+  // steps below but the indentation check.
+  if (scanner.peek().type == Token::SCALAR) {
+    if (mark.column < minColumn)
+      throw ParserException(mark, ErrorMsg::UnderIndented);
+    HandlePlainScalar(handler, mark, nullptr, NoAnchor);
+    return;
+  }
+
   // A value of a block collection that starts on a later line must be
   // indented more than the collection, as its properties must: "a:\nb" is
   // a second key without its ':', not the value of a.
@@ -166,25 +185,33 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
-  // Only a plain null spelling without a tag is a null: "!!str null" is
-  // the text null, and keeps its tag. "!!null ~" says no more than a null
-  // does, and is one.
   const Token& token = scanner.peek();
-  if (token.type == Token::SCALAR && (tag.empty() || tag == NullTag) &&
-      IsNullString(token.value)) {
-    handler.OnSpelledNull(mark, anchor, token.value);
-    scanner.pop();
+  if (token.type == Token::SCALAR) {
+    HandlePlainScalar(handler, mark, tag.empty() ? nullptr : &tag, anchor);
     return;
   }
 
-  // The implicit tags are shared texts rather than copies per node.
-  static const std::string NonSpecificTag = "!";
-  static const std::string UnresolvedTag = "?";
   const std::string& tagText =
       !tag.empty() ? tag
-      : token.type == Token::QUOTED_OR_BLOCK_SCALAR ? NonSpecificTag
-                                                     : UnresolvedTag;
+      : token.type == Token::QUOTED_OR_BLOCK_SCALAR ? NonSpecificTagText()
+                                                     : UnresolvedTagText();
   HandleTaggedNode(handler, mark, tagText, anchor);
+}
+
+// Only a plain null spelling without a tag is a null: "!!str null" is the
+// text null, and keeps its tag. "!!null ~" says no more than a null does,
+// and is one.
+void SingleDocParser::HandlePlainScalar(EventHandler& handler,
+                                        const Mark& mark,
+                                        const std::string* tag,
+                                        AnchorId anchor) {
+  const Token& token = scanner.peek();
+  if ((!tag || *tag == NullTag) && IsNullString(token.value))
+    handler.OnSpelledNull(mark, anchor, token.value);
+  else
+    handler.OnStyledScalar(mark, tag ? *tag : UnresolvedTagText(), anchor,
+                           token.value, ScalarForm{ScalarStyle::Plain, 0, 0});
+  scanner.pop();
 }
 
 void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
@@ -222,11 +249,6 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
         return;
       }
       break;
-    case Token::SCALAR:
-      handler.OnStyledScalar(mark, tag, anchor, token.value,
-                             ScalarForm{ScalarStyle::Plain, 0, 0});
-      scanner.pop();
-      return;
     case Token::QUOTED_OR_BLOCK_SCALAR: {
       ScalarForm form;
       form.style = static_cast<ScalarStyle::value>(token.form % 16);

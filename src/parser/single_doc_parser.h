@@ -54,6 +54,9 @@ class TREELOOM_API SingleDocParser {
   /// markers too.
   void HandleDocumentBody(EventHandler& handler, bool marks);
   void HandleNode(EventHandler& handler);
+  // The plain scalar at the front; `tag` is null for a scalar without one.
+  void HandlePlainScalar(EventHandler& handler, const Mark& mark,
+                         const std::string* tag, AnchorId anchor);
   void HandleTaggedNode(EventHandler& handler, const Mark& mark,
                         const std::string& tag, AnchorId anchor);
   void HandleSequence(EventHandler& handler);

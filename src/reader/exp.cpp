@@ -145,44 +145,70 @@ bool LowSurrogateEscapeFollows(const Stream& in) {
   return IsLowSurrogate(cp);
 }
 
+// Consumes `count` characters and reads them as hexadecimal digits, as
+// ParseHex reads them, without a string in between.
+std::uint32_t ReadHex(Stream& in, int count) {
+  std::uint32_t value = 0;
+  bool bad = false;
+  for (int i = 0; i < count; ++i) {
+    const char ch = in.get();
+    if (ch >= '0' && ch <= '9')
+      value = (value << 4) + static_cast<std::uint32_t>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+      value = (value << 4) + static_cast<std::uint32_t>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+      value = (value << 4) + static_cast<std::uint32_t>(ch - 'A' + 10);
+    else
+      bad = true;
+  }
+  if (bad) throw ParserException(in.CurrentMark(), ErrorMsg::BadHex);
+  return value;
+}
+
 }  // namespace
 
-std::string Escape(Stream& in, int codeLength) {
-  const std::string digits = in.get(codeLength);
+void AppendEscape(Stream& in, int codeLength, std::string& out) {
+  std::uint32_t cp = ReadHex(in, codeLength);
   Mark mark = in.CurrentMark();
-  std::uint32_t cp = ParseHex(digits, mark);
   // A character beyond the 16-bit range may be written as the two escapes
   // of its UTF-16 surrogate pair, as JSON writes it: "\uD834\uDD1E". A
   // surrogate on its own names no character.
   if (codeLength == 4 && IsHighSurrogate(cp) && LowSurrogateEscapeFollows(in)) {
     in.eat(2);  // the backslash and the 'u'
-    const std::string low = in.get(4);
+    const std::uint32_t low = ReadHex(in, 4);
     mark = in.CurrentMark();
-    cp = 0x10000 + ((cp - 0xD800) << 10) + (ParseHex(low, mark) - 0xDC00);
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     throw ParserException(mark, ErrorMsg::InvalidUnicode + std::to_string(cp));
 
-  std::string out;
+  char bytes[4];
+  std::size_t n = 0;
   if (cp <= 0x7F) {
-    out += static_cast<char>(cp);
+    bytes[n++] = static_cast<char>(cp);
   } else if (cp <= 0x7FF) {
-    out += static_cast<char>(0xC0 + (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[n++] = static_cast<char>(0xC0 + (cp >> 6));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp <= 0xFFFF) {
-    out += static_cast<char>(0xE0 + (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[n++] = static_cast<char>(0xE0 + (cp >> 12));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 + (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[n++] = static_cast<char>(0xF0 + (cp >> 18));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  out.append(bytes, n);
+}
+
+std::string Escape(Stream& in, int codeLength) {
+  std::string out;
+  AppendEscape(in, codeLength, out);
   return out;
 }
 
-std::string Escape(Stream& in) {
+void AppendEscape(Stream& in, std::string& out) {
   const char escape = in.get();
   // An escape cut off by the end of the input leaves the scalar unclosed;
   // reading on would take the end-of-input sentinel for the escaped
@@ -191,34 +217,43 @@ std::string Escape(Stream& in) {
   const char ch = in.get();
 
   // A doubled quote inside a single-quoted scalar.
-  if (escape == '\'' && ch == '\'') return "'";
+  if (escape == '\'' && ch == '\'') {
+    out += '\'';
+    return;
+  }
 
   switch (ch) {
-    case '0': return std::string(1, '\x00');
-    case 'a': return "\x07";
-    case 'b': return "\x08";
+    case '0': out += '\x00'; return;
+    case 'a': out += '\x07'; return;
+    case 'b': out += '\x08'; return;
     case 't':
-    case '\t': return "\x09";
-    case 'n': return "\x0A";
-    case 'v': return "\x0B";
-    case 'f': return "\x0C";
-    case 'r': return "\x0D";
-    case 'e': return "\x1B";
-    case ' ': return " ";
-    case '"': return "\"";
-    case '/': return "/";
-    case '\\': return "\\";
-    case 'N': return "\xC2\x85";
-    case '_': return "\xC2\xA0";
-    case 'L': return "\xE2\x80\xA8";
-    case 'P': return "\xE2\x80\xA9";
-    case 'x': return Escape(in, 2);
-    case 'u': return Escape(in, 4);
-    case 'U': return Escape(in, 8);
+    case '\t': out += '\x09'; return;
+    case 'n': out += '\x0A'; return;
+    case 'v': out += '\x0B'; return;
+    case 'f': out += '\x0C'; return;
+    case 'r': out += '\x0D'; return;
+    case 'e': out += '\x1B'; return;
+    case ' ': out += ' '; return;
+    case '"': out += '"'; return;
+    case '/': out += '/'; return;
+    case '\\': out += '\\'; return;
+    case 'N': out.append("\xC2\x85", 2); return;
+    case '_': out.append("\xC2\xA0", 2); return;
+    case 'L': out.append("\xE2\x80\xA8", 3); return;
+    case 'P': out.append("\xE2\x80\xA9", 3); return;
+    case 'x': return AppendEscape(in, 2, out);
+    case 'u': return AppendEscape(in, 4, out);
+    case 'U': return AppendEscape(in, 8, out);
     default: break;
   }
   throw ParserException(in.CurrentMark(),
                         std::string(ErrorMsg::InvalidEscape) + ch);
+}
+
+std::string Escape(Stream& in) {
+  std::string out;
+  AppendEscape(in, out);
+  return out;
 }
 
 }  // namespace Exp

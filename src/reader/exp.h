@@ -72,6 +72,11 @@ TREELOOM_API std::string Escape(Stream& in);
 /// and returns its UTF-8 encoding.
 TREELOOM_API std::string Escape(Stream& in, int codeLength);
 
+/// As the two above, appending the expansion to `out`: a scalar reader
+/// builds its text with no string per escape.
+TREELOOM_API void AppendEscape(Stream& in, std::string& out);
+TREELOOM_API void AppendEscape(Stream& in, int codeLength, std::string& out);
+
 }  // namespace Exp
 }  // namespace YAML
 

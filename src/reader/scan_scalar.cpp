@@ -54,77 +54,6 @@ std::size_t SkipOrdinary(const ScalarRunStops& stops, const unsigned char* p,
   return n;
 }
 
-// The common plain scalar in block context is one line long: it ends at
-// its value indicator (a key), or at the line break, the next line being
-// less indented (a value). Both are recognised here by looking ahead in the
-// decoded bytes, and only when the whole case is certain is anything
-// consumed, so the result, the position and the flags are exactly those of
-// the general loop below; anything else returns false untouched.
-bool ScanOneLinePlain(Stream& in, ScanScalarParams& params,
-                      const RegEx& documentMarker, std::string& result) {
-  const ScalarRunStops& stops = *params.runStops;
-  const RegEx& endPattern = *params.endPattern;
-  if (in.column() == 0 && documentMarker.IsMatch(in)) return false;
-
-  const char* p = in._Front();
-  const std::size_t avail = in._Buffered();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
-  std::size_t n = 0;
-  for (;;) {
-    n = SkipOrdinary(stops, bytes, n, avail);
-    if (n >= avail) break;
-    const unsigned char b = bytes[n];
-    if (stops.first[b] == ScalarRunStops::Stop || n + 1 >= avail) break;
-    if (stops.stopsBefore[stops.row[b]][bytes[n + 1]]) break;
-    ++n;
-  }
-  if (n == 0 || n + 1 >= avail) return false;
-
-  const auto b0 = static_cast<unsigned char>(p[n]);
-  const auto b1 = static_cast<unsigned char>(p[n + 1]);
-  const signed char end = endPattern.ClassifyTwoBytes(b0, b1);
-  if (end >= 0) {
-    // Ends at the end pattern: trailing blanks are trimmed, tabs as well
-    // as spaces, as in the general loop.
-    std::size_t keep = n;
-    while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
-    result.append(p, keep);
-    in._SkipInLine(n);
-    params.endedAtLineStart = false;
-    return true;
-  }
-  if (end != -1 || b0 != '\n') return false;
-
-  // A line feed: the scalar ends if the next line, after the spaces of the
-  // required indentation, starts less indented with a character that
-  // neither continues nor empties the line.
-  std::size_t i = n + 1;
-  Mark::value_type column = 0;
-  while (i < avail && p[i] == ' ' && column < params.indent) {
-    if (i + 1 >= avail ||
-        endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(p[i + 1])) != -1)
-      return false;
-    ++i;
-    ++column;
-  }
-  if (i >= avail || column >= params.indent) return false;
-  const char next = p[i];
-  if (next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
-      next == Stream::EndOfInput)
-    return false;
-
-  // The line's trailing blanks go, tabs as well as spaces.
-  std::size_t keep = n;
-  while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
-  result.append(p, keep);
-  params.lastContentLine = in.line();
-  in._SkipInLine(n);
-  in.get();  // the line feed
-  if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
-  params.endedAtLineStart = true;
-  return true;
-}
-
 // True when only spaces and tabs stand between the current character and
 // the next line break or the end of the input. Consumes nothing.
 bool RestOfLineIsBlank(const Stream& in) {
@@ -293,7 +222,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       }
 
       if (params.escapeChar != 0 && in.peek() == params.escapeChar) {
-        result += Exp::Escape(in);
+        Exp::AppendEscape(in, result);
         contentEnd = result.size();
         escapeEnd = result.size();
         continue;
@@ -467,6 +396,77 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 
 }  // namespace
 
+// The common plain scalar in block context is one line long: it ends at
+// its value indicator (a key), or at the line break, the next line being
+// less indented (a value). Both are recognised here by looking ahead in the
+// decoded bytes, and only when the whole case is certain is anything
+// consumed, so the result, the position and the flags are exactly those of
+// the general loop below; anything else returns false untouched.
+bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
+  static const RegEx& documentMarker = Exp::DocumentMarker();
+  const ScalarRunStops& stops = *params.runStops;
+  const RegEx& endPattern = *params.endPattern;
+  if (in.column() == 0 && documentMarker.IsMatch(in)) return false;
+
+  const char* p = in._Front();
+  const std::size_t avail = in._Buffered();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  std::size_t n = 0;
+  for (;;) {
+    n = SkipOrdinary(stops, bytes, n, avail);
+    if (n >= avail) break;
+    const unsigned char b = bytes[n];
+    if (stops.first[b] == ScalarRunStops::Stop || n + 1 >= avail) break;
+    if (stops.stopsBefore[stops.row[b]][bytes[n + 1]]) break;
+    ++n;
+  }
+  if (n == 0 || n + 1 >= avail) return false;
+
+  const auto b0 = static_cast<unsigned char>(p[n]);
+  const auto b1 = static_cast<unsigned char>(p[n + 1]);
+  const signed char end = endPattern.ClassifyTwoBytes(b0, b1);
+  if (end >= 0) {
+    // Ends at the end pattern: trailing blanks are trimmed, tabs as well
+    // as spaces, as in the general loop.
+    std::size_t keep = n;
+    while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
+    result.append(p, keep);
+    in._SkipInLine(n);
+    params.endedAtLineStart = false;
+    return true;
+  }
+  if (end != -1 || b0 != '\n') return false;
+
+  // A line feed: the scalar ends if the next line, after the spaces of the
+  // required indentation, starts less indented with a character that
+  // neither continues nor empties the line.
+  std::size_t i = n + 1;
+  Mark::value_type column = 0;
+  while (i < avail && p[i] == ' ' && column < params.indent) {
+    if (i + 1 >= avail ||
+        endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(p[i + 1])) != -1)
+      return false;
+    ++i;
+    ++column;
+  }
+  if (i >= avail || column >= params.indent) return false;
+  const char next = p[i];
+  if (next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
+      next == Stream::EndOfInput)
+    return false;
+
+  // The line's trailing blanks go, tabs as well as spaces.
+  std::size_t keep = n;
+  while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
+  result.append(p, keep);
+  params.lastContentLine = in.line();
+  in._SkipInLine(n);
+  in.get();  // the line feed
+  if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
+  params.endedAtLineStart = true;
+  return true;
+}
+
 void ScanScalarInto(Stream& in, ScanScalarParams& params,
                     std::string& result) {
   // Most scalars are plain and one line long; try that first, before any
@@ -475,8 +475,16 @@ void ScanScalarInto(Stream& in, ScanScalarParams& params,
       params.trimTrailingBlanks && params.chompMode == ChompStrip &&
       !params.consumeEnd && params.escapeChar == 0 && !params.autoIndent &&
       params.skipLeadingBlanks && params.onDocumentMarker == Stop) {
-    static const RegEx& documentMarker = Exp::DocumentMarker();
-    if (ScanOneLinePlain(in, params, documentMarker, result)) return;
+    OneLinePlain line;
+    line.endPattern = params.endPattern;
+    line.runStops = params.runStops;
+    line.indent = params.indent;
+    line.lastContentLine = params.lastContentLine;
+    if (ScanOneLinePlain(in, line, result)) {
+      params.endedAtLineStart = line.endedAtLineStart;
+      params.lastContentLine = line.lastContentLine;
+      return;
+    }
   }
   ScanScalarLines(in, params, result);
 }

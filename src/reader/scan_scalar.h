@@ -73,6 +73,24 @@ struct ScanScalarParams {
   const ScalarRunStops* runStops = nullptr;
 };
 
+/// The one-line plain scalar, for the scanner to try before it sets up the
+/// general reader: the plain scalar parameters that ScanScalarInto would
+/// see, and the outputs it would give.
+struct OneLinePlain {
+  const RegEx* endPattern = nullptr;
+  const ScalarRunStops* runStops = nullptr;  ///< exact for endPattern
+  Mark::value_type indent = 0;
+  bool endedAtLineStart = false;         ///< output, as in ScanScalarParams
+  Mark::value_type lastContentLine = -1;  ///< output, as in ScanScalarParams
+};
+
+/// Reads a plain scalar that ends at its value indicator, or at a line
+/// break before a less indented line, when the decoded bytes show all of
+/// it; appends it to `out` and returns true, with the stream and outputs
+/// exactly as ScanScalarInto would leave them. Otherwise returns false and
+/// consumes nothing.
+bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& out);
+
 /// Reads a scalar's content. May set params.endPattern (when null),
 /// params.indent (when detecting it) and params.endedAtLineStart. Throws
 /// ParserException for the errors of scalar text.

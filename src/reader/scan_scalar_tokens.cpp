@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The scanner's scalar token scanners: each prepares the parameters of
 // ScanScalar for its kind of scalar and queues the token.
+#include <cstring>
 #include <string>
 
 #include "treeloom/exceptions.h"
@@ -59,38 +60,54 @@ struct PlainScalarKinds {
 
 void Scanner::ScanPlainScalar() {
   static const PlainScalarKinds kinds;
-  ScanScalarParams params;
   const bool inFlow = IsInFlow();
-  params.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
-  params.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
-  params.consumeEnd = false;
-  params.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
-  params.foldMode = FlowFold;
-  params.skipLeadingBlanks = true;
-  params.trimTrailingBlanks = true;
-  params.chompMode = ChompStrip;
-  params.onDocumentMarker = Stop;
-  params.onTabIndent = Fail;
+  // Most plain scalars are one line long, and need nothing of the general
+  // reader's setup. The indentation is that of the collection around the
+  // scalar, not of a map its possible key would open.
+  OneLinePlain line;
+  line.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
+  line.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
+  line.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
 
   InsertPotentialSimpleKey();
   // The token is queued first and the text read straight into it; nothing
   // else is queued meanwhile, so it lands where it would have anyway.
   Token& token = tokens.emplace_back(Token::SCALAR, input.CurrentMark());
-  try {
-    ScanScalarInto(input, params, token.value);
-  } catch (...) {
-    tokens.pop_back();
-    throw;
+  bool endedAtLineStart = false;
+  Mark::value_type lastContentLine = -1;
+  if (ScanOneLinePlain(input, line, token.value)) {
+    endedAtLineStart = line.endedAtLineStart;
+    lastContentLine = line.lastContentLine;
+  } else {
+    ScanScalarParams params;
+    params.endPattern = line.endPattern;
+    params.runStops = line.runStops;
+    params.consumeEnd = false;
+    params.indent = line.indent;
+    params.foldMode = FlowFold;
+    params.skipLeadingBlanks = true;
+    params.trimTrailingBlanks = true;
+    params.chompMode = ChompStrip;
+    params.onDocumentMarker = Stop;
+    params.onTabIndent = Fail;
+    try {
+      ScanScalarInto(input, params, token.value);
+    } catch (...) {
+      tokens.pop_back();
+      throw;
+    }
+    endedAtLineStart = params.endedAtLineStart;
+    lastContentLine = params.lastContentLine;
   }
 
   // Empty lines taken in after the text, when there are any.
-  if (keepRemarks && (params.endedAtLineStart || !input) &&
-      params.lastContentLine + 1 < input.line())
-    KeepEmptyLinesAfter(params.lastContentLine);
+  if (keepRemarks && (endedAtLineStart || !input) &&
+      lastContentLine + 1 < input.line())
+    KeepEmptyLinesAfter(lastContentLine);
 
   // A new key may begin only where the scalar ended at the start of a less
   // indented line.
-  simpleKeyAllowed = params.endedAtLineStart;
+  simpleKeyAllowed = endedAtLineStart;
   jsonStyleValueAllowed = false;
 }
 
@@ -104,34 +121,69 @@ void Scanner::KeepEmptyLinesAfter(Mark::value_type lastContentLine) {
         Remark{Mark(here.pos - 1, line, 0), std::string(), true});
 }
 
+namespace {
+
+// Whether the `length` bytes from `p` before a quote that closes a quoted
+// scalar are its whole text, as the general reader would copy them in one
+// run: no line break (which folds) and no escape. A lone carriage return
+// reads as a line feed already, and one before a line feed is found with
+// it. `afterQuote` is the byte after the quote, which tells a doubled
+// single quote, an escaped one, from a closing one.
+bool IsUnescapedText(const char* p, std::size_t length, char quote,
+                     char afterQuote) {
+  if (quote == '"' ? std::memchr(p, '\\', length) != nullptr
+                   : afterQuote == '\'')
+    return false;
+  return std::memchr(p, '\n', length) == nullptr;
+}
+
+}  // namespace
+
 void Scanner::ScanQuotedScalar() {
-  const bool single = input.peek() == '\'';
-
-  ScanScalarParams params;
-  params.endPattern = single ? &SingleQuoteEnd() : &DoubleQuoteEnd();
-  params.runStops = single ? &SingleQuotedStops() : &DoubleQuotedStops();
-  params.consumeEnd = true;
-  params.escapeChar = single ? '\'' : '\\';
-  params.indent = 0;
-  params.foldMode = FlowFold;
-  params.skipLeadingBlanks = true;
-  params.trimTrailingBlanks = false;
-  // Every line feed a quoted scalar holds at its end comes from an empty
-  // line inside the quotes, and is content: nothing is chomped.
-  params.chompMode = ChompKeep;
-  params.onDocumentMarker = Fail;
-  params.onTabIndent = Ignore;
-  // Continuation lines belong indented like any line of the node; by
-  // default less indented ones are read all the same (many files have
-  // them, and nothing else could be meant), strictly they are refused.
-  if (strict)
-    params.continuationIndent =
-        (IsInFlow() ? flowBaseIndent : GetConfirmedIndent()) + 1;
-
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
-  input.get();  // the opening quote
-  std::string scalar = ScanScalar(input, params);
+  const char quote = input.get();
+  const bool single = quote == '\'';
+
+  // Most quoted scalars end on the line they start on and hold no escape:
+  // their text is then the bytes up to the closing quote.
+  std::string scalar;
+  const char* p = input._Front();
+  const std::size_t avail = input._Buffered();
+  const auto* close = static_cast<const char*>(std::memchr(p, quote, avail));
+  const std::size_t length = close ? static_cast<std::size_t>(close - p) : 0;
+  if (close && length + 1 < avail &&
+      IsUnescapedText(p, length, quote, close[1])) {
+    scalar.assign(p, length);
+    input._SkipInLine(length + 1);
+  } else {
+    ScanScalarParams params;
+    params.endPattern = single ? &SingleQuoteEnd() : &DoubleQuoteEnd();
+    params.runStops = single ? &SingleQuotedStops() : &DoubleQuotedStops();
+    params.consumeEnd = true;
+    params.escapeChar = single ? '\'' : '\\';
+    params.indent = 0;
+    params.foldMode = FlowFold;
+    params.skipLeadingBlanks = true;
+    params.trimTrailingBlanks = false;
+    // Every line feed a quoted scalar holds at its end comes from an empty
+    // line inside the quotes, and is content: nothing is chomped.
+    params.chompMode = ChompKeep;
+    params.onDocumentMarker = Fail;
+    params.onTabIndent = Ignore;
+    // Continuation lines belong indented like any line of the node; by
+    // default less indented ones are read all the same (many files have
+    // them, and nothing else could be meant), strictly they are refused.
+    if (strict)
+      params.continuationIndent =
+          (IsInFlow() ? flowBaseIndent : GetConfirmedIndent()) + 1;
+
+    // The text up to the next quote in sight is about as long as the
+    // scalar (escapes only shorten it): reserving that much at once spares
+    // growing the string step by step.
+    if (close) scalar.reserve(length);
+    ScanScalarInto(input, params, scalar);
+  }
 
   simpleKeyAllowed = false;
   jsonStyleValueAllowed = true;

@@ -63,7 +63,14 @@ void Scanner::ScanNextToken() {
   if (streamEnded) return;
   if (!streamStarted) return StartStream();
 
-  ScanToNextToken();
+  // Many tokens follow the last one directly: nothing to skip, and nothing
+  // to keep, unless a blank, a comment or a line break begins here.
+  const char first = input.peek();
+  if (first == ' ' || first == '\t' || first == '#' || first == '\n' ||
+      first == '\r')
+    ScanToNextToken();
+  else
+    blockScalarEnded = false;
   ReleaseDistantKeys();
   PopIndentToHere();
 
@@ -139,14 +146,13 @@ void Scanner::ScanToNextToken() {
       const char* p = input._Front();
       const std::size_t avail = input._Buffered();
       std::size_t n = 0;
-      bool tab = false;
-      while (n < avail && (p[n] == ' ' || p[n] == '\t')) {
-        tab = tab || p[n] == '\t';
-        ++n;
+      while (n < avail && p[n] == ' ') ++n;
+      if (n < avail && p[n] == '\t') {
+        while (n < avail && (p[n] == ' ' || p[n] == '\t')) ++n;
+        // A tab in block context may not begin a simple key's indentation.
+        if (IsInBlock()) simpleKeyAllowed = false;
       }
       if (n == 0) break;
-      // A tab in block context may not begin a simple key's indentation.
-      if (tab && IsInBlock()) simpleKeyAllowed = false;
       input._SkipInLine(n);
     }
 

@@ -38,8 +38,10 @@ class TREELOOM_API Stream {
   /// character like any other: the end is where the first EndOfInput was
   /// appended, not wherever the byte appears.
   explicit operator bool() const {
-    return input_.good() ||
-           (head_ < tail_ && (endPos_ < 0 || mark_.pos < endPos_));
+    // The buffered test first: it decides most calls without reaching
+    // into the caller's stream.
+    return (head_ < tail_ && (endPos_ < 0 || mark_.pos < endPos_)) ||
+           input_.good();
   }
   bool operator!() const { return !static_cast<bool>(*this); }
 

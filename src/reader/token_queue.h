@@ -29,17 +29,17 @@ class TokenQueue {
 
   bool empty() const { return count == 0; }
 
-  Token& front() { return Slot(chunks.front(), head); }
-  const Token& front() const { return Slot(chunks.front(), head); }
-  Token& back() { return Slot(chunks.back(), tail - 1); }
+  // The parser looks at the front token several times for each token, so
+  // the ends are kept as plain pointers rather than found through the
+  // chunk list each time.
+  Token& front() { return *head; }
+  const Token& front() const { return *head; }
+  Token& back() { return *(tail - 1); }
 
   template <typename... Args>
   Token& emplace_back(Args&&... args) {
-    if (chunks.empty() || tail == ChunkTokens) {
-      chunks.push_back(TakeChunk());
-      tail = 0;
-    }
-    Token* token = new (&Slot(chunks.back(), tail)) Token(std::forward<Args>(args)...);
+    if (tail == backEnd) AddChunk();
+    Token* token = new (tail) Token(std::forward<Args>(args)...);
     ++tail;
     ++count;
     return *token;
@@ -48,32 +48,35 @@ class TokenQueue {
 
   /// Removes the back token, which the caller appended last.
   void pop_back() {
-    back().~Token();
     --tail;
+    tail->~Token();
     --count;
-    if (tail == 0) {
+    if (tail == Begin(*chunks.back())) {
       spare.push_back(std::move(chunks.back()));
       chunks.pop_back();
-      tail = chunks.empty() ? 0 : ChunkTokens;
-      if (chunks.empty()) head = 0;
+      if (chunks.empty()) {
+        head = tail = backEnd = nullptr;
+      } else {
+        backEnd = Begin(*chunks.back()) + ChunkTokens;
+        tail = backEnd;
+      }
     }
   }
 
   void pop_front() {
-    front().~Token();
+    head->~Token();
     ++head;
     --count;
     if (count == 0) {
       // Empty, which a parser taking each token as it comes leaves the
       // queue most of the time: the one chunk stays and fills again from
       // its start.
-      head = 0;
-      tail = 0;
-    } else if (head == ChunkTokens) {
+      head = tail = Begin(*chunks.back());
+    } else if (head == Begin(*chunks.front()) + ChunkTokens) {
       // The front chunk is drained: keep it for reuse.
       spare.push_back(std::move(chunks.front()));
       chunks.pop_front();
-      head = 0;
+      head = Begin(*chunks.front());
     }
   }
 
@@ -83,22 +86,28 @@ class TokenQueue {
     alignas(Token) unsigned char bytes[ChunkTokens * sizeof(Token)];
   };
 
-  static Token& Slot(const std::unique_ptr<Chunk>& chunk, std::size_t i) {
-    return *std::launder(reinterpret_cast<Token*>(chunk->bytes + i * sizeof(Token)));
+  static Token* Begin(Chunk& chunk) {
+    return std::launder(reinterpret_cast<Token*>(chunk.bytes));
   }
 
-  std::unique_ptr<Chunk> TakeChunk() {
+  void AddChunk() {
     // Default-initialised: the bytes are raw storage, not worth zeroing.
-    if (spare.empty()) return std::unique_ptr<Chunk>(new Chunk);
-    std::unique_ptr<Chunk> chunk = std::move(spare.back());
-    spare.pop_back();
-    return chunk;
+    if (spare.empty()) {
+      chunks.push_back(std::unique_ptr<Chunk>(new Chunk));
+    } else {
+      chunks.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+    tail = Begin(*chunks.back());
+    backEnd = tail + ChunkTokens;
+    if (count == 0) head = tail;
   }
 
   std::deque<std::unique_ptr<Chunk>> chunks;
   std::vector<std::unique_ptr<Chunk>> spare;
-  std::size_t head = 0;   // index of the front token in the first chunk
-  std::size_t tail = 0;   // one past the back token in the last chunk
+  Token* head = nullptr;     // the front token, in the first chunk
+  Token* tail = nullptr;     // one past the back token, in the last chunk
+  Token* backEnd = nullptr;  // the end of the last chunk
   std::size_t count = 0;
 };
 

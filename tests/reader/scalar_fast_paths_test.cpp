@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The scalar reader's fast paths against its general loop, on generated
-// inputs: runs of ordinary content copied at once and one-line plain
-// scalars taken whole must give exactly what the byte-by-byte loop gives,
-// text, errors and positions alike. Both paths see the same parameters; only
+// inputs: runs of ordinary content copied at once, and one-line plain and
+// unescaped quoted scalars taken whole, must give exactly what the
+// byte-by-byte loop gives, text, errors and positions alike. Both paths see the same parameters; only
 // the run-stop table, which enables the fast paths, differs.
 #include <gtest/gtest.h>
 

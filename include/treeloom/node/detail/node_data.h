@@ -98,7 +98,12 @@ class TREELOOM_API node_data {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  node_data();
+  node_data()
+      : defined_(false),
+        key_(false),
+        own_tag_(false),
+        style_(EmitterStyle::Default),
+        type_(NodeType::Null) {}
   node_data(const node_data&) = delete;
   node_data& operator=(const node_data&) = delete;
   ~node_data();
@@ -153,7 +158,7 @@ class TREELOOM_API node_data {
     return defined_ ? type_ : NodeType::Undefined;
   }
   const std::string& scalar() const { return scalar_; }
-  const std::string& tag() const { return *tag_; }
+  const std::string& tag() const { return tag_ ? *tag_ : no_tag(); }
   EmitterStyle::value style() const { return style_; }
 
   /// The number of defined entries (for a sequence, the leading run of
@@ -231,6 +236,8 @@ class TREELOOM_API node_data {
 
   /// The scalar text of a handle that names no node.
   static const std::string& empty_scalar();
+  /// The tag of a node without one.
+  static const std::string& no_tag();
 
  private:
   void compute_seq_size() const;
@@ -258,10 +265,11 @@ class TREELOOM_API node_data {
   Mark mark_ = Mark::NullMark();
   // Nearly every node of a loaded document has one of three tags: none,
   // "?" (a plain scalar or a collection without a tag) or "!" (any other
-  // scalar). Those are shared constants; a node with another tag gets a
+  // scalar). Those are shared constants (none is a null pointer, which
+  // lets a new payload be set up inline); a node with another tag gets a
   // string of its own, which it keeps from then on, so that a reference
   // from tag() stays valid as long as the node, as a member string's would.
-  const std::string* tag_;
+  const std::string* tag_ = nullptr;
   std::string scalar_;
 
   // Entries and pairs live apart from the fields every node has: most nodes
