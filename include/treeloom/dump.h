@@ -47,9 +47,13 @@ TREELOOM_API Emitter& operator<<(Emitter& out, const Node& node);
 enum class DumpLayout {
   /// As the text was written: each scalar in its style where that style
   /// can carry the text, each block collection indented as it was (a
-  /// sequence under a key flush with the key or indented), anchors under
+  /// sequence under a key flush with the key or indented), each flow
+  /// collection read over several lines broken where it was, anchors under
   /// their names, comments and blank lines at their places (see
-  /// NodeComments), and a line break at the end. A node added in code
+  /// NodeComments), the document's directives and its "---" and "..."
+  /// markers, and a line break at the end. Tags go under the handles of
+  /// the %TAG directives written, or verbatim where a directive gave "!"
+  /// or "!!" another meaning. A node added in code
   /// takes the layout of the document. A graph built in code (its root has
   /// no position and no comments) is written as with Normalised.
   AsLoaded,

@@ -90,6 +90,14 @@ class TREELOOM_API EventHandler {
   /// A line that is empty or blank, outside any scalar, in the same order
   /// as the comments.
   virtual void OnBlankLine(const Mark& mark);
+  /// The "]" or "}" that closes a flow collection, just before its
+  /// OnSequenceEnd or OnMapEnd and after the comments before it, with
+  /// `trailingComma` true when a "," followed the last entry; for a
+  /// handler that wants comments, and only where the collection spans
+  /// lines or comments were read since the last event (one written on a
+  /// single line needs no mark of its end). A single-pair map that a key
+  /// opens in a flow sequence has none.
+  virtual void OnFlowEnd(const Mark& mark, bool trailingComma);
 };
 
 }  // namespace YAML

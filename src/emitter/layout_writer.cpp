@@ -65,6 +65,16 @@ bool HasEntries(const node& n) {
   return false;
 }
 
+// The number of entries or pairs of a collection that are written.
+std::size_t CountEntries(const node& n) {
+  std::size_t count = 0;
+  if (n.type() == NodeType::Sequence)
+    ForEachEntry(n, [&](const node&) { ++count; });
+  else if (n.type() == NodeType::Map)
+    ForEachPair(n, [&](const node&, const node&) { ++count; });
+  return count;
+}
+
 // A tag of one character, compared in place: this runs for every node.
 bool IsTag(const std::string& tag, char c) {
   return tag.size() == 1 && tag[0] == c;
@@ -500,51 +510,178 @@ void LayoutWriter::WriteScalarText(const node& n, ScalarStyle::value style,
   if (!WriteInForm(out, *text, format)) failed = true;
 }
 
+bool LayoutWriter::BreakBefore(const node& item, const NodeComments* c,
+                               bool patterned, std::size_t fallback) {
+  if (inKey > 0) return false;
+  std::size_t col = 0;
+  if (flowLines && !IsRepeat(item) && HasMark(item) && flowLine >= 0 &&
+      item.mark().line > flowLine) {
+    col = std::max<std::size_t>(static_cast<std::size_t>(item.mark().column),
+                                flowMinColumn);
+  } else if (flowMustBreak || (c && !c->before.empty()) ||
+             (patterned && !HasMark(item))) {
+    col = flowBreakColumn != NoColumn ? flowBreakColumn : fallback;
+  } else {
+    return false;
+  }
+  Newline();
+  if (c) WriteLines(c->before, col);
+  Pad(col);
+  flowBreakColumn = col;
+  flowMustBreak = false;
+  return true;
+}
+
+void LayoutWriter::AfterFlowItem(const node& item) {
+  if (!IsRepeat(item) && HasMark(item) && item.type() != NodeType::Sequence &&
+      item.type() != NodeType::Map)
+    flowLine = item.mark().line;
+}
+
+void LayoutWriter::WriteFlowLineComment(const NodeComments* c) {
+  if (inKey > 0 || !c || c->line.empty()) return;
+  WriteLineComment(c);
+  flowMustBreak = true;
+}
+
 void LayoutWriter::WriteFlow(const node& n) {
   if (!Enter(n)) return;
-  if (n.type() == NodeType::Sequence) {
-    out.write("[", 1);
-    bool first = true;
+  // A collection read over several lines keeps its line breaks where the
+  // marks of its nodes and its closing bracket say they were, and its
+  // comments; a key, which must stay on one line, keeps neither.
+  const bool seq = n.type() == NodeType::Sequence;
+  const std::size_t bracket = out.col();
+  out.write(seq ? "[" : "{", 1);
+  const detail::node_notes* notes = n.notes();
+  const detail::flow_marks* marks = notes ? notes->flow.get() : nullptr;
+  const Mark::value_type outerLine = flowLine;
+  const std::size_t outerBreak = flowBreakColumn;
+  flowLine = HasMark(n) && !IsRepeat(n) ? n.mark().line : -1;
+  flowBreakColumn = NoColumn;
+  if (marks && !marks->openComment.empty() && inKey == 0) {
+    NodeComments open;
+    open.line = marks->openComment;
+    open.lineColumn = marks->openCommentColumn;
+    WriteFlowLineComment(&open);
+  }
+  const std::size_t fallback = std::max(bracket + 1, flowMinColumn);
+  // A closing bracket alone on its line, with no comment around, is told
+  // by the layout byte.
+  const unsigned bits = n.style() == EmitterStyle::Flow && HasMark(n) &&
+                                (!marks || marks->closeLine < 0)
+                            ? n.layout()
+                            : 0u;
+  const bool ownLine = (bits & detail::FlowCloseOwnLine) != 0;
+  // Line breaks come back only in a collection read over several lines:
+  // the marks of one made block, say, tell of no flow layout.
+  const bool outerLines = flowLines;
+  flowLines = bits != 0 || (marks && marks->closeLine >= 0);
+  // Only where the closing bracket goes on a line of its own.
+  const bool trailingComma =
+      inKey == 0 && ((marks && marks->trailingComma && marks->closeLine >= 0) ||
+                     (ownLine && (bits & detail::FlowTrailingComma) != 0));
+  bool first = true, broke = false;
+
+  // The entries and pairs written, to know which is the last.
+  const std::size_t count = CountEntries(n);
+  std::size_t i = 0;
+  if (seq) {
     ForEachEntry(n, [&](const node& entry) {
-      if (!first) out.write(", ", 2);
+      const NodeComments* c = IsRepeat(entry) ? nullptr : CommentsOf(entry);
+      const bool brk = BreakBefore(entry, c, broke, fallback);
+      if (!brk && !first) out.write(" ", 1);
+      broke = brk;
       first = false;
       WriteInline(entry, true, false);
+      AfterFlowItem(entry);
+      if (++i < count || trailingComma) out.write(",", 1);
+      WriteFlowLineComment(c);
     });
-    out.write("]", 1);
-    --nesting;
-    return;
+  } else {
+    ForEachPair(n, [&](const node& k, const node& v) {
+      const NodeComments* c = IsRepeat(k) ? nullptr : CommentsOf(k);
+      const bool brk = BreakBefore(k, c, broke, fallback);
+      if (!brk && !first) out.write(" ", 1);
+      broke = brk;
+      first = false;
+      // A collection is a key of its own on one line, unless too long for
+      // a reader to find the ":" after it. Only such a key is written
+      // twice (once to measure it), and only then is the anchor state
+      // copied: for every pair that copy would cost the whole graph.
+      if (IsCollection(k)) {
+        ostream_wrapper probe;
+        LayoutWriter keyWriter(probe);
+        keyWriter.refs = refs;
+        keyWriter.names = names;
+        keyWriter.usedNames = usedNames;
+        keyWriter.nextAnchor = nextAnchor;
+        keyWriter.nesting = nesting;
+        keyWriter.depthLimit = depthLimit;
+        keyWriter.document = document;
+        keyWriter.tagHandles = tagHandles;
+        keyWriter.inKey = 1;
+        keyWriter.WriteInline(k, true, true);
+        if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
+      }
+      const bool repeat = IsRepeat(k);
+      ++inKey;
+      WriteInline(k, true, true);
+      --inKey;
+      AfterFlowItem(k);
+      // An alias's name could swallow the ":".
+      if (repeat) out.write(" ", 1);
+      out.write(":", 1);
+      // A value read on a later line than its key goes there again.
+      if (inKey == 0 && flowLines && !IsRepeat(v) && HasMark(v) &&
+          flowLine >= 0 && v.mark().line > flowLine) {
+        Newline();
+        Pad(std::max<std::size_t>(static_cast<std::size_t>(v.mark().column),
+                                  flowMinColumn));
+      } else {
+        out.write(" ", 1);
+      }
+      WriteInline(v, true, false);
+      AfterFlowItem(v);
+      if (++i < count || trailingComma) out.write(",", 1);
+      WriteFlowLineComment(c);
+    });
   }
-  out.write("{", 1);
-  bool first = true;
-  ForEachPair(n, [&](const node& k, const node& v) {
-    if (!first) out.write(", ", 2);
-    first = false;
-    // A collection is a key of its own on one line, unless too long for a
-    // reader to find the ":" after it. Only such a key is written twice
-    // (once to measure it), and only then is the anchor state copied: for
-    // every pair that copy would cost the whole graph.
-    if (IsCollection(k)) {
-      ostream_wrapper probe;
-      LayoutWriter keyWriter(probe);
-      keyWriter.refs = refs;
-      keyWriter.names = names;
-      keyWriter.usedNames = usedNames;
-      keyWriter.nextAnchor = nextAnchor;
-      keyWriter.nesting = nesting;
-      keyWriter.depthLimit = depthLimit;
-      keyWriter.document = document;
-      keyWriter.tagHandles = tagHandles;
-      keyWriter.WriteInline(k, true, true);
-      if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
-    }
-    const bool repeat = IsRepeat(k);
-    WriteInline(k, true, true);
-    // An alias's name could swallow the ":".
-    if (repeat) out.write(" ", 1);
-    out.write(": ", 2);
-    WriteInline(v, true, false);
-  });
-  out.write("}", 1);
+
+  bool lineStart = false;
+  if (marks && !marks->last.empty() && inKey == 0) {
+    Newline();
+    WriteLines(marks->last,
+               flowBreakColumn != NoColumn ? flowBreakColumn : fallback);
+    lineStart = true;
+    flowMustBreak = false;
+  }
+  const bool recorded = marks && marks->closeLine >= 0;
+  const bool closeLater =
+      ownLine || (recorded && flowLine >= 0 && marks->closeLine > flowLine);
+  if (inKey == 0 && (lineStart || flowMustBreak || closeLater)) {
+    if (!lineStart) Newline();
+    // Not left of the block collection's own entries, which it would end.
+    Mark::value_type recordedCol = -1;
+    if (recorded) recordedCol = marks->closeColumn;
+    if (ownLine) recordedCol = static_cast<Mark::value_type>(bits & detail::FlowCloseColumns) - 1;
+    std::size_t col = bracket;
+    if (recordedCol >= 0)
+      col = std::max<std::size_t>(static_cast<std::size_t>(recordedCol),
+                                  flowMinColumn > 0 ? flowMinColumn - 1 : 0);
+    Pad(col);
+    flowMustBreak = false;
+  }
+  out.write(seq ? "]" : "}", 1);
+  // The line the collection ended on in the text read: its closing
+  // bracket's, which is its last entry's unless recorded otherwise.
+  if (!HasMark(n) || IsRepeat(n))
+    flowLine = outerLine;
+  else if (recorded)
+    flowLine = marks->closeLine;
+  else if (ownLine && flowLine >= 0)
+    ++flowLine;
+  flowBreakColumn = outerBreak;
+  flowLines = outerLines;
   --nesting;
 }
 
@@ -743,6 +880,7 @@ void LayoutWriter::WriteValue(const node& value,
   out.write(" ", 1);
   WriteProperties(value, true);
   if (IsCollection(value)) {
+    flowMinColumn = col + 1;
     WriteFlow(value);
   } else {
     const ScalarStyle::value style = value.form().style;
@@ -909,6 +1047,7 @@ void LayoutWriter::WriteRoot(const node& root) {
   } else {
     const std::size_t before = out.pos();
     if (IsCollection(root)) {
+      flowMinColumn = 0;
       WriteFlow(root);
     } else {
       WriteScalarText(root, false, false);

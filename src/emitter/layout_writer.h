@@ -83,6 +83,14 @@ class LayoutWriter {
   /// Inline text: properties and a scalar, alias or flow collection.
   void WriteInline(const detail::node& n, bool flow, bool key);
   void WriteFlow(const detail::node& n);
+  /// Inside a flow collection, before an entry or key: starts a new line
+  /// for it (with the comments before it) where the text it was read from
+  /// had one, after a comment, or, for a node made in code, where the
+  /// entry before it began a line (`patterned`); else false.
+  bool BreakBefore(const detail::node& item, const NodeComments* c,
+                   bool patterned, std::size_t fallback);
+  void AfterFlowItem(const detail::node& item);
+  void WriteFlowLineComment(const NodeComments* c);
   void WriteScalarText(const detail::node& n, bool flow, bool key);
   /// The same for a scalar or null whose style is known.
   void WriteScalarText(const detail::node& n, ScalarStyle::value style,
@@ -165,6 +173,18 @@ class LayoutWriter {
   // counts, has checked the depth already.
   std::size_t depthLimit = std::numeric_limits<std::size_t>::max();
   bool wroteStart = false, wroteDirectives = false, wroteEnd = false;
+  // Inside flow collections: the line of the text read that the output
+  // has reached (-1 where unknown), the column the last line break went
+  // to, whether a comment ended the line, the leftmost column a line of a
+  // flow collection may start at, and the keys being written, which stay
+  // on one line.
+  static constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
+  Mark::value_type flowLine = -1;
+  bool flowLines = false;  // the collection written was read over lines
+  std::size_t flowBreakColumn = NoColumn;
+  bool flowMustBreak = false;
+  std::size_t flowMinColumn = 0;
+  unsigned inKey = 0;
 };
 
 }  // namespace YAML

@@ -128,7 +128,7 @@ void NodeBuilder::AddLines(detail::node& node, std::vector<std::string>& lines,
 void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
                             bool ownLine) {
   parsed = true;
-  if (flowDepth > 0) return;
+  remarked = true;
   if (marked && (afterEnd || (!root && stack.empty()))) {
     if (afterEnd) {
       Marks().epilogue.push_back(
@@ -150,7 +150,9 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
       return;
     }
   }
-  if (!ownLine && lineOwner && mark.line == lineOwnerLine) {
+  if (flowDepth > 0) {
+    if (!ownLine && PlaceFlowLineComment(mark, text)) return;
+  } else if (!ownLine && lineOwner && mark.line == lineOwnerLine) {
     detail::node_notes* notes = lineOwner->edit_notes();
     if (notes && notes->comments.line.empty()) {
       notes->comments.line = text;
@@ -179,7 +181,7 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
 
 void NodeBuilder::OnBlankLine(const Mark&) {
   parsed = true;
-  if (flowDepth > 0) return;
+  remarked = true;
   if (afterEnd) {
     Marks().epilogue.emplace_back();
     return;
@@ -195,6 +197,7 @@ void NodeBuilder::SettleRemarks(detail::node& node, bool entry) {
   if (!closed.empty()) closed.clear();
   if (!entry) return;
   if (!waitingLines.empty()) AddLines(node, waitingLines, false);
+  if (flowDepth > 0) return;
   lineOwner = &node;
   lineOwnerLine = node.mark().line;
 }
@@ -214,6 +217,120 @@ void NodeBuilder::CloseCollection(detail::node& collection) {
   if (!columns.empty()) {
     columns.pop_back();
     columnSetters.pop_back();
+  }
+}
+
+detail::flow_marks* NodeBuilder::FlowMarks(detail::node& collection) {
+  detail::node_notes* notes = collection.edit_notes();
+  if (!notes) return nullptr;
+  if (!notes->flow) {
+    notes->flow = std::make_shared<detail::flow_marks>();
+    flowMarked = true;
+  }
+  return notes->flow.get();
+}
+
+Mark::value_type NodeBuilder::EndLine(const detail::node& node) const {
+  return &node == lastFlow ? lastFlowLine : node.mark().line;
+}
+
+detail::node* NodeBuilder::FlowLineOwner(const Mark& mark, bool& opening) {
+  opening = false;
+  if (stack.empty()) return nullptr;
+  detail::node& collection = *stack.back();
+  const std::size_t from = placedFrom.empty() ? placed.size() : placedFrom.back();
+  const std::size_t count = placed.size() - from;
+  if (collection.type() == NodeType::Map) {
+    // A key read whose value is still to come.
+    if (!keys.empty() && keys.size() == mapDepth && keys.back().second) {
+      detail::node* key = keys.back().first;
+      return EndLine(*key) == mark.line ? key : nullptr;
+    }
+    if (count >= 2) {
+      detail::node* key = placed[placed.size() - 2];
+      return EndLine(*placed.back()) == mark.line || EndLine(*key) == mark.line
+                 ? key
+                 : nullptr;
+    }
+  } else if (count > 0) {
+    detail::node* entry = placed.back();
+    return EndLine(*entry) == mark.line ? entry : nullptr;
+  }
+  if (count == 0 && mark.line == collection.mark().line) {
+    opening = true;
+    return &collection;
+  }
+  return nullptr;
+}
+
+bool NodeBuilder::PlaceFlowLineComment(const Mark& mark, const std::string& text) {
+  bool opening = false;
+  detail::node* owner = FlowLineOwner(mark, opening);
+  if (!owner) return false;
+  const auto column = static_cast<std::size_t>(mark.column);
+  if (opening) {
+    // After the opening bracket, before any entry: it stays there.
+    detail::flow_marks* flow = FlowMarks(*owner);
+    if (!flow || !flow->openComment.empty()) return false;
+    flow->openComment = text;
+    flow->openCommentColumn = column;
+    return true;
+  }
+  detail::node_notes* notes = owner->edit_notes();
+  if (!notes || !notes->comments.line.empty()) return false;
+  notes->comments.line = text;
+  notes->comments.lineColumn = column;
+  return true;
+}
+
+void NodeBuilder::OnFlowEnd(const Mark& mark, bool trailingComma) {
+  if (stack.empty() || flowDepth == 0) return;
+  detail::node& collection = *stack.back();
+  // A collection on one line with no remark in the document, the common
+  // case, has nothing to record.
+  if (remarked || mark.line != collection.mark().line)
+    RecordFlowEnd(collection, mark, trailingComma);
+  lastFlow = &collection;
+  lastFlowLine = mark.line;
+  // A comment after the outermost closing bracket is for whatever owned
+  // the line the collection began on.
+  if (flowDepth == 1) lineOwnerLine = mark.line;
+}
+
+void NodeBuilder::RecordFlowEnd(detail::node& collection, const Mark& mark,
+                                bool trailingComma) {
+  const std::size_t from = placedFrom.empty() ? placed.size() : placedFrom.back();
+  const Mark::value_type lastLine = placed.size() > from
+                                        ? EndLine(*placed.back())
+                                        : collection.mark().line;
+  // The lines before the closing bracket are the collection's last.
+  if (keepComments && (!waitingLines.empty() || !blankLines.empty())) {
+    if (detail::flow_marks* flow = FlowMarks(collection)) {
+      flow->last.insert(flow->last.end(), waitingLines.begin(), waitingLines.end());
+      flow->last.insert(flow->last.end(), blankLines.begin(), blankLines.end());
+    }
+    waitingLines.clear();
+    blankLines.clear();
+  }
+  const detail::node_notes* notes = flowMarked ? collection.notes() : nullptr;
+  if (notes && notes->flow) {
+    notes->flow->closeLine = mark.line;
+    notes->flow->closeColumn = mark.column;
+    notes->flow->trailingComma = trailingComma;
+  } else if (mark.line > collection.mark().line) {
+    // Over several lines, and no comment around: the collection's layout
+    // byte says so, whether the closing bracket stood on a line of its
+    // own, and where.
+    if (mark.column < static_cast<Mark::value_type>(detail::FlowCloseColumns)) {
+      const bool ownLine = mark.line > lastLine;
+      collection.set_layout((ownLine ? detail::FlowCloseOwnLine : 0u) |
+                            (ownLine && trailingComma ? detail::FlowTrailingComma : 0u) |
+                            static_cast<unsigned>(mark.column + 1));
+    } else if (detail::flow_marks* flow = FlowMarks(collection)) {
+      flow->closeLine = mark.line;
+      flow->closeColumn = mark.column;
+      flow->trailingComma = trailingComma;
+    }
   }
 }
 
@@ -373,6 +490,11 @@ void NodeBuilder::Push(detail::node& node) {
         columnSetters.back() = &node;
       }
     }
+  } else if (remarked && (!blankLines.empty() || !waitingLines.empty())) {
+    // Inside a flow collection only the lines waiting for an entry are
+    // placed here; a comment on an entry's line finds its entry when it
+    // comes (FlowLineOwner).
+    SettleRemarks(node, entry && !(node.linked() || &node == root));
   }
   stack.push_back(&node);
   if (isKey) keys.emplace_back(&node, false);

@@ -166,6 +166,10 @@ EmitterStyle::value Node::Style() const {
 
 void Node::SetStyle(EmitterStyle::value style) {
   EnsureNode();
+  // A collection's recorded layout is that of its style: it goes with it.
+  if (style != target->style() && (target->type() == NodeType::Sequence ||
+                                   target->type() == NodeType::Map))
+    target->set_layout(0);
   target->set_style(style);
 }
 

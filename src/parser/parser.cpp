@@ -44,6 +44,7 @@ void EventHandler::OnDirective(const Mark&, const std::string&,
                                const std::vector<std::string>&) {}
 void EventHandler::OnDocumentStartMarker(const Mark&) {}
 void EventHandler::OnDocumentEndMarker(const Mark&) {}
+void EventHandler::OnFlowEnd(const Mark&, bool) {}
 
 Parser::Parser() = default;
 

@@ -65,6 +65,11 @@ void RemarkWeaver::OnDocumentStartMarker(const Mark& mark) {
   target.OnDocumentStartMarker(mark);
 }
 
+void RemarkWeaver::OnFlowEnd(const Mark& mark, bool trailingComma) {
+  Flush(mark);
+  target.OnFlowEnd(mark, trailingComma);
+}
+
 void RemarkWeaver::OnDocumentEndMarker(const Mark& mark) {
   Flush(mark);
   endMarker = true;

@@ -41,6 +41,7 @@ class RemarkWeaver : public EventHandler {
                    const std::vector<std::string>& arguments) override;
   void OnDocumentStartMarker(const Mark& mark) override;
   void OnDocumentEndMarker(const Mark& mark) override;
+  void OnFlowEnd(const Mark& mark, bool trailingComma) override;
 
  private:
   /// Hands on the remarks that start before `mark`; with the null mark,

@@ -60,7 +60,8 @@ void SingleDocParser::HandleDocument(EventHandler& handler) {
   }
 }
 
-void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks) {
+void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks_) {
+  marks = marks_;
   handler.OnDocumentStart(scanner.peek().mark);
   if (marks && writtenDirectives) {
     for (const Token& directive : *writtenDirectives)
@@ -91,6 +92,15 @@ void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks) {
 
   while (!scanner.empty() && scanner.peek().type == Token::DOC_END)
     scanner.pop();
+}
+
+void SingleDocParser::TellFlowEnd(EventHandler& handler,
+                                  Mark::value_type openLine, bool comma) {
+  // A collection on one line, with no remark waiting, holds none and
+  // leaves nothing to record: most of them are told nothing.
+  const Mark& mark = scanner.peek().mark;
+  if (mark.line != openLine || !scanner.remarks().empty())
+    handler.OnFlowEnd(mark, comma);
 }
 
 void SingleDocParser::PushCollection(CollectionType::value type,
@@ -322,14 +332,18 @@ void SingleDocParser::HandleBlockSequence(EventHandler& handler) {
 }
 
 void SingleDocParser::HandleFlowSequence(EventHandler& handler) {
+  const Mark::value_type openLine = scanner.peek().mark.line;
   PushCollection(CollectionType::FlowSeq, scanner.peek().mark);
   scanner.pop();
 
+  // Whether a "," stands after the last entry read.
+  bool comma = false;
   for (;;) {
     if (scanner.empty())
       throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
 
     if (scanner.peek().type == Token::FLOW_SEQ_END) {
+      if (marks) TellFlowEnd(handler, openLine, comma);
       scanner.pop();
       PopCollection();
       return;
@@ -344,7 +358,8 @@ void SingleDocParser::HandleFlowSequence(EventHandler& handler) {
       throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
 
     const Token& token = scanner.peek();
-    if (token.type == Token::FLOW_ENTRY)
+    comma = token.type == Token::FLOW_ENTRY;
+    if (comma)
       scanner.pop();
     else if (token.type != Token::FLOW_SEQ_END)
       throw ParserException(token.mark, ErrorMsg::EndOfSeqFlow);
@@ -408,9 +423,11 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
 }
 
 void SingleDocParser::HandleFlowMap(EventHandler& handler) {
+  const Mark::value_type openLine = scanner.peek().mark.line;
   PushCollection(CollectionType::FlowMap, scanner.peek().mark);
   scanner.pop();
 
+  bool comma = false;  // as in a flow sequence
   while (!scanner.empty()) {
     const Mark mark = scanner.peek().mark;
     const Token::TYPE type = scanner.peek().type;
@@ -419,6 +436,7 @@ void SingleDocParser::HandleFlowMap(EventHandler& handler) {
       scanner.pop();
       HandleNode(handler);
     } else if (type == Token::FLOW_MAP_END) {
+      if (marks) TellFlowEnd(handler, openLine, comma);
       scanner.pop();
       PopCollection();
       return;
@@ -440,7 +458,8 @@ void SingleDocParser::HandleFlowMap(EventHandler& handler) {
       throw ParserException(scanner.mark(), ErrorMsg::EndOfMapFlow);
 
     const Token& token = scanner.peek();
-    if (token.type == Token::FLOW_ENTRY)
+    comma = token.type == Token::FLOW_ENTRY;
+    if (comma)
       scanner.pop();
     else if (token.type != Token::FLOW_MAP_END)
       throw ParserException(token.mark, ErrorMsg::EndOfMapFlow);

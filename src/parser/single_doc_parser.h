@@ -77,6 +77,10 @@ class TREELOOM_API SingleDocParser {
   AnchorId RegisterAnchor(const std::string& name);
   AnchorId LookupAnchor(const Mark& mark, const std::string& name) const;
 
+  /// At the closing bracket of a flow collection that began on line
+  /// `openLine`, for a handler that wants comments.
+  void TellFlowEnd(EventHandler& handler, Mark::value_type openLine,
+                   bool comma);
   void PushCollection(CollectionType::value type, const Mark& mark);
   void PopCollection() { collections.pop_back(); }
 
@@ -93,6 +97,7 @@ class TREELOOM_API SingleDocParser {
   std::string lastAnchorName;
   std::size_t maxDepth;
   const std::vector<Token>* writtenDirectives = nullptr;
+  bool marks = false;  // the handler hears of markers and flow ends
 };
 
 }  // namespace YAML

@@ -290,6 +290,58 @@ TEST(KeptLayout, MarkersSurviveEditsAndStayOutOfOtherLayouts) {
   EXPECT_EQ(YAML::Dump(node, YAML::DumpLayout::Normalised), "a: 1\nb: 2");
 }
 
+TEST(KeptLayout, FlowCollectionsKeepTheirLinesAndComments) {
+  const Case cases[] = {
+      {"comment after an entry", "a: [1, # one\n  2]\n"},
+      {"entries on lines of their own, with a trailing comma",
+       "args: [\n  --config=/etc/x,\n  --verbose,  # chatty\n]\nb: 1\n"},
+      {"continuation lines aligned", "env: {a: 1,\n      b: 2} # after\n"},
+      {"comments after the opening bracket, before entries and at the end",
+       "l: [ # open\n  # first\n  a,\n\n  b\n  # end\n]\n"},
+      {"a value on the line after its key", "{a:\n  1, # one\n b: 2}\n"},
+      {"in a block sequence", "- [x, # c\n   y]\n- {k:\n    v}\n"},
+      {"nested", "[[1,\n  2], # nested\n 3]\n"},
+      {"closing brace alone after a trailing comma", "k: {a: 1, b: 2,\n}\n"},
+      {"pretty-printed JSON",
+       "{\n  \"a\": 1,\n  \"b\": [\n    1,\n    2\n  ],\n  \"c\": {\n"
+       "    \"d\": [],\n    \"e\": {}\n  }\n}\n"},
+      {"a comment after the document's flow collection", "[1, 2]\n# tail\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+  // A key must stay on one line: its breaks and comments are not kept.
+  ExpectDump("{[a,\n  b]: 1}\n", "{[a, b]: 1}\n");
+  // A comment written where the author put none still ends its line.
+  ExpectDump("a: [1, 2 # two\n  ]\n", "a: [1, 2 # two\n  ]\n");
+}
+
+TEST(KeptLayout, FlowEditsKeepTheLinesAroundThem) {
+  YAML::Node node =
+      YAML::Load("args: [\n  a,\n  b,  # second\n]\nl: [x, y]\ns: [\n  1,\n]\n");
+  node["args"].push_back("c");  // one line per entry, as the others
+  YAML::Node key = node["l"][0];
+  YAML::NodeComments note;
+  note.line = "note";
+  key.SetComments(note);         // ends its line in a one-line list
+  node["s"].SetStyle(YAML::EmitterStyle::Block);
+  const std::string text = YAML::Dump(node);
+  EXPECT_EQ(text,
+            "args: [\n  a,\n  b,  # second\n  c,\n]\nl: [x, # note\n    y]\n"
+            "s:\n  - 1\n");
+  const YAML::Node again = YAML::Load(text);
+  EXPECT_EQ(Replay(again), Replay(node));
+  EXPECT_EQ(YAML::Dump(again), text);
+  // A block collection made flow keeps no line breaks of its block lines.
+  YAML::Node block = YAML::Load("a:\n    - 1\n    - 2\n");
+  block["a"].SetStyle(YAML::EmitterStyle::Flow);
+  EXPECT_EQ(YAML::Dump(block), "a: [1, 2]\n");
+  // A clone keeps the comments, and reads back as the same graph.
+  const std::string cloned = YAML::Dump(YAML::Clone(node));
+  EXPECT_EQ(Replay(YAML::Load(cloned)), Replay(node)) << cloned;
+}
+
 TEST(KeptLayout, CommentsAreReadAndSetThroughNodes) {
   YAML::Node node = YAML::Load("# head\n\n# about a\na: 1  # one\nb:\n  c: 2\n  # end\n");
   YAML::NodeComments root = node.Comments();
@@ -454,6 +506,10 @@ class RemarkLog : public treeloom_test::EventLog {
   void OnDocumentEndMarker(const YAML::Mark& mark) override {
     lines.push_back("... " + std::to_string(mark.line));
   }
+  void OnFlowEnd(const YAML::Mark& mark, bool trailingComma) override {
+    lines.push_back("] " + std::to_string(mark.line) +
+                    (trailingComma ? " after ," : ""));
+  }
   void OnComment(const YAML::Mark& mark, const std::string& text,
                  bool ownLine) override {
     lines.push_back((ownLine ? "#own " : "#end ") + std::to_string(mark.line) +
@@ -488,6 +544,18 @@ TEST(KeptLayout, EventsCarryCommentsToHandlersThatAsk) {
             "#blank 2\n=VAL :b\n+SEQ\n=VAL :x\n-SEQ\n-MAP\n#own 4 # tail\n"
             "-DOC\n");
   (void)text;
+}
+
+TEST(KeptLayout, EventsTellWhereFlowCollectionsEndAcrossLines) {
+  RemarkLog log;
+  std::istringstream in("a: [1, # one\n  {b: 2},\n]\nc: [3]\n");
+  YAML::Parser parser(in);
+  while (parser.HandleNextDocument(log)) {
+  }
+  EXPECT_EQ(log.Text(),
+            "+DOC\n+MAP\n=VAL :a\n+SEQ\n=VAL :1\n#end 0 # one\n+MAP\n=VAL :b\n"
+            "=VAL :2\n-MAP\n] 2 after ,\n-SEQ\n=VAL :c\n+SEQ\n=VAL :3\n-SEQ\n"
+            "-MAP\n-DOC\n");
 }
 
 TEST(KeptLayout, EventsCarryDirectivesAndMarkersToHandlersThatAsk) {

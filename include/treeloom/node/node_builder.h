@@ -20,6 +20,7 @@ namespace detail {
 class node;
 class memory_holder;
 struct document_marks;
+struct flow_marks;
 }  // namespace detail
 
 /// Builds one document's graph in a pool of its own, with the form of each
@@ -29,7 +30,10 @@ struct document_marks;
 /// lines before an entry to that entry, and lines after a collection's
 /// last entry to the collection when they are indented at least as far
 /// as its entries (otherwise to the entry that follows, or to the
-/// enclosing collection). Comments inside flow collections are dropped.
+/// enclosing collection). Inside a flow collection the same holds for its
+/// entries, and the lines before its closing bracket are its last; a
+/// comment after its opening bracket, and where the bracket closing a
+/// collection written over several lines stood, are kept with it.
 /// How the document was marked goes with its root: its directives as
 /// written, an explicit "---" with the comment on its line, an explicit
 /// "..." and the lines before and after those. Aliases become the
@@ -81,12 +85,27 @@ class TREELOOM_API NodeBuilder : public EventHandler {
                    const std::vector<std::string>& arguments) override;
   void OnDocumentStartMarker(const Mark& mark) override;
   void OnDocumentEndMarker(const Mark& mark) override;
+  void OnFlowEnd(const Mark& mark, bool trailingComma) override;
 
  private:
   struct Closed {
     detail::node* collection;
     Mark::value_type column;
   };
+  /// The entry (for a map, the key) of the innermost flow collection
+  /// that a comment at `mark` follows on its line; with `opening` set, the
+  /// collection itself, when the comment follows its opening bracket.
+  detail::node* FlowLineOwner(const Mark& mark, bool& opening);
+  bool PlaceFlowLineComment(const Mark& mark, const std::string& text);
+  /// Where a flow collection's closing bracket stood, and the lines
+  /// before it.
+  void RecordFlowEnd(detail::node& collection, const Mark& mark,
+                     bool trailingComma);
+  /// The flow_marks of a collection, made if need be.
+  detail::flow_marks* FlowMarks(detail::node& collection);
+  /// The line a node ended on, as far as the builder knows: a flow
+  /// collection just closed on its bracket's, any other on its first.
+  Mark::value_type EndLine(const detail::node& node) const;
   /// Gives the remarks waiting since the last node to the node that now
   /// starts, and forgets the collections that ended before it.
   void SettleRemarks(detail::node& node, bool entry);
@@ -140,6 +159,13 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   std::vector<Mark::value_type> columns;
   std::vector<const detail::node*> columnSetters;
   std::size_t flowDepth = 0;
+  // Whether the document had a comment or blank line so far, and whether
+  // some flow collection has flow_marks.
+  bool remarked = false;
+  bool flowMarked = false;
+  // The flow collection closed last, and its closing bracket's line.
+  const detail::node* lastFlow = nullptr;
+  Mark::value_type lastFlowLine = -1;
   // How the document was marked: whether it was at all (a directive,
   // "---" or "..."), the record of what stood around the markers, the
   // line of the last directive or "---" read, whether that was a "---",

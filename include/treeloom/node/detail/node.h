@@ -103,6 +103,30 @@ struct document_marks {
   std::vector<std::string> epilogue;
 };
 
+/// How a flow collection written over several lines was laid out, beyond
+/// what the marks of its nodes tell: where its closing bracket stood,
+/// whether a "," followed its last entry, the comment after its opening
+/// bracket and the lines before its closing one. A collection on one line
+/// has none.
+/// The layout byte (node::layout()) of a flow collection read over several
+/// lines, with nothing else to record: whether its closing bracket stood
+/// on a line of its own and a "," after the last entry, and the bracket's
+/// column plus one (below FlowCloseColumns), so never 0. Others keep it in
+/// their flow_marks; a collection read on one line has neither, and its
+/// entries stay on one line.
+constexpr unsigned FlowCloseOwnLine = 0x80;
+constexpr unsigned FlowTrailingComma = 0x40;
+constexpr unsigned FlowCloseColumns = 0x3F;
+
+struct flow_marks {
+  Mark::value_type closeLine = -1;
+  Mark::value_type closeColumn = -1;
+  bool trailingComma = false;
+  std::string openComment;
+  std::size_t openCommentColumn = 0;
+  std::vector<std::string> last;
+};
+
 /// What a node may carry besides its payload: its comments and the name
 /// its anchor had. Held apart, in a table of the node's block that exists
 /// only once some node of the block has notes, so that nodes without them
@@ -114,9 +138,14 @@ struct node_notes {
   std::vector<std::size_t> folds;
   /// Of a document's root, how the document was marked; shared by clones.
   std::shared_ptr<const document_marks> document;
+  /// Of a flow collection written over several lines with comments in
+  /// it (or a closing bracket far right), how; shared by clones, and not
+  /// changed once loaded.
+  std::shared_ptr<flow_marks> flow;
 
   bool empty() const {
-    return comments.empty() && anchor.empty() && folds.empty() && !document;
+    return comments.empty() && anchor.empty() && folds.empty() && !document &&
+           !flow;
   }
 };
 
