@@ -122,18 +122,20 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
+  // Most nodes are a plain scalar without properties: it needs none of the
+  // steps of HandleGeneralNode but the indentation check.
+  const Token& first = scanner.peek();
+  if (first.type != Token::SCALAR) return HandleGeneralNode(handler, minColumn);
+  if (first.mark.column < minColumn)
+    throw ParserException(first.mark, ErrorMsg::UnderIndented);
+  HandlePlainScalar(handler, first.mark, nullptr, NoAnchor);
+}
+
+void SingleDocParser::HandleGeneralNode(EventHandler& handler,
+                                        Mark::value_type minColumn) {
   // Every event of this node carries the mark of its first token, the
   // first property if it has any.
   const Mark mark = scanner.peek().mark;
-
-  // Most nodes are a plain scalar without properties: it needs none of the
-  // steps below but the indentation check.
-  if (scanner.peek().type == Token::SCALAR) {
-    if (mark.column < minColumn)
-      throw ParserException(mark, ErrorMsg::UnderIndented);
-    HandlePlainScalar(handler, mark, nullptr, NoAnchor);
-    return;
-  }
 
   // A value of a block collection that starts on a later line must be
   // indented more than the collection, as its properties must: "a:\nb" is

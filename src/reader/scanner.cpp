@@ -414,18 +414,20 @@ void Scanner::InvalidateSimpleKey() {
 
 bool Scanner::VerifySimpleKey() {
   if (simpleKeys.empty()) return false;
-  SimpleKey key = simpleKeys.back();
+  SimpleKey& key = simpleKeys.back();
   if (key.flowLevel != FlowDepth()) return false;
-  PopSimpleKey();
-  if (key.certain) return true;
 
-  const Mark here = input.CurrentMark();
-  const bool valid = here.line == key.mark.line &&
-                     here.pos - key.mark.pos <= SimpleKeyMaxDistance;
-  if (valid)
-    key.Validate();
-  else
-    key.Invalidate();
+  bool valid = true;
+  if (!key.certain) {
+    const Mark here = input.CurrentMark();
+    valid = here.line == key.mark.line &&
+            here.pos - key.mark.pos <= SimpleKeyMaxDistance;
+    if (valid)
+      key.Validate();
+    else
+      key.Invalidate();
+  }
+  PopSimpleKey();
   return valid;
 }
 
@@ -458,13 +460,5 @@ void Scanner::ReleaseKeysBeforeThisLine() {
     simpleKeys[releasedKeys++].ReleaseTokens();
 }
 
-// Keys are stacked in the order they began, so the oldest one that still
-// holds tokens is the first that can be too far back.
-void Scanner::ReleaseDistantKeys() {
-  const Mark::value_type here = input.pos();
-  while (releasedKeys < simpleKeys.size() &&
-         here - simpleKeys[releasedKeys].mark.pos > SimpleKeyMaxDistance)
-    simpleKeys[releasedKeys++].ReleaseTokens();
-}
 
 }  // namespace YAML
