@@ -17,15 +17,13 @@ namespace YAML {
 namespace {
 const char NullTag[] = "tag:yaml.org,2002:null";
 
-// The implicit tags are shared texts rather than copies per node.
-const std::string& NonSpecificTagText() {
-  static const std::string text = "!";
-  return text;
-}
-const std::string& UnresolvedTagText() {
-  static const std::string text = "?";
-  return text;
-}
+// The implicit tags are shared texts rather than copies per node. Both fit
+// in a string's own buffer, so building them at load time costs nothing,
+// and a node reaches them without a guard.
+const std::string NonSpecificTag = "!";
+const std::string UnresolvedTag = "?";
+const std::string& NonSpecificTagText() { return NonSpecificTag; }
+const std::string& UnresolvedTagText() { return UnresolvedTag; }
 }  // namespace
 
 SingleDocParser::SingleDocParser(Scanner& scanner_,
@@ -65,7 +63,8 @@ void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks_) {
   handler.OnDocumentStart(scanner.peek().mark);
   if (marks && writtenDirectives) {
     for (const Token& directive : *writtenDirectives)
-      handler.OnDirective(directive.mark, directive.value, directive.params);
+      handler.OnDirective(directive.mark, directive.value,
+                          directive.params.texts());
   }
   if (scanner.peek().type == Token::DOC_START) {
     if (marks) handler.OnDocumentStartMarker(scanner.peek().mark);

@@ -422,10 +422,9 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 // consumed, so the result, the position and the flags are exactly those of
 // the general loop below; anything else returns false untouched.
 bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
-  static const RegEx& documentMarker = Exp::DocumentMarker();
   const ScalarRunStops& stops = *params.runStops;
   const RegEx& endPattern = *params.endPattern;
-  if (in.column() == 0 && documentMarker.IsMatch(in)) return false;
+  if (in.column() == 0 && Exp::DocumentMarker().IsMatch(in)) return false;
 
   const char* p = in._Front();
   const std::size_t avail = in._Buffered();
