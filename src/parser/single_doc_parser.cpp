@@ -17,15 +17,13 @@ namespace YAML {
 namespace {
 const char NullTag[] = "tag:yaml.org,2002:null";
 
-// The implicit tags are shared texts rather than copies per node.
-const std::string& NonSpecificTagText() {
-  static const std::string text = "!";
-  return text;
-}
-const std::string& UnresolvedTagText() {
-  static const std::string text = "?";
-  return text;
-}
+// The implicit tags are shared texts rather than copies per node. Both fit
+// in a string's own buffer, so building them at load time costs nothing,
+// and a node reaches them without a guard.
+const std::string NonSpecificTag = "!";
+const std::string UnresolvedTag = "?";
+const std::string& NonSpecificTagText() { return NonSpecificTag; }
+const std::string& UnresolvedTagText() { return UnresolvedTag; }
 }  // namespace
 
 SingleDocParser::SingleDocParser(Scanner& scanner_,
@@ -65,7 +63,8 @@ void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks_) {
   handler.OnDocumentStart(scanner.peek().mark);
   if (marks && writtenDirectives) {
     for (const Token& directive : *writtenDirectives)
-      handler.OnDirective(directive.mark, directive.value, directive.params);
+      handler.OnDirective(directive.mark, directive.value,
+                          directive.params.texts());
   }
   if (scanner.peek().type == Token::DOC_START) {
     if (marks) handler.OnDocumentStartMarker(scanner.peek().mark);
@@ -122,18 +121,20 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
+  // Most nodes are a plain scalar without properties: it needs none of the
+  // steps of HandleGeneralNode but the indentation check.
+  const Token& first = scanner.peek();
+  if (first.type != Token::SCALAR) return HandleGeneralNode(handler, minColumn);
+  if (first.mark.column < minColumn)
+    throw ParserException(first.mark, ErrorMsg::UnderIndented);
+  HandlePlainScalar(handler, first.mark, nullptr, NoAnchor);
+}
+
+void SingleDocParser::HandleGeneralNode(EventHandler& handler,
+                                        Mark::value_type minColumn) {
   // Every event of this node carries the mark of its first token, the
   // first property if it has any.
   const Mark mark = scanner.peek().mark;
-
-  // Most nodes are a plain scalar without properties: it needs none of the
-  // steps below but the indentation check.
-  if (scanner.peek().type == Token::SCALAR) {
-    if (mark.column < minColumn)
-      throw ParserException(mark, ErrorMsg::UnderIndented);
-    HandlePlainScalar(handler, mark, nullptr, NoAnchor);
-    return;
-  }
 
   // A value of a block collection that starts on a later line must be
   // indented more than the collection, as its properties must: "a:\nb" is

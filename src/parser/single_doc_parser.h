@@ -54,6 +54,9 @@ class TREELOOM_API SingleDocParser {
   /// markers too.
   void HandleDocumentBody(EventHandler& handler, bool marks);
   void HandleNode(EventHandler& handler);
+  // Any node but a plain scalar without properties; `minColumn` is the
+  // limit HandleNode took for its properties.
+  void HandleGeneralNode(EventHandler& handler, Mark::value_type minColumn);
   // The plain scalar at the front; `tag` is null for a scalar without one.
   void HandlePlainScalar(EventHandler& handler, const Mark& mark,
                          const std::string* tag, AnchorId anchor);

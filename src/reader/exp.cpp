@@ -145,24 +145,128 @@ bool LowSurrogateEscapeFollows(const Stream& in) {
   return IsLowSurrogate(cp);
 }
 
+// The value of a hexadecimal digit, or -1.
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
 // Consumes `count` characters and reads them as hexadecimal digits, as
 // ParseHex reads them, without a string in between.
 std::uint32_t ReadHex(Stream& in, int count) {
   std::uint32_t value = 0;
   bool bad = false;
   for (int i = 0; i < count; ++i) {
-    const char ch = in.get();
-    if (ch >= '0' && ch <= '9')
-      value = (value << 4) + static_cast<std::uint32_t>(ch - '0');
-    else if (ch >= 'a' && ch <= 'f')
-      value = (value << 4) + static_cast<std::uint32_t>(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F')
-      value = (value << 4) + static_cast<std::uint32_t>(ch - 'A' + 10);
-    else
+    const int digit = HexValue(in.get());
+    if (digit < 0)
       bad = true;
+    else
+      value = (value << 4) + static_cast<std::uint32_t>(digit);
   }
   if (bad) throw ParserException(in.CurrentMark(), ErrorMsg::BadHex);
   return value;
+}
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 encoding of `cp`, which must name a character.
+void AppendUtf8(std::uint32_t cp, std::string& out) {
+  char bytes[4];
+  std::size_t n = 0;
+  if (cp <= 0x7F) {
+    bytes[n++] = static_cast<char>(cp);
+  } else if (cp <= 0x7FF) {
+    bytes[n++] = static_cast<char>(0xC0 + (cp >> 6));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0xFFFF) {
+    bytes[n++] = static_cast<char>(0xE0 + (cp >> 12));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    bytes[n++] = static_cast<char>(0xF0 + (cp >> 18));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  if (n == 1)
+    out += bytes[0];
+  else
+    out.append(bytes, n);
+}
+
+// The text of the escape "\ch" when it names a fixed one, with its size;
+// null for the hexadecimal escapes and for what is no escape.
+const char* FixedEscape(char ch, std::size_t& size) {
+  size = 1;
+  switch (ch) {
+    case '0': return "\x00";
+    case 'a': return "\x07";
+    case 'b': return "\x08";
+    case 't':
+    case '\t': return "\x09";
+    case 'n': return "\x0A";
+    case 'v': return "\x0B";
+    case 'f': return "\x0C";
+    case 'r': return "\x0D";
+    case 'e': return "\x1B";
+    case ' ': return " ";
+    case '"': return "\"";
+    case '/': return "/";
+    case '\\': return "\\";
+    default: break;
+  }
+  size = ch == 'N' || ch == '_' ? 2 : 3;
+  switch (ch) {
+    case 'N': return "\xC2\x85";
+    case '_': return "\xC2\xA0";
+    case 'L': return "\xE2\x80\xA8";
+    case 'P': return "\xE2\x80\xA9";
+    default: return nullptr;
+  }
+}
+
+void AppendFixedEscape(const char* text, std::size_t size, std::string& out) {
+  if (size == 1)
+    out += text[0];
+  else
+    out.append(text, size);
+}
+
+// The longest escape: "\U" and eight digits.
+constexpr std::size_t LongestEscape = 10;
+
+// An escape whose bytes p[0, LongestEscape) are decoded, read in place when
+// it is a valid one: returns how many bytes it takes, or 0 for anything the
+// stream's own reading must see (surrogates, errors), appending nothing.
+std::size_t AppendBufferedEscape(const char* p, std::string& out) {
+  const char escape = p[0];
+  const char ch = p[1];
+  if (escape == '\'') {
+    if (ch != '\'') return 0;
+    out += '\'';
+    return 2;
+  }
+  const std::size_t digits = ch == 'x' ? 2 : ch == 'u' ? 4 : ch == 'U' ? 8 : 0;
+  if (digits == 0) {
+    std::size_t size = 0;
+    const char* text = FixedEscape(ch, size);
+    if (!text) return 0;
+    AppendFixedEscape(text, size, out);
+    return 2;
+  }
+  std::uint32_t cp = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const int digit = HexValue(p[2 + i]);
+    if (digit < 0) return 0;
+    cp = (cp << 4) + static_cast<std::uint32_t>(digit);
+  }
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  AppendUtf8(cp, out);
+  return 2 + digits;
 }
 
 }  // namespace
@@ -181,25 +285,7 @@ void AppendEscape(Stream& in, int codeLength, std::string& out) {
   }
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     throw ParserException(mark, ErrorMsg::InvalidUnicode + std::to_string(cp));
-
-  char bytes[4];
-  std::size_t n = 0;
-  if (cp <= 0x7F) {
-    bytes[n++] = static_cast<char>(cp);
-  } else if (cp <= 0x7FF) {
-    bytes[n++] = static_cast<char>(0xC0 + (cp >> 6));
-    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp <= 0xFFFF) {
-    bytes[n++] = static_cast<char>(0xE0 + (cp >> 12));
-    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    bytes[n++] = static_cast<char>(0xF0 + (cp >> 18));
-    bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  out.append(bytes, n);
+  AppendUtf8(cp, out);
 }
 
 std::string Escape(Stream& in, int codeLength) {
@@ -209,6 +295,16 @@ std::string Escape(Stream& in, int codeLength) {
 }
 
 void AppendEscape(Stream& in, std::string& out) {
+  // A valid escape whose bytes are all decoded is read in place and
+  // consumed at once (none of them is a line feed); the byte-by-byte
+  // reading below keeps the exact marks of every error.
+  if (in._Buffered() >= LongestEscape) {
+    if (const std::size_t taken = AppendBufferedEscape(in._Front(), out)) {
+      in._SkipInLine(taken);
+      return;
+    }
+  }
+
   const char escape = in.get();
   // An escape cut off by the end of the input leaves the scalar unclosed;
   // reading on would take the end-of-input sentinel for the escaped
@@ -222,25 +318,12 @@ void AppendEscape(Stream& in, std::string& out) {
     return;
   }
 
+  std::size_t size = 0;
+  if (const char* text = FixedEscape(ch, size)) {
+    AppendFixedEscape(text, size, out);
+    return;
+  }
   switch (ch) {
-    case '0': out += '\x00'; return;
-    case 'a': out += '\x07'; return;
-    case 'b': out += '\x08'; return;
-    case 't':
-    case '\t': out += '\x09'; return;
-    case 'n': out += '\x0A'; return;
-    case 'v': out += '\x0B'; return;
-    case 'f': out += '\x0C'; return;
-    case 'r': out += '\x0D'; return;
-    case 'e': out += '\x1B'; return;
-    case ' ': out += ' '; return;
-    case '"': out += '"'; return;
-    case '/': out += '/'; return;
-    case '\\': out += '\\'; return;
-    case 'N': out.append("\xC2\x85", 2); return;
-    case '_': out.append("\xC2\xA0", 2); return;
-    case 'L': out.append("\xE2\x80\xA8", 3); return;
-    case 'P': out.append("\xE2\x80\xA9", 3); return;
     case 'x': return AppendEscape(in, 2, out);
     case 'u': return AppendEscape(in, 4, out);
     case 'U': return AppendEscape(in, 8, out);

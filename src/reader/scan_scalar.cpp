@@ -201,6 +201,25 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         }
       }
 
+      // A backslash escape, the usual stop in a double-quoted scalar, with
+      // the byte after it in sight and no line break there: none of the
+      // tests below but the escape's own can apply to it. (A fast path like
+      // the run above, taken only with the run-stop table.)
+      if (runStops && params.escapeChar == '\\' && in._Buffered() >= 2 &&
+          in.peek() == '\\') {
+        const auto escaped = static_cast<unsigned char>(in.LookAt(1));
+        if (escaped != '\n' && escaped != '\r' &&
+            endPattern.ClassifyTwoBytes('\\', escaped) == -1) {
+          contentSeen = true;
+          pastFirstBreak = true;
+          params.lastContentLine = in.line();
+          Exp::AppendEscape(in, result);
+          contentEnd = result.size();
+          escapeEnd = result.size();
+          continue;
+        }
+      }
+
       if (endMatches() || lineBreak.IsMatch(in) || !in) break;
 
       if (in.column() == 0 && documentMarker.IsMatch(in)) {
@@ -403,10 +422,9 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 // consumed, so the result, the position and the flags are exactly those of
 // the general loop below; anything else returns false untouched.
 bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
-  static const RegEx& documentMarker = Exp::DocumentMarker();
   const ScalarRunStops& stops = *params.runStops;
   const RegEx& endPattern = *params.endPattern;
-  if (in.column() == 0 && documentMarker.IsMatch(in)) return false;
+  if (in.column() == 0 && Exp::DocumentMarker().IsMatch(in)) return false;
 
   const char* p = in._Front();
   const std::size_t avail = in._Buffered();
@@ -437,27 +455,45 @@ bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
   }
   if (end != -1 || b0 != '\n') return false;
 
-  // A line feed: the scalar ends if the next line, after the spaces of the
-  // required indentation, starts less indented with a character that
-  // neither continues nor empties the line.
-  std::size_t i = n + 1;
-  Mark::value_type column = 0;
-  while (i < avail && p[i] == ' ' && column < params.indent) {
-    if (i + 1 >= avail ||
-        endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(p[i + 1])) != -1)
-      return false;
-    ++i;
-    ++column;
+  // The line's trailing blanks go, tabs as well as spaces.
+  std::size_t keep = n;
+  while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
+
+  // What follows the line feed: the spaces that start the next line, and
+  // the character after them.
+  std::size_t spaces = 0;
+  while (n + 1 + spaces < avail && p[n + 1 + spaces] == ' ') ++spaces;
+  if (n + 1 + spaces >= avail) return false;
+  const char next = p[n + 1 + spaces];
+  const bool spacesContinue =
+      spaces < 2 || endPattern.ClassifyTwoBytes(' ', ' ') == -1;
+
+  // A comment line, "# ..." after spaces: the scalar ends at the last of
+  // those spaces, where the comment's blank and '#' end it; on a line
+  // indented less than the scalar's, that is at the line's start.
+  if (next == '#' && spaces > 0 && spacesContinue &&
+      endPattern.ClassifyTwoBytes(' ', '#') >= 0) {
+    result.append(p, keep);
+    params.lastContentLine = in.line();
+    in._SkipInLine(n);
+    in.get();  // the line feed
+    if (spaces > 1) in._SkipInLine(spaces - 1);
+    params.endedAtLineStart =
+        static_cast<Mark::value_type>(spaces - 1) < params.indent;
+    return true;
   }
-  if (i >= avail || column >= params.indent) return false;
-  const char next = p[i];
+
+  // Otherwise the scalar ends if the next line starts less indented than
+  // the scalar with a character that neither continues nor empties it.
+  const auto column = static_cast<Mark::value_type>(spaces);
+  if (column >= params.indent || !spacesContinue) return false;
+  if (spaces > 0 &&
+      endPattern.ClassifyTwoBytes(' ', static_cast<unsigned char>(next)) != -1)
+    return false;
   if (next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
       next == Stream::EndOfInput)
     return false;
 
-  // The line's trailing blanks go, tabs as well as spaces.
-  std::size_t keep = n;
-  while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
   result.append(p, keep);
   params.lastContentLine = in.line();
   in._SkipInLine(n);

@@ -63,14 +63,21 @@ void Scanner::ScanNextToken() {
   if (streamEnded) return;
   if (!streamStarted) return StartStream();
 
-  // Many tokens follow the last one directly: nothing to skip, and nothing
-  // to keep, unless a blank, a comment or a line break begins here.
+  // Most tokens follow the last one directly or after one space: there is
+  // nothing to skip but that space, and nothing to keep, unless a blank, a
+  // comment or a line break begins here.
+  const auto beginsSkip = [](char ch) {
+    return ch == ' ' || ch == '\t' || ch == '#' || ch == '\n' || ch == '\r';
+  };
   const char first = input.peek();
-  if (first == ' ' || first == '\t' || first == '#' || first == '\n' ||
-      first == '\r')
-    ScanToNextToken();
-  else
+  if (first == ' ' && input._Buffered() >= 2 && !beginsSkip(input.LookAt(1))) {
+    input._SkipInLine(1);
     blockScalarEnded = false;
+  } else if (beginsSkip(first)) {
+    ScanToNextToken();
+  } else {
+    blockScalarEnded = false;
+  }
   ReleaseDistantKeys();
   PopIndentToHere();
 
@@ -181,7 +188,11 @@ void Scanner::ScanToNextToken() {
       }
     }
 
-    const int n = lineBreak.MatchLength(input);
+    // A line feed is the common line break; the pattern decides the rest.
+    const char next = input.peek();
+    const int n = next == '\n'   ? 1
+                  : next == '\r' ? lineBreak.MatchLength(input)
+                                 : -1;
     if (n < 0) break;
     if (keepRemarks) {
       if (lineBlank) keptRemarks.push_back(Remark{input.CurrentMark(), std::string(), true});
@@ -414,18 +425,20 @@ void Scanner::InvalidateSimpleKey() {
 
 bool Scanner::VerifySimpleKey() {
   if (simpleKeys.empty()) return false;
-  SimpleKey key = simpleKeys.back();
+  SimpleKey& key = simpleKeys.back();
   if (key.flowLevel != FlowDepth()) return false;
-  PopSimpleKey();
-  if (key.certain) return true;
 
-  const Mark here = input.CurrentMark();
-  const bool valid = here.line == key.mark.line &&
-                     here.pos - key.mark.pos <= SimpleKeyMaxDistance;
-  if (valid)
-    key.Validate();
-  else
-    key.Invalidate();
+  bool valid = true;
+  if (!key.certain) {
+    const Mark here = input.CurrentMark();
+    valid = here.line == key.mark.line &&
+            here.pos - key.mark.pos <= SimpleKeyMaxDistance;
+    if (valid)
+      key.Validate();
+    else
+      key.Invalidate();
+  }
+  PopSimpleKey();
   return valid;
 }
 
@@ -458,13 +471,5 @@ void Scanner::ReleaseKeysBeforeThisLine() {
     simpleKeys[releasedKeys++].ReleaseTokens();
 }
 
-// Keys are stacked in the order they began, so the oldest one that still
-// holds tokens is the first that can be too far back.
-void Scanner::ReleaseDistantKeys() {
-  const Mark::value_type here = input.pos();
-  while (releasedKeys < simpleKeys.size() &&
-         here - simpleKeys[releasedKeys].mark.pos > SimpleKeyMaxDistance)
-    simpleKeys[releasedKeys++].ReleaseTokens();
-}
 
 }  // namespace YAML

@@ -153,7 +153,15 @@ class TREELOOM_API Scanner {
   void PopAllSimpleKeys();
   void PopSimpleKey();
   void ReleaseKeysBeforeThisLine();
-  void ReleaseDistantKeys();
+  // Keys are stacked in the order they began, so the oldest one that still
+  // holds tokens is the first that can be too far back. Checked before
+  // every token, so kept inline.
+  void ReleaseDistantKeys() {
+    const Mark::value_type here = input.pos();
+    while (releasedKeys < simpleKeys.size() &&
+           here - simpleKeys[releasedKeys].mark.pos > SimpleKeyMaxDistance)
+      simpleKeys[releasedKeys++].ReleaseTokens();
+  }
 
   const RegEx& GetValueRegex() const;
 

@@ -3,7 +3,10 @@
 #ifndef TREELOOM_READER_TOKEN_H_
 #define TREELOOM_READER_TOKEN_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -23,6 +26,52 @@ enum TokenStatus {
 /// The names of the token types, indexed by type. QUOTED_OR_BLOCK_SCALAR has
 /// no entry; use TokenName() to name any type.
 extern const char* const TokenNames[20];
+
+/// The texts that only a few tokens carry: a directive's parameters, the
+/// suffix of a tag with a named handle, the fold offsets of a folded
+/// scalar. A token without any holds one null pointer rather than an empty
+/// vector, which every token would build and destroy.
+class TokenParams {
+ public:
+  TokenParams() = default;
+  TokenParams(const TokenParams& other)
+      : list(other.list ? std::make_unique<std::vector<std::string>>(*other.list)
+                        : nullptr) {}
+  TokenParams(TokenParams&&) noexcept = default;
+  TokenParams& operator=(const TokenParams& other) {
+    if (this != &other) *this = TokenParams(other);
+    return *this;
+  }
+  TokenParams& operator=(TokenParams&&) noexcept = default;
+  TokenParams& operator=(std::initializer_list<std::string> texts) {
+    list = texts.size() == 0
+               ? nullptr
+               : std::make_unique<std::vector<std::string>>(texts);
+    return *this;
+  }
+  ~TokenParams() = default;
+
+  bool empty() const { return !list || list->empty(); }
+  std::size_t size() const { return list ? list->size() : 0; }
+  /// REQUIRES: i < size().
+  const std::string& operator[](std::size_t i) const { return (*list)[i]; }
+  void push_back(std::string text) {
+    if (!list) list = std::make_unique<std::vector<std::string>>();
+    list->push_back(std::move(text));
+  }
+  /// All of them, for an interface that takes a vector.
+  const std::vector<std::string>& texts() const {
+    static const std::vector<std::string> none;
+    return list ? *list : none;
+  }
+  const std::string* begin() const { return list ? list->data() : nullptr; }
+  const std::string* end() const {
+    return list ? list->data() + list->size() : nullptr;
+  }
+
+ private:
+  std::unique_ptr<std::vector<std::string>> list;
+};
 
 struct Token {
   enum TYPE {
@@ -57,7 +106,7 @@ struct Token {
   TYPE type;
   Mark mark;
   std::string value;
-  std::vector<std::string> params;
+  TokenParams params;
   std::int32_t data = 0;
   /// Of a QUOTED_OR_BLOCK_SCALAR, how it was written (ScalarTokenData).
   std::int32_t form = 0;

@@ -245,4 +245,54 @@ TEST(ScalarFastPaths, ScannerTokensDoNotDependOnHowMuchIsBuffered) {
   }
 }
 
+// The outcome of reading one escape: its expansion and where the stream
+// stands after it, or the error and its mark.
+std::string EscapeOutcome(YAML::Stream& stream) {
+  try {
+    const std::string expansion = YAML::Exp::Escape(stream);
+    const YAML::Mark mark = stream.CurrentMark();
+    return treeloom_test::HexBytes(expansion) + " then @" +
+           std::to_string(mark.pos) + " " + std::to_string(mark.line) + ":" +
+           std::to_string(mark.column);
+  } catch (const YAML::ParserException& e) {
+    return "error " + e.msg + " @" + std::to_string(e.mark.pos) + " " +
+           std::to_string(e.mark.line) + ":" + std::to_string(e.mark.column);
+  }
+}
+
+// An escape whose bytes are all decoded is read in place; one the stream
+// delivers a byte at a time is read byte by byte. Both give the same text,
+// the same position after it, and the same errors at the same marks: every
+// kind of escape, valid or not, surrogates, line breaks and the end of the
+// input inside it.
+TEST(ScalarFastPaths, EscapesReadInPlaceAgreeWithTheByteByByteReading) {
+  const char* const starts[] = {"\\", "\\", "\\", "'"};
+  const char escaped[] = "0abt\tnvfre \"/\\N_LPxuUxuU'qZ9\n\r\x04";
+  const char* const tails[] = {"",     "4",        "41",       "e9",
+                               "00e9", "D834",     "DD1E",     "d83d\\ude00",
+                               "D834\\uDD1E", "D834\\u0041", "0001F600",
+                               "00110000", "FFFFFFFF", "g1",     "4G",
+                               "12\n34", "'",     "\\n",      "0010FFFF"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 4000; ++round) {
+    std::string escape = starts[rng() % 4];
+    escape += escaped[rng() % (sizeof escaped - 1)];
+    escape += tails[rng() % (sizeof tails / sizeof *tails)];
+    // Cut short now and then, so that the input ends inside the escape.
+    if (rng() % 5 == 0) escape.resize(rng() % escape.size());
+    SCOPED_TRACE(treeloom_test::HexBytes(escape));
+
+    treeloom_test::RawStream whole(escape + "!!!!!!!!!!!!");
+    ASSERT_TRUE(whole.stream.EnsureLookAhead(escape.size() + 10));
+    const std::string inPlace = EscapeOutcome(whole.stream);
+
+    const std::string input = "\xEF\xBB\xBF" + escape + "!!!!!!!!!!!!";
+    ChunkedBuf buf(input, 1);
+    std::istream in(&buf);
+    YAML::Stream trickle(in);
+    ASSERT_LT(trickle._Buffered(), 10u);
+    ASSERT_EQ(inPlace, EscapeOutcome(trickle));
+  }
+}
+
 }  // namespace
