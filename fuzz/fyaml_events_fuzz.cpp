@@ -204,8 +204,14 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
     outcome.events.push_back(line);
     if (++depth > outcome.depth) outcome.depth = depth;
   };
+  // libfyaml may stop delivering events at an error without flagging the
+  // stream as failed; only a stream that reached its end was read whole.
+  bool ended = false;
   while (fy_event* event = fy_parser_parse(parser.get())) {
     switch (event->type) {
+      case FYET_STREAM_END:
+        ended = true;
+        break;
       case FYET_DOCUMENT_START:
         anchors.Reset();
         depth = 0;
@@ -238,9 +244,14 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
         // tag decides how it resolves, but not from a quoted one.
         const bool bang = tag == "!";
         if (bang) tag.clear();
-        const bool plain =
-            !bang && fy_token_scalar_style(event->scalar.value) == FYSS_PLAIN;
-        std::string line = Text(plain, tag, TokenText(event->scalar.value));
+        const fy_scalar_style style = fy_token_scalar_style(event->scalar.value);
+        const bool plain = !bang && style == FYSS_PLAIN;
+        std::string value = TokenText(event->scalar.value);
+        // libfyaml gives an empty block scalar as one NUL byte; no block
+        // scalar of the compared input holds a NUL, as the input has none.
+        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && value == std::string(1, '\0'))
+          value.clear();
+        std::string line = Text(plain, tag, value);
         if (event->scalar.anchor) {
           const std::string props =
               anchors.Define(TokenText(event->scalar.anchor));
@@ -255,7 +266,8 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
     }
     fy_parser_event_free(parser.get(), event);
   }
-  if (fy_parser_get_stream_error(parser.get())) outcome.accepted = false;
+  if (!ended || fy_parser_get_stream_error(parser.get()))
+    outcome.accepted = false;
   return outcome;
 }
 

@@ -47,6 +47,11 @@ constexpr char YamlMajorVersion[] = "YAML major version too large";
 constexpr char TagDirectiveArgs[] =
     "TAG directives must have exactly two arguments";
 constexpr char RepeatedTagDirective[] = "repeated TAG directive";
+constexpr char TagDirectiveHandle[] =
+    "TAG directive handle must be '!', '!!' or a name of word characters "
+    "between two '!'";
+constexpr char TagDirectivePrefixStart[] =
+    "TAG directive prefix cannot start with a flow indicator";
 constexpr char TagDirectivePrefix[] =
     "TAG directive prefix holds a character that is not a URI character";
 constexpr char UndeclaredTagHandle[] =

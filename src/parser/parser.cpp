@@ -163,8 +163,25 @@ void Parser::HandleTagDirective(const Token& token) {
 
   const std::string& handle = token.params[0];
   const std::string& prefix = token.params[1];
+  // A handle is "!", "!!" or a name of word characters between two '!':
+  // anything else could never be written in front of a tag's suffix.
+  bool wellFormed = handle.size() >= 1 && handle.front() == '!' &&
+                    (handle.size() == 1 || handle.back() == '!');
+  for (std::size_t i = 1; wellFormed && i + 1 < handle.size(); ++i) {
+    const char c = handle[i];
+    wellFormed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 (c >= '0' && c <= '9') || c == '-';
+  }
+  if (!wellFormed)
+    throw ParserException(token.mark, ErrorMsg::TagDirectiveHandle);
   if (directives->tags.count(handle) != 0)
     throw ParserException(token.mark, ErrorMsg::RepeatedTagDirective);
+  // A global prefix starts with a tag character; flow indicators are URI
+  // characters only further on.
+  const char first = prefix.empty() ? '\0' : prefix.front();
+  if (first == ',' || first == '[' || first == ']' || first == '{' ||
+      first == '}')
+    throw ParserException(token.mark, ErrorMsg::TagDirectivePrefixStart);
   // Every tag resolved through the prefix must be writable again as a
   // verbatim tag, which holds URI characters (and "%" escapes) only.
   const RegEx& uriChar = Exp::UriChar();
