@@ -263,7 +263,6 @@ void Scanner::ScanBlockScalar() {
   params.skipLeadingBlanks = false;
   params.trimTrailingBlanks = false;
   params.onTabIndent = Fail;
-  params.breakAtEnd = true;
 
   // Where the author broke the lines of a folded scalar is kept with the
   // comments, for a writer to break them there again.

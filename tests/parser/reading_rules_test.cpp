@@ -137,16 +137,29 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
   });
 }
 
+// The end of the input is no line break: a last line without one keeps
+// its text and gets no line feed, whether the scalar clips or keeps, and a
+// last line of indentation alone holds nothing.
 TEST(ReadingRules, BlockScalarEndingWithoutLineBreak) {
   ExpectReads({
       {"a literal's last line", "run: |\n  kill $PID",
-       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID\\n", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+      {"kept", "run: |+\n  kill $PID",
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+      {"kept, after an empty line", "run: |+\n  a\n\n  b",
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"a\\n\\nb", "-MAP", "-DOC"}},
       {"a more indented line of blanks", "foo: |\n  x\n   ",
-       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n \\n", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n ", "-MAP", "-DOC"}},
+      {"kept, a last line of indentation alone", "- |+\n  a\n  ",
+       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
       {"kept, blanks only", "- |+\n   ",
-       {"+DOC", "+SEQ", "=VAL \"\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL \"", "-SEQ", "-DOC"}},
       {"folded", "- >\n  a\n  b",
-       {"+DOC", "+SEQ", "=VAL \"a b\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+      {"folded, kept", "- >+\n  a\n  b",
+       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+      {"followed by a line break", "- |+\n  a\n",
+       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
       {"stripped", "- |-\n  a",
        {"+DOC", "+SEQ", "=VAL \"a", "-SEQ", "-DOC"}},
       {"the header alone", "- |",
