@@ -63,11 +63,13 @@ void Scanner::ScanPlainScalar() {
   const bool inFlow = IsInFlow();
   // Most plain scalars are one line long, and need nothing of the general
   // reader's setup. The indentation is that of the collection around the
-  // scalar, not of a map its possible key would open.
+  // scalar, not of a map its possible key would open: a level opened for a
+  // key that an anchor or tag before the scalar may begin does not count,
+  // as a scalar that spans lines is no key.
   OneLinePlain line;
   line.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
   line.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
-  line.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
+  line.indent = inFlow ? flowBaseIndent + 1 : GetConfirmedIndent() + 1;
 
   InsertPotentialSimpleKey();
   // The token is queued first and the text read straight into it; nothing

@@ -137,6 +137,34 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
   });
 }
 
+// Properties before a plain scalar open no level of their own: the
+// scalar's continuation lines are measured from the collection it is in,
+// as they are without the properties.
+TEST(ReadingRules, PlainScalarAfterPropertiesSpansLines) {
+  ExpectReads({
+      {"anchor, in a sequence", "- &a x\n y",
+       {"+DOC", "+SEQ", "=VAL &1 :x y", "-SEQ", "-DOC"}},
+      {"tag, in a sequence", "- !t x\n  y",
+       {"+DOC", "+SEQ", "=VAL <!t> \"x y", "-SEQ", "-DOC"}},
+      {"anchor at the top level", "&a x\ny", {"+DOC", "=VAL &1 :x y", "-DOC"}},
+      {"after an empty line", "- &a x\n\n y",
+       {"+DOC", "+SEQ", "=VAL &1 :x\\ny", "-SEQ", "-DOC"}},
+      {"a line that looks like an alias", "- &a x\n *a",
+       {"+DOC", "+SEQ", "=VAL &1 :x *a", "-SEQ", "-DOC"}},
+      {"a line that looks like an anchor", "- &a 1\n &a 1",
+       {"+DOC", "+SEQ", "=VAL &1 :1 &a 1", "-SEQ", "-DOC"}},
+      {"in a map value on its own line", "a:\n  &a x\n  y",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL &1 :x y", "-MAP", "-DOC"}},
+      {"still a key on one line", "- &a x: 1\n  y: 2",
+       {"+DOC", "+SEQ", "+MAP", "=VAL &1 :x", "=VAL :1", "=VAL :y", "=VAL :2",
+        "-MAP", "-SEQ", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"a continuation less indented than the entry's content", "- - &a x\n y",
+       "end of sequence not found", 1, 1},
+  });
+}
+
 // The end of the input is no line break: a last line without one keeps
 // its text and gets no line feed, whether the scalar clips or keeps, and a
 // last line of indentation alone holds nothing.
