@@ -110,6 +110,12 @@ void Scanner::ScanNextToken() {
       if ((IsInBlock() ? patterns.keyIndicator : patterns.flowKeyIndicator)
               .IsMatch(input))
         return ScanKey();
+      // In block context a '?' that ends the input is a key too, as a '-'
+      // or ':' there is an indicator: the end of the input separates.
+      if (IsInBlock()) {
+        static const RegEx keyAtEnd = (RegEx('?') + RegEx()).Precompiled();
+        if (keyAtEnd.IsMatch(input)) return ScanKey();
+      }
       break;
     case ':':
       if (GetValueRegex().IsMatch(input)) return ScanValue();

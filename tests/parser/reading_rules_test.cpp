@@ -137,6 +137,23 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
   });
 }
 
+// A '?' that ends the input is an explicit key with nothing after it, as
+// a '-' or ':' there is an indicator.
+TEST(ReadingRules, KeyIndicatorAtTheEndOfTheInput) {
+  ExpectReads({
+      {"alone", "?", {"+DOC", "+MAP", "=VAL :", "=VAL :", "-MAP", "-DOC"}},
+      {"in a sequence", "- ?",
+       {"+DOC", "+SEQ", "+MAP", "=VAL :", "=VAL :", "-MAP", "-SEQ", "-DOC"}},
+      {"after a pair", "a: 1\n?",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :1", "=VAL :", "=VAL :", "-MAP",
+        "-DOC"}},
+      {"glued to text it is text", "?x", {"+DOC", "=VAL :?x", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"after a key's value indicator", "k: ?", "illegal map key", 0, 3},
+  });
+}
+
 // Properties before a plain scalar open no level of their own: the
 // scalar's continuation lines are measured from the collection it is in,
 // as they are without the properties.
