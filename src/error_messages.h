@@ -38,6 +38,9 @@ constexpr char LeadingLineIndent[] =
     "a leading empty line of a block scalar is indented more than its first "
     "line of text";
 
+constexpr char ContentAfterDocEnd[] =
+    "only a comment may follow a document end marker on its line";
+
 // Parser.
 constexpr char YamlDirectiveArgs[] =
     "YAML directives must have exactly one argument";

@@ -137,6 +137,26 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
   });
 }
 
+// After "..." only blanks and a comment may follow on the line.
+TEST(ReadingRules, DocumentEndMarkerEndsItsLine) {
+  const char* const message =
+      "only a comment may follow a document end marker on its line";
+  ExpectRefusals({
+      {"text after the marker", "a\n... b", message, 1, 4},
+      {"after an explicit document", "---\nkey: value\n... invalid", message,
+       2, 4},
+      {"with no document before", "... a", message, 0, 4},
+      {"after a tab", "a\n...\t[b]", message, 1, 4},
+  });
+  ExpectReads({
+      {"a comment", "a\n... # c\nb",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+      {"blanks", "a\n...  \t\n", {"+DOC", "=VAL :a", "-DOC"}},
+      {"the end of the input", "a\n...", {"+DOC", "=VAL :a", "-DOC"}},
+      {"glued text is no marker", "a\n...b", {"+DOC", "=VAL :a ...b", "-DOC"}},
+  });
+}
+
 // A '?' that ends the input is an explicit key with nothing after it, as
 // a '-' or ':' there is an indicator.
 TEST(ReadingRules, KeyIndicatorAtTheEndOfTheInput) {
