@@ -343,6 +343,17 @@ bool HasVersionDirective(const std::string& text) {
   return false;
 }
 
+// Whether a line starting at i is a document marker line.
+bool MarkerLine(const std::string& text, std::size_t i) {
+  if (text.compare(i, 3, "---") != 0 && text.compare(i, 3, "...") != 0)
+    return false;
+  return i + 3 >= text.size() || text[i + 3] == ' ' || text[i + 3] == '\t' ||
+         text[i + 3] == '\n' || text[i + 3] == '\r';
+}
+
+// Whether the two readings agree, or differ only by a leniency below.
+bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
+
 // --- The rules of this parser that the suite cases list ---------------------------
 
 // The suite cases listed in the expectations file, by outcome.
@@ -456,8 +467,11 @@ bool DirectiveAfterContent(const std::string&, const Outcome& ours,
   if (ours.accepted || !theirs.accepted ||
       ours.error.find("a directive inside a document") == std::string::npos)
     return false;
-  return ours.events.size() <= theirs.events.size() &&
-         std::equal(ours.events.begin(), ours.events.end(),
+  // The node before the directive may be one that libfyaml continues
+  // after skipping the directive's line.
+  const std::size_t n = ours.events.empty() ? 0 : ours.events.size() - 1;
+  return n <= theirs.events.size() &&
+         std::equal(ours.events.begin(), ours.events.begin() + static_cast<std::ptrdiff_t>(n),
                     theirs.events.begin());
 }
 
@@ -476,8 +490,7 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
   bool done = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (lineStart && line >= ours.errorLine && !done) {
-      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0 ||
-             text[i] == '%';
+      done = MarkerLine(text, i) || text[i] == '%';
       if (!done) indented += ' ';
     }
     indented += text[i];
@@ -501,16 +514,420 @@ bool UnknownAlias(const std::string&, const Outcome& ours,
              theirs.events.end();
 }
 
-// A flow indicator right after a tag ("!a,b", "![x]"): libfyaml takes it
-// into the tag, or lets the node start there, where a tag ends at it and
-// must be followed by a blank.
+// The tags of a list of events, as written between < and >.
+std::vector<std::string> Tags(const std::vector<std::string>& events) {
+  std::vector<std::string> tags;
+  for (const std::string& event : events) {
+    const std::size_t open = event.find(" <");
+    if (open == std::string::npos) continue;
+    const std::size_t close = event.find("> ", open);
+    tags.push_back(event.substr(open + 2, (close == std::string::npos
+                                               ? event.size() - 1
+                                               : close) - open - 2));
+  }
+  return tags;
+}
+
+// A flow indicator right after a tag ("!a,b", "![x]"), or a '!' inside a
+// tag's suffix ("!!a!b"): libfyaml takes it into the tag, or lets the node
+// start there, where a tag ends at a flow indicator and must be followed
+// by a blank, and a suffix holds no '!'.
 bool FlowIndicatorAfterTag(const std::string& text, const Outcome& ours,
                            const Outcome& theirs) {
   if (!Refused(ours, theirs, "while scanning tag") || ours.errorPos < 0 ||
       static_cast<std::size_t>(ours.errorPos) >= text.size())
     return false;
   const char c = text[static_cast<std::size_t>(ours.errorPos)];
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}' || c == '!';
+}
+
+// A flow indicator right after an anchor ("&a[x]"): an anchor name ends at
+// it, and the node after it must be separated by a blank; libfyaml lets
+// the node start there.
+bool FlowIndicatorAfterAnchor(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!Refused(ours, theirs, "while scanning anchor") || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const char c = text[static_cast<std::size_t>(ours.errorPos)];
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// The text with a space between each '!' that stands alone as a tag and
+// the flow indicator right after it ("[!]" becomes "[! ]").
+std::string SpacedLoneTags(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '!' && i + 1 < text.size() &&
+        std::string(",[]{}").find(text[i + 1]) != std::string::npos &&
+        (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos))
+      out += ' ';
+  }
+  return out;
+}
+
+// A lone '!' right before a flow indicator ("[!]: b", "{!}"): the
+// non-specific tag of an empty node, which libfyaml runs on into.
+// libfyaml must read the text with a space after each such '!' as we read
+// the text itself, and we must read the same from both.
+bool LoneTagBeforeFlowIndicator(const std::string& text, const Outcome& ours,
+                                const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = SpacedLoneTags(text);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  if (!again.accepted || again.events != ours.events) return false;
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted && oursAgain.events == ours.events;
+}
+
+// The text with every line break written as a line feed.
+std::string LineFeedsOnly(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+// Line breaks other than a line feed: YAML reads CR LF and a lone CR as
+// one line break each, which libfyaml does not always (a lone CR it takes
+// for a blank at times, and CR LF in quoted scalars for two breaks).
+// Recognised when we read the text with line feeds only just as we read
+// it, and libfyaml reads that text as we do.
+bool OtherLineBreaks(const std::string& text, const Outcome& ours,
+                     const Outcome&) {
+  if (text.find('\r') == std::string::npos) return false;
+  const std::string repaired = LineFeedsOnly(text);
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events ||
+      oursAgain.error != ours.error)
+    return false;
+  // libfyaml's other leniencies may show in that text as well.
+  return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// The text with each single-quoted scalar we read written double-quoted,
+// which holds the same text: '' becomes ', and a backslash or double
+// quote is escaped. Line folding is the same in both styles.
+std::string DoubleQuoted(const std::string& text,
+                         const std::vector<std::size_t>& starts) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const std::size_t start : starts) {
+    if (start < copied || start >= text.size() || text[start] != '\'') continue;
+    out.append(text, copied, start - copied);
+    out += '"';
+    std::size_t i = start + 1;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') {
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+          out += '\'';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      if (c == '\\' || c == '"') out += '\\';
+      out += c;
+    }
+    if (i >= text.size()) return text;
+    out += '"';
+    copied = i + 1;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+// Doubled quotes in a row in a single-quoted scalar ("'''''a'"): libfyaml
+// loses text after them. libfyaml must read the text with those scalars
+// double-quoted as we read the text itself.
+bool SingleQuotedRun(const std::string& text, const Outcome& ours,
+                     const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      text.find("''''") == std::string::npos)
+    return false;
+  const std::string repaired = DoubleQuoted(text, ours.scalarStarts);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  return again.accepted && again.events == ours.events;
+}
+
+// Whether an anchor, alias or tag may start at i: at the start of the
+// text, or after a blank, a line break or a flow indicator that opens or
+// separates.
+bool PropertyStart(const std::string& text, std::size_t i) {
+  return i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos;
+}
+
+// The text with U+0085 in anchor and alias names written as 'N'. Names
+// are compared by their order of definition, so this renames only.
+std::string NextLineInNamesReplaced(const std::string& text) {
+  std::string out;
+  bool inName = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' ||
+        c == '[' || c == ']' || c == '{' || c == '}')
+      inName = false;
+    else if ((c == '&' || c == '*') && PropertyStart(text, i))
+      inName = true;
+    if (inName && c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') {
+      out += 'N';
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// U+0085 (next line) in an anchor name: no line break in YAML 1.2 but a
+// character names may hold; libfyaml refuses it there.
+bool NextLineInName(const std::string& text, const Outcome& ours,
+                    const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = NextLineInNamesReplaced(text);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  return again.accepted && again.events == ours.events;
+}
+
+// The text with the lines after a '?' that stands alone on its line
+// indented by one space, while they are block entries at the '?''s column
+// or more indented.
+std::string ExplicitKeyEntriesIndented(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  long keyColumn = -1;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(i, end - i);
+    const std::size_t column = line.find_first_not_of(' ');
+    const bool blank = column == std::string::npos || line[column] == '\n';
+    const bool entry =
+        !blank && line[column] == '-' &&
+        (column + 1 == line.size() || line[column + 1] == ' ' ||
+         line[column + 1] == '\n' || line[column + 1] == '\t');
+    if (keyColumn >= 0 && !blank &&
+        !(static_cast<long>(column) > keyColumn ||
+          (static_cast<long>(column) == keyColumn && entry)))
+      keyColumn = -1;
+    if (keyColumn >= 0) out += ' ';
+    out += line;
+    if (!blank && line[column] == '?' &&
+        line.find_first_not_of(" \t\n", column + 1) == std::string::npos)
+      keyColumn = static_cast<long>(column);
+    i = end;
+  }
+  return out;
+}
+
+// A block sequence at the column of its explicit key ("?\n- a"): the key's
+// content, as a sequence may stand at its key's column; libfyaml refuses
+// it. libfyaml must read the text with the entries indented as we read it.
+bool ExplicitKeySequence(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = ExplicitKeyEntriesIndented(text);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  return again.accepted && again.events == ours.events;
+}
+
+// An anchor or tag at or left of the column of the block collection that
+// holds its node ("k:\n!x a"): libfyaml reads the node there.
+bool PropertiesNotIndented(const std::string& text, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!Refused(ours, theirs,
+               "an anchor or tag must be indented more than the collection") ||
+      ours.errorPos < 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const char c = text[static_cast<std::size_t>(ours.errorPos)];
+  return c == '&' || c == '!';
+}
+
+// A block map started on the line of another key's ':' ("k: : v",
+// "? a: : b"): a block collection starts on a line of its own, or after
+// '-', '?' or ':' only as a compact map of a sequence entry; libfyaml
+// starts one there.
+bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      text[static_cast<std::size_t>(ours.errorPos)] != ':')
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  for (std::size_t i = from; i + 1 < at; ++i)
+    if (text[i] == ':' && (text[i + 1] == ' ' || text[i + 1] == '\t'))
+      return true;
+  return false;
+}
+
+// A named tag handle no %TAG declares ("!e!x"): libfyaml reads the whole
+// as a local tag.
+bool UndeclaredHandle(const std::string&, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!Refused(ours, theirs, "tag handle not declared by a %TAG directive"))
+    return false;
+  const std::size_t name = ours.error.find(": !");
+  if (name == std::string::npos) return false;
+  const std::string handle = ours.error.substr(name + 2);
+  for (const std::string& tag : Tags(theirs.events))
+    if (tag.compare(0, handle.size(), handle) == 0) return true;
+  return false;
+}
+
+// A tag that ends at a flow indicator in flow context ("[!]]", "[!a]b]"):
+// libfyaml reads on into the tag. Recognised when libfyaml read a tag
+// holding a flow indicator that none of our tags holds, which only a
+// verbatim tag may.
+bool FlowIndicatorInTag(const std::string&, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (!theirs.accepted || (ours.accepted && ours.events == theirs.events))
+    return false;
+  const std::vector<std::string> ourTags = Tags(ours.events);
+  for (const std::string& tag : Tags(theirs.events)) {
+    if (tag.find_first_of(",[]{}") == std::string::npos) continue;
+    if (std::find(ourTags.begin(), ourTags.end(), tag) == ourTags.end())
+      return true;
+  }
+  return false;
+}
+
+// The text with every '#' inside a tag ("!#", "!!a#b") written as the
+// escape %23, which stands for the same character there.
+std::string HashInTagsEscaped(const std::string& text) {
+  std::string out;
+  bool inTag = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+      inTag = false;
+    else if (c == '!' && (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) !=
+                                        std::string::npos))
+      inTag = true;
+    if (inTag && c == '#')
+      out += "%23";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A '#' in a tag ("!#", "!!a#b"): a URI character that tags may hold, but
+// libfyaml takes it for a comment. libfyaml must read the text with each
+// such '#' escaped as %23, and then read what we read.
+bool HashInTag(const std::string& text, const Outcome& ours,
+               const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = HashInTagsEscaped(text);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  return again.accepted && again.events == ours.events;
+}
+
+// A %TAG directive without its two arguments: libfyaml ignores it.
+bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
+                                  const Outcome& theirs) {
+  return Refused(ours, theirs, "TAG directives must have exactly two arguments");
+}
+
+// The text with each tab that stands in the leading blanks of a line
+// written as a space.
+std::string LeadingTabsAsSpaces(const std::string& text) {
+  std::string out = text;
+  bool lineStart = true;
+  for (char& c : out) {
+    if (c == '\n' || c == '\r') {
+      lineStart = true;
+      continue;
+    }
+    if (lineStart && c == '\t') c = ' ';
+    else if (c != ' ') lineStart = false;
+  }
+  return out;
+}
+
+// Tabs among the blanks that begin a line, where they separate (before a
+// top-level scalar, or on a line of blanks or a comment): libfyaml refuses
+// them there. libfyaml must read the text with those tabs as spaces, and
+// then read what we read, and we must read the same from both texts, so a
+// tab taken for indentation stays a finding.
+bool LeadingTabs(const std::string& text, const Outcome& ours,
+                 const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = LeadingTabsAsSpaces(text);
+  if (repaired == text) return false;
+  const Outcome again = ReadFyaml(repaired, 0);
+  if (!again.accepted || again.events != ours.events) return false;
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted && oursAgain.events == ours.events;
+}
+
+// A '-' after a tab at the start of a line ("\t-", "-\n \t-"): no block
+// entry, as a tab cannot indent one, and no plain scalar, as '-' followed
+// by a blank or the end starts none; libfyaml reads it as the scalar "-".
+bool TabBeforeBlockEntry(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal block entry") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '-') return false;
+  std::size_t start = at;
+  bool tab = false;
+  while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
+    tab |= text[--start] == '\t';
+  return tab && (start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r');
+}
+
+// Whether two lists of events, read from a text without and with a line
+// break at its end, differ at most in the last scalar, which lacks the
+// final line feed of the other.
+bool OnlyLastScalarLosesItsLineFeed(const std::vector<std::string>& without,
+                                    const std::vector<std::string>& with) {
+  if (without.size() != with.size()) return false;
+  std::size_t last = without.size();
+  while (last > 0 && without[last - 1].compare(0, 5, "=VAL ") != 0) --last;
+  if (last == 0) return false;
+  for (std::size_t i = 0; i < without.size(); ++i)
+    if (i != last - 1 && without[i] != with[i]) return false;
+  const std::string& a = without[last - 1];
+  const std::string& b = with[last - 1];
+  return a == b || (b.back() == '\n' && a == b.substr(0, b.size() - 1));
+}
+
+// The last line of a block scalar ending the input without a line break:
+// the end of the input is no line break, so that line's text gets no line
+// feed, and a last line of indentation alone holds nothing. libfyaml still
+// adds the line feed when it clips, and adds or drops some when it keeps.
+// Recognised when, with the line break there, libfyaml reads what we read,
+// and the last scalar we read without it is the one we read with it less
+// its final line feed: what the end of the input makes of it and no more.
+bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted || text.empty() ||
+      text.back() == '\n' || text.back() == '\r' || ours.scalarStarts.empty())
+    return false;
+  const std::size_t start = ours.scalarStarts.back();
+  if (start >= text.size() || (text[start] != '|' && text[start] != '>'))
+    return false;
+  const Outcome oursAgain = ReadOurs(text + "\n");
+  const Outcome theirsAgain = ReadFyaml(text + "\n", 0);
+  if (!oursAgain.accepted || oursAgain.events != theirsAgain.events)
+    return false;
+  return OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events);
 }
 
 // Tag handles that are not "!", "!!" or "!word!" ("!!!x", "!a'!x"):
@@ -521,32 +938,70 @@ bool MalformedTagHandle(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "while scanning tag handle");
 }
 
+// A tab where a continuation line still needs its indentation ("- a\n\tb",
+// "k:\n  a\n\tb"): a tab cannot indent, but libfyaml takes it for
+// enough indentation. Recognised when, with spaces inserted before the
+// tab we refused, we read what libfyaml reads of the text as it is; the
+// tab then stands after the indentation, where it separates.
+bool TabForIndentation(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal tab when looking for indentation") ||
+      ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      text[static_cast<std::size_t>(ours.errorPos)] != '\t')
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  for (std::size_t spaces = 1; spaces <= 8; ++spaces) {
+    const Outcome again =
+        ReadOurs(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at));
+    if (again.accepted && again.events == theirs.events) return true;
+    if (!again.accepted && again.errorPos > ours.errorPos + static_cast<YAML::Mark::value_type>(spaces))
+      return false;
+  }
+  return false;
+}
+
 // A block scalar at the top level whose content starts at column 0 (as
 // suite case M7A3 has it): libfyaml ends the scalar there. Recognised
 // when libfyaml reads what we read once the lines after the header, up to
-// the next document marker, are indented by one space.
+// the next document marker, are indented by one space (with a line break
+// added at the end on both sides where the input lacks one, as libfyaml
+// also reads the end of the input in a block scalar its own way, see
+// BlockScalarAtEnd).
 bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
-  std::size_t header = text.compare(0, 4, "--- ") == 0 ? 4 : 0;
-  if (!ours.accepted || header >= text.size() ||
-      (text[header] != '|' && text[header] != '>'))
+  if (!ours.accepted || ours.scalarStarts.empty() || ours.events.size() < 2 ||
+      ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
     return false;
-  const std::size_t firstBreak = text.find_first_of("\r\n");
+  const std::size_t header = ours.scalarStarts.front();
+  if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
+    return false;
+  const std::size_t firstBreak = text.find_first_of("\r\n", header);
   if (firstBreak == std::string::npos) return false;
+  // Indented past the header's own column, which libfyaml also wants.
+  const std::size_t lineStartAt = text.find_last_of("\r\n", header);
+  const std::size_t column =
+      lineStartAt == std::string::npos ? header : header - lineStartAt - 1;
   std::string indented = text.substr(0, firstBreak);
   bool lineStart = false;
   bool done = false;
   for (std::size_t i = firstBreak; i < text.size(); ++i) {
     if (lineStart && !done) {
-      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0;
-      if (!done) indented += ' ';
+      done = MarkerLine(text, i);
+      if (!done) indented.append(column + 1, ' ');
     }
     indented += text[i];
     lineStart = text[i] == '\n' ||
                 (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
   const Outcome again = ReadFyaml(indented, 0);
-  return again.accepted && again.events == ours.events;
+  if (again.accepted && again.events == ours.events) return true;
+  if (text.back() == '\n' || text.back() == '\r') return false;
+  const Outcome oursAgain = ReadOurs(text + "\n");
+  const Outcome theirsAgain = ReadFyaml(indented + "\n", 0);
+  return oursAgain.accepted && theirsAgain.accepted &&
+         oursAgain.events == theirsAgain.events &&
+         OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events);
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -564,6 +1019,34 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a flow indicator may follow a tag", FlowIndicatorAfterTag,
        true},
       {"libfyaml: malformed tag handles", MalformedTagHandle, true},
+      {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
+       true},
+      {"libfyaml: a '#' in a tag starts a comment", HashInTag, true},
+      {"libfyaml: a %TAG directive may lack its arguments",
+       TagDirectiveWithoutArguments, true},
+      {"libfyaml: no tabs among the blanks that begin a line", LeadingTabs,
+       true},
+      {"libfyaml: a '-' after a tab is a plain scalar", TabBeforeBlockEntry,
+       true},
+      {"libfyaml: a block scalar's last line at the end of the input",
+       BlockScalarAtEnd, true},
+      {"libfyaml: a tab may indent a continuation line", TabForIndentation,
+       true},
+      {"libfyaml: a flow indicator may follow an anchor",
+       FlowIndicatorAfterAnchor, true},
+      {"libfyaml: a lone '!' runs on into a flow indicator",
+       LoneTagBeforeFlowIndicator, true},
+      {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
+      {"libfyaml: properties need not be indented", PropertiesNotIndented,
+       true},
+      {"libfyaml: a block map may start on a key's line", MapValueOnKeyLine,
+       true},
+      {"libfyaml: an undeclared tag handle makes a local tag",
+       UndeclaredHandle, true},
+      {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
+      {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
+      {"libfyaml: no block sequence at its explicit key's column",
+       ExplicitKeySequence, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
        TopLevelBlockScalar, true},
   };
@@ -586,6 +1069,15 @@ std::string Report(const std::string& text, const Outcome& ours,
   return out;
 }
 
+bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) {
+  if (ours.accepted == theirs.accepted &&
+      (!ours.accepted || ours.events == theirs.events))
+    return true;
+  for (const Leniency& leniency : Leniencies())
+    if (leniency.kept && leniency.applies(text, ours, theirs)) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -598,11 +1090,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Outcome ours = ReadOurs(text);
   const Outcome theirs = ReadFyaml(text, 0);
   if (ours.depth >= DepthLimit || theirs.depth >= DepthLimit) return 0;
-  if (ours.accepted == theirs.accepted &&
-      (!ours.accepted || ours.events == theirs.events))
-    return 0;
-  for (const Leniency& leniency : Leniencies())
-    if (leniency.kept && leniency.applies(text, ours, theirs)) return 0;
+  if (Agree(text, ours, theirs)) return 0;
   const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
                      : !theirs.accepted
                          ? "treeloom reads what libfyaml refuses"
