@@ -466,7 +466,8 @@ TEST(ReadingRules, PropertiesIndentedMoreThanTheirCollection) {
 }
 
 // A value on the line after its key, at the key's column, would regroup
-// the text: "B:\nKEY" is a second key without its ':', not {B: KEY}.
+// the text: "B:\nKEY" is a second key without its ':', not {B: KEY}. So
+// would an explicit key's content there.
 TEST(ReadingRules, ValuesOnLaterLinesIndentedMoreThanTheirCollection) {
   const char* const message =
       "line indented less than the node it continues requires";
@@ -478,10 +479,24 @@ TEST(ReadingRules, ValuesOnLaterLinesIndentedMoreThanTheirCollection) {
       {"flow sequence", "a:\n[x]\n", message, 1, 0},
       {"after a tag on the key's line", "a: !t\nb\n", message, 1, 0},
       {"inner map", "- a:\n  b\n", message, 1, 2},
+      {"an explicit key's content", "?\na\n", message, 1, 0},
+      {"an explicit key's content in a compact map", "- ?\n  a\n", message,
+       1, 2},
+      {"an explicit key's flow map", "?\n{a: b}\n", message, 1, 0},
+  });
+  ExpectRefusals({
+      {"an explicit key's tag", "?\n! a\n",
+       "an anchor or tag must be indented more than the collection holding its "
+       "node",
+       1, 0},
   });
   ExpectReads({
       {"indented", "a:\n b\n",
        {"+DOC", "+MAP", "=VAL :a", "=VAL :b", "-MAP", "-DOC"}},
+      {"an explicit key's content, indented", "?\n a\n",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :", "-MAP", "-DOC"}},
+      {"an explicit key's sequence at the key column", "?\n- a\n",
+       {"+DOC", "+MAP", "+SEQ", "=VAL :a", "-SEQ", "=VAL :", "-MAP", "-DOC"}},
       {"a compact sequence at the key column", "a:\n- x\n",
        {"+DOC", "+MAP", "=VAL :a", "+SEQ", "=VAL :x", "-SEQ", "-MAP",
         "-DOC"}},
