@@ -38,6 +38,10 @@ constexpr char LeadingLineIndent[] =
     "a leading empty line of a block scalar is indented more than its first "
     "line of text";
 
+constexpr char ControlCharacter[] =
+    "a control character cannot stand in YAML text";
+constexpr char OnlyInQuotedScalar[] =
+    "this character may stand only inside a quoted scalar";
 constexpr char ContentAfterDocEnd[] =
     "only a comment may follow a document end marker on its line";
 

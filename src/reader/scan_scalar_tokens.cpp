@@ -186,6 +186,9 @@ void Scanner::ScanQuotedScalar() {
     if (close) scalar.reserve(length);
     ScanScalarInto(input, params, scalar);
   }
+  // Where the characters that only quoted scalars may hold are allowed.
+  quotedStart = mark.pos;
+  quotedEnd = input.pos();
 
   simpleKeyAllowed = false;
   jsonStyleValueAllowed = true;

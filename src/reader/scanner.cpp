@@ -3,6 +3,7 @@
 // indentation and simple keys.
 #include "reader/scanner.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,26 @@ void Scanner::EnsureTokensInQueue() {
     }
     if (streamEnded) return;
     ScanNextToken();
+    if (input.FirstRestricted()) RefuseRestricted();
+  }
+}
+
+// The restricted characters the last token took in (see Stream::Restricted)
+// are refused, but for those a quoted scalar may hold, inside one.
+void Scanner::RefuseRestricted() {
+  while (const Stream::Restricted* r = input.FirstRestricted()) {
+    // Once the stream has ended every character counts as read, even one
+    // that a reader's look-ahead took for the end.
+    if (!streamEnded && r->mark.pos >= input.pos()) return;
+    if (!(r->quotedOnly && r->mark.pos >= quotedStart && r->mark.pos < quotedEnd)) {
+      char code[16];
+      std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(r->codePoint));
+      throw ParserException(r->mark, std::string(r->quotedOnly
+                                                     ? ErrorMsg::OnlyInQuotedScalar
+                                                     : ErrorMsg::ControlCharacter) +
+                                         code);
+    }
+    input.DropFirstRestricted();
   }
 }
 
