@@ -11,10 +11,14 @@
 //
 // Out of the comparison: input that is not UTF-8 without NUL bytes (the
 // reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
-// with control characters (which the reader keeps as content) or with
-// %-escapes of bytes outside ASCII (kept as written in tags), input
+// with %-escapes of bytes outside ASCII (kept as written in tags), input
 // nested deeper than libfyaml's limit, and documents with a %YAML
 // directive, whose version changes libfyaml's rules.
+//
+// libfyaml has leniencies and faults of its own. Each is recognised
+// narrowly below, mostly by reading a repaired text that means the same in
+// YAML with both parsers, so that a difference it does not explain stays a
+// finding.
 #include <libfyaml.h>
 
 #include <algorithm>
@@ -247,10 +251,12 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
         const fy_scalar_style style = fy_token_scalar_style(event->scalar.value);
         const bool plain = !bang && style == FYSS_PLAIN;
         std::string value = TokenText(event->scalar.value);
-        // libfyaml gives an empty block scalar as one NUL byte; no block
-        // scalar of the compared input holds a NUL, as the input has none.
-        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && value == std::string(1, '\0'))
-          value.clear();
+        // libfyaml gives an empty block scalar as one NUL byte, and ends
+        // some others with one; no block scalar of the compared input
+        // holds a NUL, as the input has none.
+        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && !value.empty() &&
+            value.back() == '\0')
+          value.pop_back();
         std::string line = Text(plain, tag, value);
         if (event->scalar.anchor) {
           const std::string props =
@@ -309,17 +315,6 @@ bool ValidUtf8WithoutNul(const std::string& text) {
     i += static_cast<std::size_t>(length);
   }
   return true;
-}
-
-// C0 controls other than tab, line feed and carriage return, and DEL:
-// the reader keeps them as content, where YAML would refuse them.
-bool HasControls(const std::string& text) {
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
-      return true;
-  }
-  return false;
 }
 
 // A %-escape of a byte outside ASCII, which libfyaml refuses in tags when
@@ -498,7 +493,10 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     if (lineStart) ++line;
   }
   const Outcome again = ReadOurs(indented);
-  return again.accepted && again.events == theirs.events;
+  if (again.accepted && again.events == theirs.events) return true;
+  // The indented text may show another of libfyaml's leniencies.
+  return !again.accepted && again.errorPos > ours.errorPos &&
+         Agree(indented, again, theirs);
 }
 
 bool Refused(const Outcome& ours, const Outcome& theirs, const char* error) {
@@ -773,6 +771,51 @@ bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
   return false;
 }
 
+// A tab among the blanks after a block indicator before a compact map
+// ("-\ta: 1", "? \tb: c"): the indentation of a compact map is spaces
+// only (suite cases Y79Y/008 and Y79Y/009 are errors), but libfyaml starts
+// the map there.
+bool TabBeforeCompactMap(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  std::size_t i = lineStart == std::string::npos ? 0 : lineStart + 1;
+  while (i < at && text[i] == ' ') ++i;
+  bool tab = false;
+  while (i + 1 < at && (text[i] == '-' || text[i] == '?' || text[i] == ':') &&
+         (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+    ++i;
+    while (i < at && (text[i] == ' ' || text[i] == '\t')) tab |= text[i++] == '\t';
+  }
+  return tab;
+}
+
+// A character YAML text may not hold where it stands: a C0 control other
+// than tab, line feed and carriage return anywhere, or DEL, a C1 control,
+// a byte order mark after the start, U+FFFE or U+FFFF outside quotes.
+// libfyaml reads them as content. Recognised when we refused the text at
+// such a character, with the position of that character.
+bool RestrictedCharacter(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (ours.accepted || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const bool control =
+      ours.error.find("a control character cannot stand in YAML text") !=
+      std::string::npos;
+  const bool quotedOnly =
+      ours.error.find("this character may stand only inside a quoted scalar") !=
+      std::string::npos;
+  if (!control && !quotedOnly) return false;
+  (void)theirs;
+  const auto b = static_cast<unsigned char>(text[static_cast<std::size_t>(ours.errorPos)]);
+  if (control) return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  return b == 0x7F || b == 0xC2 || b == 0xEF;
+}
+
 // A named tag handle no %TAG declares ("!e!x"): libfyaml reads the whole
 // as a local tag.
 bool UndeclaredHandle(const std::string&, const Outcome& ours,
@@ -837,10 +880,14 @@ bool HashInTag(const std::string& text, const Outcome& ours,
   return again.accepted && again.events == ours.events;
 }
 
-// A %TAG directive without its two arguments: libfyaml ignores it.
+// A %TAG directive without its two arguments, or with a handle other than
+// "!", "!!" or "!name!", or a prefix starting with a flow indicator:
+// libfyaml ignores it or takes it as written.
 bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
                                   const Outcome& theirs) {
-  return Refused(ours, theirs, "TAG directives must have exactly two arguments");
+  return Refused(ours, theirs, "TAG directives must have exactly two arguments") ||
+         Refused(ours, theirs, "TAG directive handle must be") ||
+         Refused(ours, theirs, "TAG directive prefix cannot start with");
 }
 
 // The text with each tab that stands in the leading blanks of a line
@@ -963,11 +1010,9 @@ bool TabForIndentation(const std::string& text, const Outcome& ours,
 
 // A block scalar at the top level whose content starts at column 0 (as
 // suite case M7A3 has it): libfyaml ends the scalar there. Recognised
-// when libfyaml reads what we read once the lines after the header, up to
-// the next document marker, are indented by one space (with a line break
-// added at the end on both sides where the input lacks one, as libfyaml
-// also reads the end of the input in a block scalar its own way, see
-// BlockScalarAtEnd).
+// when, with the lines after the header, up to the next document marker,
+// indented past the header's column, we read the same, and libfyaml reads
+// that text as we do.
 bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
   if (!ours.accepted || ours.scalarStarts.empty() || ours.events.size() < 2 ||
@@ -994,14 +1039,11 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
     lineStart = text[i] == '\n' ||
                 (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
-  const Outcome again = ReadFyaml(indented, 0);
-  if (again.accepted && again.events == ours.events) return true;
-  if (text.back() == '\n' || text.back() == '\r') return false;
-  const Outcome oursAgain = ReadOurs(text + "\n");
-  const Outcome theirsAgain = ReadFyaml(indented + "\n", 0);
-  return oursAgain.accepted && theirsAgain.accepted &&
-         oursAgain.events == theirsAgain.events &&
-         OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events);
+  // We must read the indented text as we read the text itself; then
+  // libfyaml must agree with us on it, but for its other leniencies.
+  const Outcome oursAgain = ReadOurs(indented);
+  return oursAgain.accepted && oursAgain.events == ours.events &&
+         Agree(indented, oursAgain, ReadFyaml(indented, 0));
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -1022,7 +1064,7 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
        true},
       {"libfyaml: a '#' in a tag starts a comment", HashInTag, true},
-      {"libfyaml: a %TAG directive may lack its arguments",
+      {"libfyaml: malformed %TAG directives",
        TagDirectiveWithoutArguments, true},
       {"libfyaml: no tabs among the blanks that begin a line", LeadingTabs,
        true},
@@ -1043,6 +1085,8 @@ const std::vector<Leniency>& Leniencies() {
        true},
       {"libfyaml: an undeclared tag handle makes a local tag",
        UndeclaredHandle, true},
+      {"libfyaml: a tab may indent a compact map", TabBeforeCompactMap, true},
+      {"libfyaml: control characters are content", RestrictedCharacter, true},
       {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
@@ -1073,9 +1117,19 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
   if (ours.accepted == theirs.accepted &&
       (!ours.accepted || ours.events == theirs.events))
     return true;
+  // A repaired text is checked for other leniencies, but not for ever:
+  // two repairs on top of the text are as far as any input needs.
+  static int depth = 0;
+  if (depth >= 3) return false;
+  ++depth;
+  bool explained = false;
   for (const Leniency& leniency : Leniencies())
-    if (leniency.kept && leniency.applies(text, ours, theirs)) return true;
-  return false;
+    if (leniency.kept && leniency.applies(text, ours, theirs)) {
+      explained = true;
+      break;
+    }
+  --depth;
+  return explained;
 }
 
 }  // namespace
@@ -1083,8 +1137,8 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!ValidUtf8WithoutNul(text) || HasControls(text) ||
-      HasEscapedHighByte(text) || HasVersionDirective(text))
+  if (!ValidUtf8WithoutNul(text) || HasEscapedHighByte(text) ||
+      HasVersionDirective(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
