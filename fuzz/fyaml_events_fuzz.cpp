@@ -349,6 +349,15 @@ bool MarkerLine(const std::string& text, std::size_t i) {
 // Whether the two readings agree, or differ only by a leniency below.
 bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
 
+// Whether a repaired text, which we must read just as the text itself,
+// is one libfyaml agrees with us on (but for its other leniencies).
+bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted == ours.accepted &&
+         oursAgain.events == ours.events &&
+         Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
 // --- The rules of this parser that the suite cases list ---------------------------
 
 // The suite cases listed in the expectations file, by outcome.
@@ -439,8 +448,7 @@ bool UnderIndentedQuotedLines(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = Reindented(text, ours.scalarStarts);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // libfyaml's own leniencies, where the suite holds with us.
@@ -574,10 +582,7 @@ bool LoneTagBeforeFlowIndicator(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = SpacedLoneTags(text);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  if (!again.accepted || again.events != ours.events) return false;
-  const Outcome oursAgain = ReadOurs(repaired);
-  return oursAgain.accepted && oursAgain.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // The text with every line break written as a line feed.
@@ -653,8 +658,7 @@ bool SingleQuotedRun(const std::string& text, const Outcome& ours,
     return false;
   const std::string repaired = DoubleQuoted(text, ours.scalarStarts);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // Whether an anchor, alias or tag may start at i: at the start of the
@@ -693,13 +697,32 @@ bool NextLineInName(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = NextLineInNamesReplaced(text);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
-// The text with the lines after a '?' that stands alone on its line
-// indented by one space, while they are block entries at the '?''s column
-// or more indented.
+// Whether a line ends with a '?' alone or with a ':' and, maybe, an
+// anchor or tag: a line after which a block sequence may stand at the
+// line's own column, as the key's content or the value.
+bool EndsWithKeyIndicator(const std::string& line) {
+  std::size_t end = line.find_last_not_of(" \t\n");
+  if (end == std::string::npos) return false;
+  // Properties at the end of the line, if any.
+  for (;;) {
+    std::size_t start = line.find_last_of(" \t", end);
+    if (start == std::string::npos) break;
+    const char first = line[start + 1];
+    if (first != '&' && first != '!') break;
+    end = line.find_last_not_of(" \t", start);
+    if (end == std::string::npos) return false;
+  }
+  const char c = line[end];
+  if (c == '?') return line.find_first_not_of(' ') == end;
+  return c == ':';
+}
+
+// The text with the lines after a '?' that stands alone on its line, or
+// a line ending in ':' and maybe properties, indented by one space, while
+// they are block entries at that line's column or more indented.
 std::string ExplicitKeyEntriesIndented(const std::string& text) {
   std::string out;
   std::size_t i = 0;
@@ -720,24 +743,22 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
       keyColumn = -1;
     if (keyColumn >= 0) out += ' ';
     out += line;
-    if (!blank && line[column] == '?' &&
-        line.find_first_not_of(" \t\n", column + 1) == std::string::npos)
-      keyColumn = static_cast<long>(column);
+    if (!blank && EndsWithKeyIndicator(line)) keyColumn = static_cast<long>(column);
     i = end;
   }
   return out;
 }
 
-// A block sequence at the column of its explicit key ("?\n- a"): the key's
-// content, as a sequence may stand at its key's column; libfyaml refuses
-// it. libfyaml must read the text with the entries indented as we read it.
+// A block sequence at the column of its explicit key ("?\n- a"), or of
+// its key after properties ("a: &x\n- b"): the key's content or the value,
+// as a sequence may stand at its key's column; libfyaml refuses it.
+// libfyaml must read the text with the entries indented as we read it.
 bool ExplicitKeySequence(const std::string& text, const Outcome& ours,
                          const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = ExplicitKeyEntriesIndented(text);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // An anchor or tag at or left of the column of the block collection that
@@ -876,8 +897,7 @@ bool HashInTag(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = HashInTagsEscaped(text);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // A %TAG directive without its two arguments, or with a handle other than
@@ -916,10 +936,7 @@ bool LeadingTabs(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = LeadingTabsAsSpaces(text);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  if (!again.accepted || again.events != ours.events) return false;
-  const Outcome oursAgain = ReadOurs(repaired);
-  return oursAgain.accepted && oursAgain.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // A '-' after a tab at the start of a line ("\t-", "-\n \t-"): no block
@@ -1002,8 +1019,11 @@ bool TabForIndentation(const std::string& text, const Outcome& ours,
     const Outcome again =
         ReadOurs(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at));
     if (again.accepted && again.events == theirs.events) return true;
-    if (!again.accepted && again.errorPos > ours.errorPos + static_cast<YAML::Mark::value_type>(spaces))
-      return false;
+    // Refused further on: that may be another of libfyaml's leniencies.
+    if (!again.accepted &&
+        again.errorPos > ours.errorPos + static_cast<YAML::Mark::value_type>(spaces))
+      return Agree(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at),
+                   again, theirs);
   }
   return false;
 }

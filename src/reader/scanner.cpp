@@ -56,9 +56,32 @@ void Scanner::EnsureTokensInQueue() {
       // A pending token waits until its simple key is decided.
     }
     if (streamEnded) return;
-    ScanNextToken();
+    try {
+      ScanNextToken();
+    } catch (const ParserException& e) {
+      // A control character at or just after the place of an error is the
+      // fault: a 0x04 byte there, read ahead, looked like the end of the
+      // input ('-' or ':' before it like an indicator).
+      // (Decoded that far first, so that the answer does not depend on
+      // how much of the input was read at the time.)
+      const Mark::value_type reach = e.mark.pos + 4 - input.pos();
+      if (reach >= 0) input.EnsureLookAhead(static_cast<std::size_t>(reach));
+      const Stream::Restricted* r = input.FirstRestricted();
+      if (r && !r->quotedOnly && r->mark.pos <= e.mark.pos + 4)
+        ThrowRestricted(*r);
+      throw;
+    }
     if (input.FirstRestricted()) RefuseRestricted();
   }
+}
+
+void Scanner::ThrowRestricted(const Stream::Restricted& r) const {
+  char code[16];
+  std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(r.codePoint));
+  throw ParserException(r.mark, std::string(r.quotedOnly
+                                                ? ErrorMsg::OnlyInQuotedScalar
+                                                : ErrorMsg::ControlCharacter) +
+                                    code);
 }
 
 // The restricted characters the last token took in (see Stream::Restricted)
@@ -68,14 +91,8 @@ void Scanner::RefuseRestricted() {
     // Once the stream has ended every character counts as read, even one
     // that a reader's look-ahead took for the end.
     if (!streamEnded && r->mark.pos >= input.pos()) return;
-    if (!(r->quotedOnly && r->mark.pos >= quotedStart && r->mark.pos < quotedEnd)) {
-      char code[16];
-      std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(r->codePoint));
-      throw ParserException(r->mark, std::string(r->quotedOnly
-                                                     ? ErrorMsg::OnlyInQuotedScalar
-                                                     : ErrorMsg::ControlCharacter) +
-                                         code);
-    }
+    if (!(r->quotedOnly && r->mark.pos >= quotedStart && r->mark.pos < quotedEnd))
+      ThrowRestricted(*r);
     input.DropFirstRestricted();
   }
 }

@@ -187,6 +187,7 @@ class TREELOOM_API Scanner {
   void ScanPlainScalar();
   void ScanQuotedScalar();
   void RefuseRestricted();
+  [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
   void ScanBlockScalar();
   void KeepEmptyLinesAfter(Mark::value_type lastContentLine);
 
