@@ -73,12 +73,13 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
   if (!keepRemarks) scanner->remarks().clear();
 
   std::vector<Token> written;
-  const bool hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
+  bool hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
   if (!hadDirectives) {
     // A document end marker with no document before it ends nothing and
-    // begins nothing.
+    // begins nothing; directives may follow it, as after any end marker.
     while (!scanner->empty() && scanner->peek().type == Token::DOC_END)
       scanner->pop();
+    hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
   }
   if (scanner->empty()) {
     if (hadDirectives)

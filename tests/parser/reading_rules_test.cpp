@@ -134,6 +134,13 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
       {"after a comment", "# c\n...\n", {}},
       {"before a document", "...\n--- a\n", {"+DOC", "=VAL :a", "-DOC"}},
       {"two after a document", "a\n...\n...\n", {"+DOC", "=VAL :a", "-DOC"}},
+      {"before directives", "...\n%FOO\n--- a", {"+DOC", "=VAL :a", "-DOC"}},
+      {"with a comment, before a %TAG", "... # c\n%TAG !e! p:\n--- !e!x a",
+       {"+DOC", "=VAL <p:x> \"a", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"before directives without a document", "...\n%FOO\n",
+       "directives must be followed by a document start marker '---'", 2, 0},
   });
 }
 
