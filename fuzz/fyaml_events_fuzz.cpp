@@ -317,17 +317,26 @@ bool ValidUtf8WithoutNul(const std::string& text) {
   return true;
 }
 
-// A %-escape of a byte outside ASCII, which libfyaml refuses in tags when
-// it does not decode to UTF-8; we keep such a tag as written.
+// A %-escape of a byte that is no URI character, which we keep as written
+// in a tag, where libfyaml decodes it (or refuses it, outside ASCII, when
+// it does not decode to UTF-8).
 bool HasEscapedHighByte(const std::string& text) {
   const auto hex = [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
            (c >= 'A' && c <= 'F');
   };
-  for (std::size_t i = 0; i + 2 < text.size(); ++i)
-    if (text[i] == '%' && hex(text[i + 1]) && hex(text[i + 2]) &&
-        text[i + 1] >= '8')
-      return true;
+  const auto value = [](char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  };
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] != '%' || !hex(text[i + 1]) || !hex(text[i + 2])) continue;
+    const int b = value(text[i + 1]) * 16 + value(text[i + 2]);
+    const bool uri = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                     (b >= '0' && b <= '9') ||
+                     (b > 0 && std::string("-#;/?:@&=+$,_.!~*'()[]").find(
+                                   static_cast<char>(b)) != std::string::npos);
+    if (!uri) return true;
+  }
   return false;
 }
 
@@ -356,6 +365,18 @@ bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
   return oursAgain.accepted == ours.accepted &&
          oursAgain.events == ours.events &&
          Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// Where a scalar's text begins, from the mark we gave for it: past its
+// anchor and tag, if the mark is theirs.
+std::size_t ScalarBody(const std::string& text, std::size_t start) {
+  while (start < text.size() && (text[start] == '&' || text[start] == '!')) {
+    start = text.find_first_of(" \t\r\n", start);
+    if (start == std::string::npos) return text.size();
+    start = text.find_first_not_of(" \t\r\n", start);
+    if (start == std::string::npos) return text.size();
+  }
+  return start;
 }
 
 // --- The rules of this parser that the suite cases list ---------------------------
@@ -406,7 +427,8 @@ std::string Reindented(const std::string& text,
                        const std::vector<std::size_t>& starts) {
   std::string out;
   std::size_t copied = 0;
-  for (const std::size_t start : starts) {
+  for (const std::size_t mark : starts) {
+    const std::size_t start = ScalarBody(text, mark);
     if (start < copied || start >= text.size()) continue;
     const char quote = text[start];
     if (quote != '"' && quote != '\'') continue;
@@ -622,7 +644,8 @@ std::string DoubleQuoted(const std::string& text,
                          const std::vector<std::size_t>& starts) {
   std::string out;
   std::size_t copied = 0;
-  for (const std::size_t start : starts) {
+  for (const std::size_t mark : starts) {
+    const std::size_t start = ScalarBody(text, mark);
     if (start < copied || start >= text.size() || text[start] != '\'') continue;
     out.append(text, copied, start - copied);
     out += '"';
@@ -837,6 +860,82 @@ bool RestrictedCharacter(const std::string& text, const Outcome& ours,
   return b == 0x7F || b == 0xC2 || b == 0xEF;
 }
 
+// A '?' right before ',', ']' or '}' in flow context ("[1, ?]"): neither a
+// key indicator, which a blank must follow, nor the start of a plain
+// scalar; libfyaml reads an empty key there.
+bool BareQuestionMarkInFlow(const std::string& text, const Outcome& ours,
+                            const Outcome& theirs) {
+  if (!Refused(ours, theirs, "unknown token") || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) + 1 >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  return text[at] == '?' && std::string(",]}").find(text[at + 1]) != std::string::npos;
+}
+
+// A block entry or explicit key after a tab on its line ("\t\t?", ":\t-"):
+// a tab cannot indent a block collection (suite cases Y79Y/004 to /007 are
+// errors); libfyaml starts one there.
+bool TabBeforeBlockIndicator(const std::string& text, const Outcome& ours,
+                             const Outcome& theirs) {
+  if ((!Refused(ours, theirs, "illegal block entry") &&
+       !Refused(ours, theirs, "illegal map key")) ||
+      ours.errorPos < 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '-' && text[at] != '?') return false;
+  const std::size_t lineStart = at == 0 ? std::string::npos : text.find_last_of("\r\n", at - 1);
+  bool tab = false;
+  for (std::size_t i = lineStart == std::string::npos ? 0 : lineStart + 1; i < at; ++i) {
+    const char c = text[i];
+    if (c == '\t') tab = true;
+    else if (c != ' ' && c != '-' && c != '?' && c != ':') return false;
+  }
+  return tab;
+}
+
+// A folded scalar's text with each run of two or more line feeds before a
+// more indented line (one starting with a blank) one line feed shorter.
+std::string OneLineFeedLessBeforeIndented(const std::string& event) {
+  std::string out;
+  for (std::size_t i = 0; i < event.size();) {
+    if (event[i] != '\n') {
+      out += event[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < event.size() && event[end] == '\n') ++end;
+    std::size_t keep = end - i;
+    if (keep >= 2 && end < event.size() && (event[end] == ' ' || event[end] == '\t'))
+      --keep;
+    out.append(keep, '\n');
+    i = end;
+  }
+  return out;
+}
+
+// Empty lines before a more indented line of a folded scalar (">\n a\n\n
+// b" with b indented more): the line break before them is kept as well
+// as each of them, as the break next to a more indented line is not
+// folded; libfyaml drops one line feed there. Recognised when the events
+// differ only in scalars (of a text holding a folded one) that libfyaml
+// reads so.
+bool FoldedBeforeMoreIndented(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size() ||
+      text.find('>') == std::string::npos)
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    if (ours.events[i] == theirs.events[i]) continue;
+    if (ours.events[i].compare(0, 5, "=VAL ") != 0 ||
+        OneLineFeedLessBeforeIndented(ours.events[i]) != theirs.events[i])
+      return false;
+    differs = true;
+  }
+  return differs;
+}
+
 // A named tag handle no %TAG declares ("!e!x"): libfyaml reads the whole
 // as a local tag.
 bool UndeclaredHandle(const std::string&, const Outcome& ours,
@@ -910,25 +1009,45 @@ bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "TAG directive prefix cannot start with");
 }
 
-// The text with each tab that stands in the leading blanks of a line
-// written as a space.
+// The text with each tab that stands in the blanks that begin a line, or
+// follow a block indicator there, or end the line, written as a space.
 std::string LeadingTabsAsSpaces(const std::string& text) {
   std::string out = text;
-  bool lineStart = true;
-  for (char& c : out) {
-    if (c == '\n' || c == '\r') {
-      lineStart = true;
-      continue;
+  std::size_t i = 0;
+  while (i < out.size()) {
+    std::size_t end = out.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = out.size();
+    // The blanks that begin the line, and those after each block
+    // indicator that follows them.
+    std::size_t k = i;
+    for (;;) {
+      while (k < end && (out[k] == ' ' || out[k] == '\t')) {
+        if (out[k] == '\t') out[k] = ' ';
+        ++k;
+      }
+      if (k + 1 < end && (out[k] == '-' || out[k] == '?' || out[k] == ':') &&
+          (out[k + 1] == ' ' || out[k + 1] == '\t')) {
+        ++k;
+        continue;
+      }
+      if (k + 1 == end && (out[k] == '-' || out[k] == '?' || out[k] == ':'))
+        ++k;
+      break;
     }
-    if (lineStart && c == '\t') c = ' ';
-    else if (c != ' ') lineStart = false;
+    // The blanks that end it.
+    std::size_t t = end;
+    while (t > k && (out[t - 1] == ' ' || out[t - 1] == '\t')) {
+      if (out[t - 1] == '\t') out[t - 1] = ' ';
+      --t;
+    }
+    i = end + 1;
   }
   return out;
 }
 
-// Tabs among the blanks that begin a line, where they separate (before a
-// top-level scalar, or on a line of blanks or a comment): libfyaml refuses
-// them there. libfyaml must read the text with those tabs as spaces, and
+// Tabs among the blanks that begin or end a line, where they separate
+// (before a top-level scalar, after an indicator, on a line of blanks or
+// a comment): libfyaml refuses them there. libfyaml must read the text with those tabs as spaces, and
 // then read what we read, and we must read the same from both texts, so a
 // tab taken for indentation stays a finding.
 bool LeadingTabs(const std::string& text, const Outcome& ours,
@@ -984,7 +1103,7 @@ bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
   if (!ours.accepted || !theirs.accepted || text.empty() ||
       text.back() == '\n' || text.back() == '\r' || ours.scalarStarts.empty())
     return false;
-  const std::size_t start = ours.scalarStarts.back();
+  const std::size_t start = ScalarBody(text, ours.scalarStarts.back());
   if (start >= text.size() || (text[start] != '|' && text[start] != '>'))
     return false;
   const Outcome oursAgain = ReadOurs(text + "\n");
@@ -1038,7 +1157,7 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
   if (!ours.accepted || ours.scalarStarts.empty() || ours.events.size() < 2 ||
       ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
     return false;
-  const std::size_t header = ours.scalarStarts.front();
+  const std::size_t header = ScalarBody(text, ours.scalarStarts.front());
   if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
     return false;
   const std::size_t firstBreak = text.find_first_of("\r\n", header);
@@ -1107,6 +1226,12 @@ const std::vector<Leniency>& Leniencies() {
        UndeclaredHandle, true},
       {"libfyaml: a tab may indent a compact map", TabBeforeCompactMap, true},
       {"libfyaml: control characters are content", RestrictedCharacter, true},
+      {"libfyaml: a bare '?' in flow is an empty key", BareQuestionMarkInFlow,
+       true},
+      {"libfyaml: a tab may indent a block collection", TabBeforeBlockIndicator,
+       true},
+      {"libfyaml: a folded scalar loses a line feed before a more indented line",
+       FoldedBeforeMoreIndented, true},
       {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
