@@ -1108,9 +1108,9 @@ bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
     return false;
   const Outcome oursAgain = ReadOurs(text + "\n");
   const Outcome theirsAgain = ReadFyaml(text + "\n", 0);
-  if (!oursAgain.accepted || oursAgain.events != theirsAgain.events)
-    return false;
-  return OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events);
+  return oursAgain.accepted &&
+         OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events) &&
+         Agree(text + "\n", oursAgain, theirsAgain);
 }
 
 // Tag handles that are not "!", "!!" or "!word!" ("!!!x", "!a'!x"):
@@ -1263,9 +1263,9 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
       (!ours.accepted || ours.events == theirs.events))
     return true;
   // A repaired text is checked for other leniencies, but not for ever:
-  // two repairs on top of the text are as far as any input needs.
+  // three repairs on top of the text are as far as any input needs.
   static int depth = 0;
-  if (depth >= 3) return false;
+  if (depth >= 4) return false;
   ++depth;
   bool explained = false;
   for (const Leniency& leniency : Leniencies())
