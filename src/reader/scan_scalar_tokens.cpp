@@ -144,6 +144,7 @@ bool IsUnescapedText(const char* p, std::size_t length, char quote,
 void Scanner::ScanQuotedScalar() {
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
+  quotedOpenAt = mark.pos;
   const char quote = input.get();
   const bool single = quote == '\'';
 
@@ -189,6 +190,7 @@ void Scanner::ScanQuotedScalar() {
   // Where the characters that only quoted scalars may hold are allowed.
   quotedStart = mark.pos;
   quotedEnd = input.pos();
+  quotedOpenAt = -1;
 
   simpleKeyAllowed = false;
   jsonStyleValueAllowed = true;

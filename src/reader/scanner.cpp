@@ -59,15 +59,19 @@ void Scanner::EnsureTokensInQueue() {
     try {
       ScanNextToken();
     } catch (const ParserException& e) {
-      // A control character at or just after the place of an error is the
-      // fault: a 0x04 byte there, read ahead, looked like the end of the
-      // input ('-' or ':' before it like an indicator).
-      // (Decoded that far first, so that the answer does not depend on
-      // how much of the input was read at the time.)
+      // A character the text may not hold where it stands, before the
+      // place of the error or just after it, is the first fault: one
+      // after it may have caused the error (a 0x04 byte read ahead looks
+      // like the end of the input, and '-' or ':' before it like an
+      // indicator). Decoded that far first, so that the answer does not
+      // depend on how much of the input was read at the time.
       const Mark::value_type reach = e.mark.pos + 4 - input.pos();
       if (reach >= 0) input.EnsureLookAhead(static_cast<std::size_t>(reach));
       const Stream::Restricted* r = input.FirstRestricted();
-      if (r && !r->quotedOnly && r->mark.pos <= e.mark.pos + 4)
+      const bool inOpenQuotes =
+          r && r->quotedOnly && quotedOpenAt >= 0 && r->mark.pos >= quotedOpenAt;
+      quotedOpenAt = -1;
+      if (r && !inOpenQuotes && r->mark.pos <= e.mark.pos + 4)
         ThrowRestricted(*r);
       throw;
     }

@@ -201,6 +201,8 @@ class TREELOOM_API Scanner {
   // The span of the last quoted scalar read, [quotedStart, quotedEnd).
   Mark::value_type quotedStart = -1;
   Mark::value_type quotedEnd = -1;
+  // Where the quoted scalar being read opened, -1 outside one.
+  Mark::value_type quotedOpenAt = -1;
   bool simpleKeyAllowed = false;
   bool jsonStyleValueAllowed = false;
   bool strict = false;
