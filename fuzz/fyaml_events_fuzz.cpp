@@ -1138,9 +1138,11 @@ bool TabForIndentation(const std::string& text, const Outcome& ours,
     const Outcome again =
         ReadOurs(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at));
     if (again.accepted && again.events == theirs.events) return true;
-    // Refused further on: that may be another of libfyaml's leniencies.
+    // Refused for something else: that may be another of libfyaml's
+    // leniencies.
     if (!again.accepted &&
-        again.errorPos > ours.errorPos + static_cast<YAML::Mark::value_type>(spaces))
+        again.error.find("illegal tab when looking for indentation") ==
+            std::string::npos)
       return Agree(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at),
                    again, theirs);
   }
