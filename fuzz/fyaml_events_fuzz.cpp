@@ -1010,11 +1010,12 @@ bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
 }
 
 // The text with each tab that stands in the blanks that begin a line, or
-// follow a block indicator there, or end the line, written as a space.
-std::string LeadingTabsAsSpaces(const std::string& text) {
+// follow a block indicator there, or end the line, written as a space; on
+// the first line that has any, or on every line.
+std::string LeadingTabsAsSpaces(const std::string& text, bool firstLineOnly) {
   std::string out = text;
   std::size_t i = 0;
-  while (i < out.size()) {
+  while (i < out.size() && (!firstLineOnly || out == text)) {
     std::size_t end = out.find_first_of("\r\n", i);
     if (end == std::string::npos) end = out.size();
     // The blanks that begin the line, and those after each block
@@ -1053,9 +1054,13 @@ std::string LeadingTabsAsSpaces(const std::string& text) {
 bool LeadingTabs(const std::string& text, const Outcome& ours,
                  const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
-  const std::string repaired = LeadingTabsAsSpaces(text);
+  // Every such line, or only the first: the tabs of later lines may be
+  // the content of a block scalar.
+  const std::string repaired = LeadingTabsAsSpaces(text, false);
   if (repaired == text) return false;
-  return RepairAgrees(repaired, ours);
+  if (RepairAgrees(repaired, ours)) return true;
+  const std::string first = LeadingTabsAsSpaces(text, true);
+  return first != repaired && RepairAgrees(first, ours);
 }
 
 // A '-' after a tab at the start of a line ("\t-", "-\n \t-"): no block
