@@ -11,10 +11,14 @@
 //
 // Out of the comparison: input that is not UTF-8 without NUL bytes (the
 // reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
-// with control characters (which the reader keeps as content) or with
-// %-escapes of bytes outside ASCII (kept as written in tags), input
+// with %-escapes of bytes outside ASCII (kept as written in tags), input
 // nested deeper than libfyaml's limit, and documents with a %YAML
 // directive, whose version changes libfyaml's rules.
+//
+// libfyaml has leniencies and faults of its own. Each is recognised
+// narrowly below, mostly by reading a repaired text that means the same in
+// YAML with both parsers, so that a difference it does not explain stays a
+// finding.
 #include <libfyaml.h>
 
 #include <algorithm>
@@ -204,8 +208,14 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
     outcome.events.push_back(line);
     if (++depth > outcome.depth) outcome.depth = depth;
   };
+  // libfyaml may stop delivering events at an error without flagging the
+  // stream as failed; only a stream that reached its end was read whole.
+  bool ended = false;
   while (fy_event* event = fy_parser_parse(parser.get())) {
     switch (event->type) {
+      case FYET_STREAM_END:
+        ended = true;
+        break;
       case FYET_DOCUMENT_START:
         anchors.Reset();
         depth = 0;
@@ -238,9 +248,16 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
         // tag decides how it resolves, but not from a quoted one.
         const bool bang = tag == "!";
         if (bang) tag.clear();
-        const bool plain =
-            !bang && fy_token_scalar_style(event->scalar.value) == FYSS_PLAIN;
-        std::string line = Text(plain, tag, TokenText(event->scalar.value));
+        const fy_scalar_style style = fy_token_scalar_style(event->scalar.value);
+        const bool plain = !bang && style == FYSS_PLAIN;
+        std::string value = TokenText(event->scalar.value);
+        // libfyaml gives an empty block scalar as one NUL byte, and ends
+        // some others with one; no block scalar of the compared input
+        // holds a NUL, as the input has none.
+        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && !value.empty() &&
+            value.back() == '\0')
+          value.pop_back();
+        std::string line = Text(plain, tag, value);
         if (event->scalar.anchor) {
           const std::string props =
               anchors.Define(TokenText(event->scalar.anchor));
@@ -255,7 +272,8 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
     }
     fy_parser_event_free(parser.get(), event);
   }
-  if (fy_parser_get_stream_error(parser.get())) outcome.accepted = false;
+  if (!ended || fy_parser_get_stream_error(parser.get()))
+    outcome.accepted = false;
   return outcome;
 }
 
@@ -299,28 +317,26 @@ bool ValidUtf8WithoutNul(const std::string& text) {
   return true;
 }
 
-// C0 controls other than tab, line feed and carriage return, and DEL:
-// the reader keeps them as content, where YAML would refuse them.
-bool HasControls(const std::string& text) {
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
-      return true;
-  }
-  return false;
-}
-
-// A %-escape of a byte outside ASCII, which libfyaml refuses in tags when
-// it does not decode to UTF-8; we keep such a tag as written.
+// A %-escape of a byte that is no URI character, which we keep as written
+// in a tag, where libfyaml decodes it (or refuses it, outside ASCII, when
+// it does not decode to UTF-8).
 bool HasEscapedHighByte(const std::string& text) {
   const auto hex = [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
            (c >= 'A' && c <= 'F');
   };
-  for (std::size_t i = 0; i + 2 < text.size(); ++i)
-    if (text[i] == '%' && hex(text[i + 1]) && hex(text[i + 2]) &&
-        text[i + 1] >= '8')
-      return true;
+  const auto value = [](char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  };
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] != '%' || !hex(text[i + 1]) || !hex(text[i + 2])) continue;
+    const int b = value(text[i + 1]) * 16 + value(text[i + 2]);
+    const bool uri = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                     (b >= '0' && b <= '9') ||
+                     (b > 0 && std::string("-#;/?:@&=+$,_.!~*'()[]").find(
+                                   static_cast<char>(b)) != std::string::npos);
+    if (!uri) return true;
+  }
   return false;
 }
 
@@ -329,6 +345,38 @@ bool HasVersionDirective(const std::string& text) {
        ++at)
     if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return true;
   return false;
+}
+
+// Whether a line starting at i is a document marker line.
+bool MarkerLine(const std::string& text, std::size_t i) {
+  if (text.compare(i, 3, "---") != 0 && text.compare(i, 3, "...") != 0)
+    return false;
+  return i + 3 >= text.size() || text[i + 3] == ' ' || text[i + 3] == '\t' ||
+         text[i + 3] == '\n' || text[i + 3] == '\r';
+}
+
+// Whether the two readings agree, or differ only by a leniency below.
+bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
+
+// Whether a repaired text, which we must read just as the text itself,
+// is one libfyaml agrees with us on (but for its other leniencies).
+bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted == ours.accepted &&
+         oursAgain.events == ours.events &&
+         Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// Where a scalar's text begins, from the mark we gave for it: past its
+// anchor and tag, if the mark is theirs.
+std::size_t ScalarBody(const std::string& text, std::size_t start) {
+  while (start < text.size() && (text[start] == '&' || text[start] == '!')) {
+    start = text.find_first_of(" \t\r\n", start);
+    if (start == std::string::npos) return text.size();
+    start = text.find_first_not_of(" \t\r\n", start);
+    if (start == std::string::npos) return text.size();
+  }
+  return start;
 }
 
 // --- The rules of this parser that the suite cases list ---------------------------
@@ -379,7 +427,8 @@ std::string Reindented(const std::string& text,
                        const std::vector<std::size_t>& starts) {
   std::string out;
   std::size_t copied = 0;
-  for (const std::size_t start : starts) {
+  for (const std::size_t mark : starts) {
+    const std::size_t start = ScalarBody(text, mark);
     if (start < copied || start >= text.size()) continue;
     const char quote = text[start];
     if (quote != '"' && quote != '\'') continue;
@@ -421,8 +470,7 @@ bool UnderIndentedQuotedLines(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = Reindented(text, ours.scalarStarts);
   if (repaired == text) return false;
-  const Outcome again = ReadFyaml(repaired, 0);
-  return again.accepted && again.events == ours.events;
+  return RepairAgrees(repaired, ours);
 }
 
 // libfyaml's own leniencies, where the suite holds with us.
@@ -444,8 +492,11 @@ bool DirectiveAfterContent(const std::string&, const Outcome& ours,
   if (ours.accepted || !theirs.accepted ||
       ours.error.find("a directive inside a document") == std::string::npos)
     return false;
-  return ours.events.size() <= theirs.events.size() &&
-         std::equal(ours.events.begin(), ours.events.end(),
+  // The node before the directive may be one that libfyaml continues
+  // after skipping the directive's line.
+  const std::size_t n = ours.events.empty() ? 0 : ours.events.size() - 1;
+  return n <= theirs.events.size() &&
+         std::equal(ours.events.begin(), ours.events.begin() + static_cast<std::ptrdiff_t>(n),
                     theirs.events.begin());
 }
 
@@ -464,8 +515,7 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
   bool done = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (lineStart && line >= ours.errorLine && !done) {
-      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0 ||
-             text[i] == '%';
+      done = MarkerLine(text, i) || text[i] == '%';
       if (!done) indented += ' ';
     }
     indented += text[i];
@@ -473,7 +523,10 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     if (lineStart) ++line;
   }
   const Outcome again = ReadOurs(indented);
-  return again.accepted && again.events == theirs.events;
+  if (again.accepted && again.events == theirs.events) return true;
+  // The indented text may show another of libfyaml's leniencies.
+  return !again.accepted && again.errorPos > ours.errorPos &&
+         Agree(indented, again, theirs);
 }
 
 bool Refused(const Outcome& ours, const Outcome& theirs, const char* error) {
@@ -489,16 +542,580 @@ bool UnknownAlias(const std::string&, const Outcome& ours,
              theirs.events.end();
 }
 
-// A flow indicator right after a tag ("!a,b", "![x]"): libfyaml takes it
-// into the tag, or lets the node start there, where a tag ends at it and
-// must be followed by a blank.
+// The tags of a list of events, as written between < and >.
+std::vector<std::string> Tags(const std::vector<std::string>& events) {
+  std::vector<std::string> tags;
+  for (const std::string& event : events) {
+    const std::size_t open = event.find(" <");
+    if (open == std::string::npos) continue;
+    const std::size_t close = event.find("> ", open);
+    tags.push_back(event.substr(open + 2, (close == std::string::npos
+                                               ? event.size() - 1
+                                               : close) - open - 2));
+  }
+  return tags;
+}
+
+// A flow indicator right after a tag ("!a,b", "![x]"), or a '!' inside a
+// tag's suffix ("!!a!b"): libfyaml takes it into the tag, or lets the node
+// start there, where a tag ends at a flow indicator and must be followed
+// by a blank, and a suffix holds no '!'.
 bool FlowIndicatorAfterTag(const std::string& text, const Outcome& ours,
                            const Outcome& theirs) {
   if (!Refused(ours, theirs, "while scanning tag") || ours.errorPos < 0 ||
       static_cast<std::size_t>(ours.errorPos) >= text.size())
     return false;
   const char c = text[static_cast<std::size_t>(ours.errorPos)];
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}' || c == '!';
+}
+
+// A flow indicator right after an anchor ("&a[x]"): an anchor name ends at
+// it, and the node after it must be separated by a blank; libfyaml lets
+// the node start there.
+bool FlowIndicatorAfterAnchor(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!Refused(ours, theirs, "while scanning anchor") || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const char c = text[static_cast<std::size_t>(ours.errorPos)];
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// The text with a space between each '!' that stands alone as a tag and
+// the flow indicator right after it ("[!]" becomes "[! ]").
+std::string SpacedLoneTags(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '!' && i + 1 < text.size() &&
+        std::string(",[]{}").find(text[i + 1]) != std::string::npos &&
+        (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos))
+      out += ' ';
+  }
+  return out;
+}
+
+// A lone '!' right before a flow indicator ("[!]: b", "{!}"): the
+// non-specific tag of an empty node, which libfyaml runs on into.
+// libfyaml must read the text with a space after each such '!' as we read
+// the text itself, and we must read the same from both.
+bool LoneTagBeforeFlowIndicator(const std::string& text, const Outcome& ours,
+                                const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = SpacedLoneTags(text);
+  if (repaired == text) return false;
+  return RepairAgrees(repaired, ours);
+}
+
+// The text with every line break written as a line feed.
+std::string LineFeedsOnly(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+// Line breaks other than a line feed: YAML reads CR LF and a lone CR as
+// one line break each, which libfyaml does not always (a lone CR it takes
+// for a blank at times, and CR LF in quoted scalars for two breaks).
+// Recognised when we read the text with line feeds only just as we read
+// it, and libfyaml reads that text as we do.
+bool OtherLineBreaks(const std::string& text, const Outcome& ours,
+                     const Outcome&) {
+  if (text.find('\r') == std::string::npos) return false;
+  const std::string repaired = LineFeedsOnly(text);
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events ||
+      oursAgain.error != ours.error)
+    return false;
+  // libfyaml's other leniencies may show in that text as well.
+  return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// The text with each single-quoted scalar we read written double-quoted,
+// which holds the same text: '' becomes ', and a backslash or double
+// quote is escaped. Line folding is the same in both styles.
+std::string DoubleQuoted(const std::string& text,
+                         const std::vector<std::size_t>& starts) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const std::size_t mark : starts) {
+    const std::size_t start = ScalarBody(text, mark);
+    if (start < copied || start >= text.size() || text[start] != '\'') continue;
+    out.append(text, copied, start - copied);
+    out += '"';
+    std::size_t i = start + 1;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\'') {
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+          out += '\'';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      if (c == '\\' || c == '"') out += '\\';
+      out += c;
+    }
+    if (i >= text.size()) return text;
+    out += '"';
+    copied = i + 1;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+// Doubled quotes in a row in a single-quoted scalar ("'''''a'"): libfyaml
+// loses text after them. libfyaml must read the text with those scalars
+// double-quoted as we read the text itself.
+bool SingleQuotedRun(const std::string& text, const Outcome& ours,
+                     const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      text.find("''''") == std::string::npos)
+    return false;
+  const std::string repaired = DoubleQuoted(text, ours.scalarStarts);
+  if (repaired == text) return false;
+  return RepairAgrees(repaired, ours);
+}
+
+// Whether an anchor, alias or tag may start at i: at the start of the
+// text, or after a blank, a line break or a flow indicator that opens or
+// separates.
+bool PropertyStart(const std::string& text, std::size_t i) {
+  return i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos;
+}
+
+// The text with U+0085 in anchor and alias names written as 'N'. Names
+// are compared by their order of definition, so this renames only.
+std::string NextLineInNamesReplaced(const std::string& text) {
+  std::string out;
+  bool inName = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' ||
+        c == '[' || c == ']' || c == '{' || c == '}')
+      inName = false;
+    else if ((c == '&' || c == '*') && PropertyStart(text, i))
+      inName = true;
+    if (inName && c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') {
+      out += 'N';
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// U+0085 (next line) in an anchor name: no line break in YAML 1.2 but a
+// character names may hold; libfyaml refuses it there.
+bool NextLineInName(const std::string& text, const Outcome& ours,
+                    const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = NextLineInNamesReplaced(text);
+  if (repaired == text) return false;
+  return RepairAgrees(repaired, ours);
+}
+
+// Whether a line ends with a '?' alone or with a ':' and, maybe, an
+// anchor or tag: a line after which a block sequence may stand at the
+// line's own column, as the key's content or the value.
+bool EndsWithKeyIndicator(const std::string& line) {
+  std::size_t end = line.find_last_not_of(" \t\n");
+  if (end == std::string::npos) return false;
+  // Properties at the end of the line, if any.
+  for (;;) {
+    std::size_t start = line.find_last_of(" \t", end);
+    if (start == std::string::npos) break;
+    const char first = line[start + 1];
+    if (first != '&' && first != '!') break;
+    end = line.find_last_not_of(" \t", start);
+    if (end == std::string::npos) return false;
+  }
+  const char c = line[end];
+  if (c == '?') return line.find_first_not_of(' ') == end;
+  return c == ':';
+}
+
+// The text with the lines after a '?' that stands alone on its line, or
+// a line ending in ':' and maybe properties, indented by one space, while
+// they are block entries at that line's column or more indented.
+std::string ExplicitKeyEntriesIndented(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  long keyColumn = -1;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(i, end - i);
+    const std::size_t column = line.find_first_not_of(' ');
+    const bool blank = column == std::string::npos || line[column] == '\n';
+    const bool entry =
+        !blank && line[column] == '-' &&
+        (column + 1 == line.size() || line[column + 1] == ' ' ||
+         line[column + 1] == '\n' || line[column + 1] == '\t');
+    if (keyColumn >= 0 && !blank &&
+        !(static_cast<long>(column) > keyColumn ||
+          (static_cast<long>(column) == keyColumn && entry)))
+      keyColumn = -1;
+    if (keyColumn >= 0) out += ' ';
+    out += line;
+    if (!blank && EndsWithKeyIndicator(line)) keyColumn = static_cast<long>(column);
+    i = end;
+  }
+  return out;
+}
+
+// A block sequence at the column of its explicit key ("?\n- a"), or of
+// its key after properties ("a: &x\n- b"): the key's content or the value,
+// as a sequence may stand at its key's column; libfyaml refuses it.
+// libfyaml must read the text with the entries indented as we read it.
+bool ExplicitKeySequence(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = ExplicitKeyEntriesIndented(text);
+  if (repaired == text) return false;
+  return RepairAgrees(repaired, ours);
+}
+
+// An anchor or tag at or left of the column of the block collection that
+// holds its node ("k:\n!x a"): libfyaml reads the node there.
+bool PropertiesNotIndented(const std::string& text, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!Refused(ours, theirs,
+               "an anchor or tag must be indented more than the collection") ||
+      ours.errorPos < 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const char c = text[static_cast<std::size_t>(ours.errorPos)];
+  return c == '&' || c == '!';
+}
+
+// A block map started on the line of another key's ':' ("k: : v",
+// "? a: : b"): a block collection starts on a line of its own, or after
+// '-', '?' or ':' only as a compact map of a sequence entry; libfyaml
+// starts one there.
+bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      text[static_cast<std::size_t>(ours.errorPos)] != ':')
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  for (std::size_t i = from; i + 1 < at; ++i)
+    if (text[i] == ':' && (text[i + 1] == ' ' || text[i + 1] == '\t'))
+      return true;
+  return false;
+}
+
+// A tab among the blanks after a block indicator before a compact map
+// ("-\ta: 1", "? \tb: c"): the indentation of a compact map is spaces
+// only (suite cases Y79Y/008 and Y79Y/009 are errors), but libfyaml starts
+// the map there.
+bool TabBeforeCompactMap(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  std::size_t i = lineStart == std::string::npos ? 0 : lineStart + 1;
+  while (i < at && text[i] == ' ') ++i;
+  bool tab = false;
+  while (i + 1 < at && (text[i] == '-' || text[i] == '?' || text[i] == ':') &&
+         (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+    ++i;
+    while (i < at && (text[i] == ' ' || text[i] == '\t')) tab |= text[i++] == '\t';
+  }
+  return tab;
+}
+
+// A character YAML text may not hold where it stands: a C0 control other
+// than tab, line feed and carriage return anywhere, or DEL, a C1 control,
+// a byte order mark after the start, U+FFFE or U+FFFF outside quotes.
+// libfyaml reads them as content. Recognised when we refused the text at
+// such a character, with the position of that character.
+bool RestrictedCharacter(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (ours.accepted || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const bool control =
+      ours.error.find("a control character cannot stand in YAML text") !=
+      std::string::npos;
+  const bool quotedOnly =
+      ours.error.find("this character may stand only inside a quoted scalar") !=
+      std::string::npos;
+  if (!control && !quotedOnly) return false;
+  (void)theirs;
+  const auto b = static_cast<unsigned char>(text[static_cast<std::size_t>(ours.errorPos)]);
+  if (control) return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  return b == 0x7F || b == 0xC2 || b == 0xEF;
+}
+
+// A '?' right before ',', ']' or '}' in flow context ("[1, ?]"): neither a
+// key indicator, which a blank must follow, nor the start of a plain
+// scalar; libfyaml reads an empty key there.
+bool BareQuestionMarkInFlow(const std::string& text, const Outcome& ours,
+                            const Outcome& theirs) {
+  if (!Refused(ours, theirs, "unknown token") || ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) + 1 >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  return text[at] == '?' && std::string(",]}").find(text[at + 1]) != std::string::npos;
+}
+
+// A block entry or explicit key after a tab on its line ("\t\t?", ":\t-"):
+// a tab cannot indent a block collection (suite cases Y79Y/004 to /007 are
+// errors); libfyaml starts one there.
+bool TabBeforeBlockIndicator(const std::string& text, const Outcome& ours,
+                             const Outcome& theirs) {
+  if ((!Refused(ours, theirs, "illegal block entry") &&
+       !Refused(ours, theirs, "illegal map key")) ||
+      ours.errorPos < 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '-' && text[at] != '?') return false;
+  const std::size_t lineStart = at == 0 ? std::string::npos : text.find_last_of("\r\n", at - 1);
+  bool tab = false;
+  for (std::size_t i = lineStart == std::string::npos ? 0 : lineStart + 1; i < at; ++i) {
+    const char c = text[i];
+    if (c == '\t') tab = true;
+    else if (c != ' ' && c != '-' && c != '?' && c != ':') return false;
+  }
+  return tab;
+}
+
+// A folded scalar's text with each run of two or more line feeds before a
+// more indented line (one starting with a blank) one line feed shorter.
+std::string OneLineFeedLessBeforeIndented(const std::string& event) {
+  std::string out;
+  for (std::size_t i = 0; i < event.size();) {
+    if (event[i] != '\n') {
+      out += event[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < event.size() && event[end] == '\n') ++end;
+    std::size_t keep = end - i;
+    if (keep >= 2 && end < event.size() && (event[end] == ' ' || event[end] == '\t'))
+      --keep;
+    out.append(keep, '\n');
+    i = end;
+  }
+  return out;
+}
+
+// Empty lines before a more indented line of a folded scalar (">\n a\n\n
+// b" with b indented more): the line break before them is kept as well
+// as each of them, as the break next to a more indented line is not
+// folded; libfyaml drops one line feed there. Recognised when the events
+// differ only in scalars (of a text holding a folded one) that libfyaml
+// reads so.
+bool FoldedBeforeMoreIndented(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size() ||
+      text.find('>') == std::string::npos)
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    if (ours.events[i] == theirs.events[i]) continue;
+    if (ours.events[i].compare(0, 5, "=VAL ") != 0 ||
+        OneLineFeedLessBeforeIndented(ours.events[i]) != theirs.events[i])
+      return false;
+    differs = true;
+  }
+  return differs;
+}
+
+// A named tag handle no %TAG declares ("!e!x"): libfyaml reads the whole
+// as a local tag.
+bool UndeclaredHandle(const std::string&, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!Refused(ours, theirs, "tag handle not declared by a %TAG directive"))
+    return false;
+  const std::size_t name = ours.error.find(": !");
+  if (name == std::string::npos) return false;
+  const std::string handle = ours.error.substr(name + 2);
+  for (const std::string& tag : Tags(theirs.events))
+    if (tag.compare(0, handle.size(), handle) == 0) return true;
+  return false;
+}
+
+// A tag that ends at a flow indicator in flow context ("[!]]", "[!a]b]"):
+// libfyaml reads on into the tag. Recognised when libfyaml read a tag
+// holding a flow indicator that none of our tags holds, which only a
+// verbatim tag may.
+bool FlowIndicatorInTag(const std::string&, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (!theirs.accepted || (ours.accepted && ours.events == theirs.events))
+    return false;
+  const std::vector<std::string> ourTags = Tags(ours.events);
+  for (const std::string& tag : Tags(theirs.events)) {
+    if (tag.find_first_of(",[]{}") == std::string::npos) continue;
+    if (std::find(ourTags.begin(), ourTags.end(), tag) == ourTags.end())
+      return true;
+  }
+  return false;
+}
+
+// The text with every '#' inside a tag ("!#", "!!a#b") written as the
+// escape %23, which stands for the same character there.
+std::string HashInTagsEscaped(const std::string& text) {
+  std::string out;
+  bool inTag = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+      inTag = false;
+    else if (c == '!' && (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) !=
+                                        std::string::npos))
+      inTag = true;
+    if (inTag && c == '#')
+      out += "%23";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A '#' in a tag ("!#", "!!a#b"): a URI character that tags may hold, but
+// libfyaml takes it for a comment. libfyaml must read the text with each
+// such '#' escaped as %23, and then read what we read.
+bool HashInTag(const std::string& text, const Outcome& ours,
+               const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = HashInTagsEscaped(text);
+  if (repaired == text) return false;
+  return RepairAgrees(repaired, ours);
+}
+
+// A %TAG directive without its two arguments, or with a handle other than
+// "!", "!!" or "!name!", or a prefix starting with a flow indicator:
+// libfyaml ignores it or takes it as written.
+bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
+                                  const Outcome& theirs) {
+  return Refused(ours, theirs, "TAG directives must have exactly two arguments") ||
+         Refused(ours, theirs, "TAG directive handle must be") ||
+         Refused(ours, theirs, "TAG directive prefix cannot start with");
+}
+
+// The text with each tab that stands in the blanks that begin a line, or
+// follow a block indicator there, or end the line, written as a space; on
+// the first line that has any, or on every line.
+std::string LeadingTabsAsSpaces(const std::string& text, bool firstLineOnly) {
+  std::string out = text;
+  std::size_t i = 0;
+  while (i < out.size() && (!firstLineOnly || out == text)) {
+    std::size_t end = out.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = out.size();
+    // The blanks that begin the line, and those after each block
+    // indicator that follows them.
+    std::size_t k = i;
+    for (;;) {
+      while (k < end && (out[k] == ' ' || out[k] == '\t')) {
+        if (out[k] == '\t') out[k] = ' ';
+        ++k;
+      }
+      if (k + 1 < end && (out[k] == '-' || out[k] == '?' || out[k] == ':') &&
+          (out[k + 1] == ' ' || out[k + 1] == '\t')) {
+        ++k;
+        continue;
+      }
+      if (k + 1 == end && (out[k] == '-' || out[k] == '?' || out[k] == ':'))
+        ++k;
+      break;
+    }
+    // The blanks that end it.
+    std::size_t t = end;
+    while (t > k && (out[t - 1] == ' ' || out[t - 1] == '\t')) {
+      if (out[t - 1] == '\t') out[t - 1] = ' ';
+      --t;
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
+// Tabs among the blanks that begin or end a line, where they separate
+// (before a top-level scalar, after an indicator, on a line of blanks or
+// a comment): libfyaml refuses them there. libfyaml must read the text with those tabs as spaces, and
+// then read what we read, and we must read the same from both texts, so a
+// tab taken for indentation stays a finding.
+bool LeadingTabs(const std::string& text, const Outcome& ours,
+                 const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  // Every such line, or only the first: the tabs of later lines may be
+  // the content of a block scalar.
+  const std::string repaired = LeadingTabsAsSpaces(text, false);
+  if (repaired == text) return false;
+  if (RepairAgrees(repaired, ours)) return true;
+  const std::string first = LeadingTabsAsSpaces(text, true);
+  return first != repaired && RepairAgrees(first, ours);
+}
+
+// A '-' after a tab at the start of a line ("\t-", "-\n \t-"): no block
+// entry, as a tab cannot indent one, and no plain scalar, as '-' followed
+// by a blank or the end starts none; libfyaml reads it as the scalar "-".
+bool TabBeforeBlockEntry(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal block entry") || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '-') return false;
+  std::size_t start = at;
+  bool tab = false;
+  while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
+    tab |= text[--start] == '\t';
+  return tab && (start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r');
+}
+
+// Whether two lists of events, read from a text without and with a line
+// break at its end, differ at most in the last scalar, which lacks the
+// final line feed of the other.
+bool OnlyLastScalarLosesItsLineFeed(const std::vector<std::string>& without,
+                                    const std::vector<std::string>& with) {
+  if (without.size() != with.size()) return false;
+  std::size_t last = without.size();
+  while (last > 0 && without[last - 1].compare(0, 5, "=VAL ") != 0) --last;
+  if (last == 0) return false;
+  for (std::size_t i = 0; i < without.size(); ++i)
+    if (i != last - 1 && without[i] != with[i]) return false;
+  const std::string& a = without[last - 1];
+  const std::string& b = with[last - 1];
+  return a == b || (b.back() == '\n' && a == b.substr(0, b.size() - 1));
+}
+
+// The last line of a block scalar ending the input without a line break:
+// the end of the input is no line break, so that line's text gets no line
+// feed, and a last line of indentation alone holds nothing. libfyaml still
+// adds the line feed when it clips, and adds or drops some when it keeps.
+// Recognised when, with the line break there, libfyaml reads what we read,
+// and the last scalar we read without it is the one we read with it less
+// its final line feed: what the end of the input makes of it and no more.
+bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted || text.empty() ||
+      text.back() == '\n' || text.back() == '\r' || ours.scalarStarts.empty())
+    return false;
+  const std::size_t start = ScalarBody(text, ours.scalarStarts.back());
+  if (start >= text.size() || (text[start] != '|' && text[start] != '>'))
+    return false;
+  const Outcome oursAgain = ReadOurs(text + "\n");
+  const Outcome theirsAgain = ReadFyaml(text + "\n", 0);
+  return oursAgain.accepted &&
+         OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events) &&
+         Agree(text + "\n", oursAgain, theirsAgain);
 }
 
 // Tag handles that are not "!", "!!" or "!word!" ("!!!x", "!a'!x"):
@@ -509,32 +1126,70 @@ bool MalformedTagHandle(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "while scanning tag handle");
 }
 
+// A tab where a continuation line still needs its indentation ("- a\n\tb",
+// "k:\n  a\n\tb"): a tab cannot indent, but libfyaml takes it for
+// enough indentation. Recognised when, with spaces inserted before the
+// tab we refused, we read what libfyaml reads of the text as it is; the
+// tab then stands after the indentation, where it separates.
+bool TabForIndentation(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal tab when looking for indentation") ||
+      ours.errorPos < 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      text[static_cast<std::size_t>(ours.errorPos)] != '\t')
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  for (std::size_t spaces = 1; spaces <= 8; ++spaces) {
+    const Outcome again =
+        ReadOurs(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at));
+    if (again.accepted && again.events == theirs.events) return true;
+    // Refused for something else: that may be another of libfyaml's
+    // leniencies.
+    if (!again.accepted &&
+        again.error.find("illegal tab when looking for indentation") ==
+            std::string::npos)
+      return Agree(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at),
+                   again, theirs);
+  }
+  return false;
+}
+
 // A block scalar at the top level whose content starts at column 0 (as
 // suite case M7A3 has it): libfyaml ends the scalar there. Recognised
-// when libfyaml reads what we read once the lines after the header, up to
-// the next document marker, are indented by one space.
+// when, with the lines after the header, up to the next document marker,
+// indented past the header's column, we read the same, and libfyaml reads
+// that text as we do.
 bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
-  std::size_t header = text.compare(0, 4, "--- ") == 0 ? 4 : 0;
-  if (!ours.accepted || header >= text.size() ||
-      (text[header] != '|' && text[header] != '>'))
+  if (!ours.accepted || ours.scalarStarts.empty() || ours.events.size() < 2 ||
+      ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
     return false;
-  const std::size_t firstBreak = text.find_first_of("\r\n");
+  const std::size_t header = ScalarBody(text, ours.scalarStarts.front());
+  if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
+    return false;
+  const std::size_t firstBreak = text.find_first_of("\r\n", header);
   if (firstBreak == std::string::npos) return false;
+  // Indented past the header's own column, which libfyaml also wants.
+  const std::size_t lineStartAt = text.find_last_of("\r\n", header);
+  const std::size_t column =
+      lineStartAt == std::string::npos ? header : header - lineStartAt - 1;
   std::string indented = text.substr(0, firstBreak);
   bool lineStart = false;
   bool done = false;
   for (std::size_t i = firstBreak; i < text.size(); ++i) {
     if (lineStart && !done) {
-      done = text.compare(i, 3, "---") == 0 || text.compare(i, 3, "...") == 0;
-      if (!done) indented += ' ';
+      done = MarkerLine(text, i);
+      if (!done) indented.append(column + 1, ' ');
     }
     indented += text[i];
     lineStart = text[i] == '\n' ||
                 (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
-  const Outcome again = ReadFyaml(indented, 0);
-  return again.accepted && again.events == ours.events;
+  // We must read the indented text as we read the text itself; then
+  // libfyaml must agree with us on it, but for its other leniencies.
+  const Outcome oursAgain = ReadOurs(indented);
+  return oursAgain.accepted && oursAgain.events == ours.events &&
+         Agree(indented, oursAgain, ReadFyaml(indented, 0));
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -552,6 +1207,42 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a flow indicator may follow a tag", FlowIndicatorAfterTag,
        true},
       {"libfyaml: malformed tag handles", MalformedTagHandle, true},
+      {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
+       true},
+      {"libfyaml: a '#' in a tag starts a comment", HashInTag, true},
+      {"libfyaml: malformed %TAG directives",
+       TagDirectiveWithoutArguments, true},
+      {"libfyaml: no tabs among the blanks that begin a line", LeadingTabs,
+       true},
+      {"libfyaml: a '-' after a tab is a plain scalar", TabBeforeBlockEntry,
+       true},
+      {"libfyaml: a block scalar's last line at the end of the input",
+       BlockScalarAtEnd, true},
+      {"libfyaml: a tab may indent a continuation line", TabForIndentation,
+       true},
+      {"libfyaml: a flow indicator may follow an anchor",
+       FlowIndicatorAfterAnchor, true},
+      {"libfyaml: a lone '!' runs on into a flow indicator",
+       LoneTagBeforeFlowIndicator, true},
+      {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
+      {"libfyaml: properties need not be indented", PropertiesNotIndented,
+       true},
+      {"libfyaml: a block map may start on a key's line", MapValueOnKeyLine,
+       true},
+      {"libfyaml: an undeclared tag handle makes a local tag",
+       UndeclaredHandle, true},
+      {"libfyaml: a tab may indent a compact map", TabBeforeCompactMap, true},
+      {"libfyaml: control characters are content", RestrictedCharacter, true},
+      {"libfyaml: a bare '?' in flow is an empty key", BareQuestionMarkInFlow,
+       true},
+      {"libfyaml: a tab may indent a block collection", TabBeforeBlockIndicator,
+       true},
+      {"libfyaml: a folded scalar loses a line feed before a more indented line",
+       FoldedBeforeMoreIndented, true},
+      {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
+      {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
+      {"libfyaml: no block sequence at its explicit key's column",
+       ExplicitKeySequence, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
        TopLevelBlockScalar, true},
   };
@@ -574,23 +1265,38 @@ std::string Report(const std::string& text, const Outcome& ours,
   return out;
 }
 
+bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) {
+  if (ours.accepted == theirs.accepted &&
+      (!ours.accepted || ours.events == theirs.events))
+    return true;
+  // A repaired text is checked for other leniencies, but not for ever:
+  // three repairs on top of the text are as far as any input needs.
+  static int depth = 0;
+  if (depth >= 4) return false;
+  ++depth;
+  bool explained = false;
+  for (const Leniency& leniency : Leniencies())
+    if (leniency.kept && leniency.applies(text, ours, theirs)) {
+      explained = true;
+      break;
+    }
+  --depth;
+  return explained;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!ValidUtf8WithoutNul(text) || HasControls(text) ||
-      HasEscapedHighByte(text) || HasVersionDirective(text))
+  if (!ValidUtf8WithoutNul(text) || HasEscapedHighByte(text) ||
+      HasVersionDirective(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
   const Outcome theirs = ReadFyaml(text, 0);
   if (ours.depth >= DepthLimit || theirs.depth >= DepthLimit) return 0;
-  if (ours.accepted == theirs.accepted &&
-      (!ours.accepted || ours.events == theirs.events))
-    return 0;
-  for (const Leniency& leniency : Leniencies())
-    if (leniency.kept && leniency.applies(text, ours, theirs)) return 0;
+  if (Agree(text, ours, theirs)) return 0;
   const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
                      : !theirs.accepted
                          ? "treeloom reads what libfyaml refuses"

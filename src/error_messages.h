@@ -38,6 +38,13 @@ constexpr char LeadingLineIndent[] =
     "a leading empty line of a block scalar is indented more than its first "
     "line of text";
 
+constexpr char ControlCharacter[] =
+    "a control character cannot stand in YAML text";
+constexpr char OnlyInQuotedScalar[] =
+    "this character may stand only inside a quoted scalar";
+constexpr char ContentAfterDocEnd[] =
+    "only a comment may follow a document end marker on its line";
+
 // Parser.
 constexpr char YamlDirectiveArgs[] =
     "YAML directives must have exactly one argument";
@@ -47,6 +54,11 @@ constexpr char YamlMajorVersion[] = "YAML major version too large";
 constexpr char TagDirectiveArgs[] =
     "TAG directives must have exactly two arguments";
 constexpr char RepeatedTagDirective[] = "repeated TAG directive";
+constexpr char TagDirectiveHandle[] =
+    "TAG directive handle must be '!', '!!' or a name of word characters "
+    "between two '!'";
+constexpr char TagDirectivePrefixStart[] =
+    "TAG directive prefix cannot start with a flow indicator";
 constexpr char TagDirectivePrefix[] =
     "TAG directive prefix holds a character that is not a URI character";
 constexpr char UndeclaredTagHandle[] =

@@ -279,12 +279,13 @@ bool HasNonAscii(const std::string& str) {
   return false;
 }
 
-// A literal block reads back as the same text only when its first content
+// A literal block reads back as the same text only when it holds no
+// character that only quotes may carry, when its first content
 // line starts at the block's indentation, so that the reader detects it
 // there, and when the text ends with at most one line feed, which the "|"
 // and "|-" headers of WriteLiteralString keep or drop exactly.
 bool FitsLiteral(const std::string& str) {
-  if (HasUnquotable(str)) return false;
+  if (HasUnquotable(str) || HoldsQuotedOnly(str)) return false;
   // An empty text would leave the block one line of indentation and no
   // text, whose indentation some readers refuse as more than the text's.
   const std::size_t first = str.find_first_not_of('\n');
@@ -346,6 +347,12 @@ bool HasUnquotable(const std::string& str) {
       return true;
   }
   return false;
+}
+
+bool HoldsQuotedOnly(const std::string& str) {
+  return str.find("\xEF\xBB\xBF") != std::string::npos ||
+         str.find("\xEF\xBF\xBE") != std::string::npos ||
+         str.find("\xEF\xBF\xBF") != std::string::npos;
 }
 
 bool IsWrittenUnchanged(const std::string& str) {

@@ -45,6 +45,9 @@ TREELOOM_API StringFormat ComputeStringFormat(const std::string& str,
 /// cannot carry: a non-printable one, which only escapes can write, or a
 /// carriage return, which a reader takes for a line break.
 TREELOOM_API bool HasUnquotable(const std::string& str);
+/// True when `str` holds a character that stands raw only inside quotes: a
+/// byte order mark, U+FFFE or U+FFFF.
+TREELOOM_API bool HoldsQuotedOnly(const std::string& str);
 /// True when every character of `str` is written as the bytes it has: no
 /// malformed sequence, overlong form, surrogate or noncharacter, each of
 /// which a writer would change.

@@ -139,13 +139,14 @@ bool IsPlainCommentLine(const std::string& text) {
 }
 
 // The form a block scalar's text needs, or false when no block can carry
-// it: every character printable and written as it is, no carriage return
-// or line break other than the line feed, and some content that is not a
-// line break. The header written here handles leading blanks and final
+// it: every character printable and written as it is, none that stands raw
+// only in quotes, no carriage return or line break other than the line
+// feed, and some content that is not a line break. The header written here handles leading blanks and final
 // breaks, which the literal writer's own test would refuse.
 bool BlockCanCarry(const std::string& text) {
   if (text.find_first_not_of('\n') == std::string::npos) return false;
-  if (!Utils::IsWrittenUnchanged(text) || Utils::HasUnquotable(text))
+  if (!Utils::IsWrittenUnchanged(text) || Utils::HasUnquotable(text) ||
+      Utils::HoldsQuotedOnly(text))
     return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);

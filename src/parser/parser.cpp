@@ -73,12 +73,13 @@ bool Parser::HandleNextDocument(EventHandler& handler) {
   if (!keepRemarks) scanner->remarks().clear();
 
   std::vector<Token> written;
-  const bool hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
+  bool hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
   if (!hadDirectives) {
     // A document end marker with no document before it ends nothing and
-    // begins nothing.
+    // begins nothing; directives may follow it, as after any end marker.
     while (!scanner->empty() && scanner->peek().type == Token::DOC_END)
       scanner->pop();
+    hadDirectives = ParseDirectives(keepRemarks ? &written : nullptr);
   }
   if (scanner->empty()) {
     if (hadDirectives)
@@ -163,8 +164,25 @@ void Parser::HandleTagDirective(const Token& token) {
 
   const std::string& handle = token.params[0];
   const std::string& prefix = token.params[1];
+  // A handle is "!", "!!" or a name of word characters between two '!':
+  // anything else could never be written in front of a tag's suffix.
+  bool wellFormed = handle.size() >= 1 && handle.front() == '!' &&
+                    (handle.size() == 1 || handle.back() == '!');
+  for (std::size_t i = 1; wellFormed && i + 1 < handle.size(); ++i) {
+    const char c = handle[i];
+    wellFormed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 (c >= '0' && c <= '9') || c == '-';
+  }
+  if (!wellFormed)
+    throw ParserException(token.mark, ErrorMsg::TagDirectiveHandle);
   if (directives->tags.count(handle) != 0)
     throw ParserException(token.mark, ErrorMsg::RepeatedTagDirective);
+  // A global prefix starts with a tag character; flow indicators are URI
+  // characters only further on.
+  const char first = prefix.empty() ? '\0' : prefix.front();
+  if (first == ',' || first == '[' || first == ']' || first == '{' ||
+      first == '}')
+    throw ParserException(token.mark, ErrorMsg::TagDirectivePrefixStart);
   // Every tag resolved through the prefix must be writable again as a
   // verbatim tag, which holds URI characters (and "%" escapes) only.
   const RegEx& uriChar = Exp::UriChar();

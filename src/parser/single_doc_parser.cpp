@@ -404,6 +404,11 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
 
     if (type == Token::KEY) {
       scanner.pop();
+      // An explicit key's content on a later line must be indented more
+      // than the map, as a value's must: "?\na" is a second key without
+      // its ':'. (An implicit key starts where its KEY token does.)
+      if (!scanner.empty() && scanner.peek().mark.pos != mark.pos)
+        propertyMinColumn = column + 1;
       HandleNode(handler);
     } else if (type == Token::VALUE) {
       handler.OnNull(mark, NoAnchor);

@@ -153,18 +153,15 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
   const bool endsWithInput = params.endPattern == &EmptyEnd();
   auto endMatches = [&] { return !endsWithInput && endPattern.IsMatch(in); };
   const ScalarRunStops* runStops = params.runStops;
-  // A last line that ends at the end of the input without a line break
-  // may read as if the break were there (block scalars), once.
-  bool virtualBreakTaken = false;
-  auto lineWithoutBreak = [&] {
-    return params.breakAtEnd && !virtualBreakTaken && !in && in.column() > 0;
-  };
   // While the indentation is detected, the most indented leading empty
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
   Mark leadingEmptyMark;
 
-  while (in || lineWithoutBreak()) {
+  // A last line that the input ends without a line break keeps its text
+  // and gets no line feed: the end of the input is no line break, so even
+  // clipping or keeping leaves the text as it stands ("|\n  x" is "x").
+  while (in) {
     // Phase 1: the rest of the line.
     std::size_t contentEnd = result.size();
     bool escapedBreak = false;
@@ -256,8 +253,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
     if (!in) {
       if (params.consumeEnd)
         throw ParserException(in.CurrentMark(), ErrorMsg::EofInScalar);
-      if (!lineWithoutBreak()) break;
-      virtualBreakTaken = true;
+      break;
     }
     if (params.onDocumentMarker == Stop && in.column() == 0 &&
         documentMarker.IsMatch(in))
@@ -284,9 +280,8 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
            !endMatches())
       in.eat(1);
 
-    if (params.autoIndent && !contentSeen && !virtualBreakTaken) {
-      if (lineBreak.IsMatch(in) ||
-          (in.peek() == Stream::EndOfInput && lineWithoutBreak())) {
+    if (params.autoIndent && !contentSeen) {
+      if (lineBreak.IsMatch(in)) {
         if (in.column() > leadingEmptyColumn) {
           leadingEmptyColumn = in.column();
           leadingEmptyMark = in.CurrentMark();
@@ -318,11 +313,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       in.eat(1);
     }
 
-    // (The end of the input shows as EndOfInput; only there can a line
-    // lack its break.)
-    const bool nextEmpty =
-        lineBreak.IsMatch(in) ||
-        (in.peek() == Stream::EndOfInput && lineWithoutBreak());
+    const bool nextEmpty = lineBreak.IsMatch(in);
     const bool nextMoreIndented = whiteSpace.IsMatch(in);
     // The scalar ends before the next line: the end of input, a less
     // indented line, or a document marker where one stops the scalar.

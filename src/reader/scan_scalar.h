@@ -54,9 +54,6 @@ struct ScanScalarParams {
   ChompMode chompMode = ChompClip;
   ScanAction onDocumentMarker = Ignore;
   ScanAction onTabIndent = Ignore;
-  /// A last line that ends at the end of the input reads as if a line
-  /// break ended it (block scalars: "|\n  x" is "x\n").
-  bool breakAtEnd = false;
   /// Leading spaces each continuation line with text needs (0: none);
   /// fewer fail with ParserException. Quoted scalars, when strict.
   Mark::value_type continuationIndent = 0;

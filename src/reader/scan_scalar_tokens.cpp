@@ -63,11 +63,13 @@ void Scanner::ScanPlainScalar() {
   const bool inFlow = IsInFlow();
   // Most plain scalars are one line long, and need nothing of the general
   // reader's setup. The indentation is that of the collection around the
-  // scalar, not of a map its possible key would open.
+  // scalar, not of a map its possible key would open: a level opened for a
+  // key that an anchor or tag before the scalar may begin does not count,
+  // as a scalar that spans lines is no key.
   OneLinePlain line;
   line.endPattern = inFlow ? &kinds.flowEnd : &kinds.blockEnd;
   line.runStops = inFlow ? &kinds.flowStops : &kinds.blockStops;
-  line.indent = inFlow ? flowBaseIndent + 1 : GetTopIndent() + 1;
+  line.indent = inFlow ? flowBaseIndent + 1 : GetConfirmedIndent() + 1;
 
   InsertPotentialSimpleKey();
   // The token is queued first and the text read straight into it; nothing
@@ -142,6 +144,7 @@ bool IsUnescapedText(const char* p, std::size_t length, char quote,
 void Scanner::ScanQuotedScalar() {
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
+  quotedOpenAt = mark.pos;
   const char quote = input.get();
   const bool single = quote == '\'';
 
@@ -184,6 +187,10 @@ void Scanner::ScanQuotedScalar() {
     if (close) scalar.reserve(length);
     ScanScalarInto(input, params, scalar);
   }
+  // Where the characters that only quoted scalars may hold are allowed.
+  quotedStart = mark.pos;
+  quotedEnd = input.pos();
+  quotedOpenAt = -1;
 
   simpleKeyAllowed = false;
   jsonStyleValueAllowed = true;
@@ -263,7 +270,6 @@ void Scanner::ScanBlockScalar() {
   params.skipLeadingBlanks = false;
   params.trimTrailingBlanks = false;
   params.onTabIndent = Fail;
-  params.breakAtEnd = true;
 
   // Where the author broke the lines of a folded scalar is kept with the
   // comments, for a writer to break them there again.

@@ -2,6 +2,7 @@
 // The scanner's token scanners for everything but scalars: directives,
 // document markers, flow brackets and separators, block entries, keys,
 // values, anchors, aliases and tags.
+#include <cstddef>
 #include <string>
 
 #include "treeloom/exceptions.h"
@@ -71,6 +72,22 @@ void Scanner::ScanDocEnd() {
 
   const Mark mark = input.CurrentMark();
   input.eat(3);
+  // Only blanks and a comment may follow on the marker's line: text there
+  // would belong to no document.
+  std::size_t i = 0;
+  while (input.EnsureLookAhead(i) &&
+         (input.LookAt(i) == ' ' || input.LookAt(i) == '\t'))
+    ++i;
+  if (input.EnsureLookAhead(i)) {
+    const char next = input.LookAt(i);
+    if (next != '\n' && next != '\r' && next != '#' &&
+        next != Stream::EndOfInput) {
+      Mark at = input.CurrentMark();
+      at.pos += static_cast<Mark::value_type>(i);
+      at.column += static_cast<Mark::value_type>(i);
+      throw ParserException(at, ErrorMsg::ContentAfterDocEnd);
+    }
+  }
   tokens.emplace_back(Token::DOC_END, mark);
 }
 

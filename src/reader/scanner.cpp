@@ -3,6 +3,7 @@
 // indentation and simple keys.
 #include "reader/scanner.h"
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,7 +56,48 @@ void Scanner::EnsureTokensInQueue() {
       // A pending token waits until its simple key is decided.
     }
     if (streamEnded) return;
-    ScanNextToken();
+    try {
+      ScanNextToken();
+    } catch (const ParserException& e) {
+      // A character the text may not hold where it stands, before the
+      // place of the error or just after it, is the first fault: one
+      // after it may have caused the error (a 0x04 byte read ahead looks
+      // like the end of the input, and '-' or ':' before it like an
+      // indicator). Decoded that far first, so that the answer does not
+      // depend on how much of the input was read at the time.
+      const Mark::value_type reach = e.mark.pos + 4 - input.pos();
+      if (reach >= 0) input.EnsureLookAhead(static_cast<std::size_t>(reach));
+      const Stream::Restricted* r = input.FirstRestricted();
+      const bool inOpenQuotes =
+          r && r->quotedOnly && quotedOpenAt >= 0 && r->mark.pos >= quotedOpenAt;
+      quotedOpenAt = -1;
+      if (r && !inOpenQuotes && r->mark.pos <= e.mark.pos + 4)
+        ThrowRestricted(*r);
+      throw;
+    }
+    if (input.FirstRestricted()) RefuseRestricted();
+  }
+}
+
+void Scanner::ThrowRestricted(const Stream::Restricted& r) const {
+  char code[16];
+  std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(r.codePoint));
+  throw ParserException(r.mark, std::string(r.quotedOnly
+                                                ? ErrorMsg::OnlyInQuotedScalar
+                                                : ErrorMsg::ControlCharacter) +
+                                    code);
+}
+
+// The restricted characters the last token took in (see Stream::Restricted)
+// are refused, but for those a quoted scalar may hold, inside one.
+void Scanner::RefuseRestricted() {
+  while (const Stream::Restricted* r = input.FirstRestricted()) {
+    // Once the stream has ended every character counts as read, even one
+    // that a reader's look-ahead took for the end.
+    if (!streamEnded && r->mark.pos >= input.pos()) return;
+    if (!(r->quotedOnly && r->mark.pos >= quotedStart && r->mark.pos < quotedEnd))
+      ThrowRestricted(*r);
+    input.DropFirstRestricted();
   }
 }
 
@@ -110,6 +152,12 @@ void Scanner::ScanNextToken() {
       if ((IsInBlock() ? patterns.keyIndicator : patterns.flowKeyIndicator)
               .IsMatch(input))
         return ScanKey();
+      // In block context a '?' that ends the input is a key too, as a '-'
+      // or ':' there is an indicator: the end of the input separates.
+      if (IsInBlock()) {
+        static const RegEx keyAtEnd = (RegEx('?') + RegEx()).Precompiled();
+        if (keyAtEnd.IsMatch(input)) return ScanKey();
+      }
       break;
     case ':':
       if (GetValueRegex().IsMatch(input)) return ScanValue();

@@ -186,6 +186,8 @@ class TREELOOM_API Scanner {
   void ScanTag();
   void ScanPlainScalar();
   void ScanQuotedScalar();
+  void RefuseRestricted();
+  [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
   void ScanBlockScalar();
   void KeepEmptyLinesAfter(Mark::value_type lastContentLine);
 
@@ -196,6 +198,11 @@ class TREELOOM_API Scanner {
   TokenQueue tokens;
   bool streamStarted = false;
   bool streamEnded = false;
+  // The span of the last quoted scalar read, [quotedStart, quotedEnd).
+  Mark::value_type quotedStart = -1;
+  Mark::value_type quotedEnd = -1;
+  // Where the quoted scalar being read opened, -1 outside one.
+  Mark::value_type quotedOpenAt = -1;
   bool simpleKeyAllowed = false;
   bool jsonStyleValueAllowed = false;
   bool strict = false;

@@ -2,6 +2,7 @@
 // Encoding detection and decoding of the character stream.
 #include "reader/stream.h"
 
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <string>
@@ -195,8 +196,94 @@ bool Stream::_ReadAheadTo(std::size_t i) const {
       case Utf32BE: StreamInUtf32(); break;
     }
     NormaliseBreaks(live);
+    NoteRestricted();
   }
   return tail_ - head_ > i;
+}
+
+namespace {
+
+// How NoteRestricted classes a byte of the decoded text.
+enum ByteClass : unsigned char {
+  Plain = 0,
+  LineFeed,
+  Control,    // a C0 control other than tab, line feed and carriage return
+  Delete,     // DEL
+  LeadC2,     // may begin a C1 control
+  LeadEF,     // may begin a byte order mark, U+FFFE or U+FFFF
+};
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  ByteClasses() {
+    for (int b = 0; b < 0x20; ++b) of[b] = Control;
+    of[static_cast<unsigned char>('\t')] = Plain;
+    of[static_cast<unsigned char>('\r')] = Plain;
+    of[static_cast<unsigned char>('\n')] = LineFeed;
+    of[0x7F] = Delete;
+    of[0xC2] = LeadC2;
+    of[0xEF] = LeadEF;
+  }
+};
+
+}  // namespace
+
+// Examines the bytes decoded since the last call for restricted
+// characters (see Restricted), keeping the line count as it goes so that
+// each gets its exact mark. A character whose bytes are not all decoded
+// yet is examined on the next call.
+void Stream::NoteRestricted() const {
+  static const ByteClasses classes;
+  const std::int64_t base = static_cast<std::int64_t>(mark_.pos) -
+                            static_cast<std::int64_t>(head_);
+  std::size_t i = static_cast<std::size_t>(examinedTo_ - base);
+  const auto note = [&](std::size_t at, std::uint32_t cp, bool quotedOnly) {
+    const std::int64_t pos = base + static_cast<std::int64_t>(at);
+    Restricted r;
+    r.mark = Mark(static_cast<Mark::value_type>(pos), examinedLine_,
+                  static_cast<Mark::value_type>(pos - examinedLineStart_));
+    r.codePoint = cp;
+    r.quotedOnly = quotedOnly;
+    restricted_.push_back(r);
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data_);
+  for (; i < tail_; ++i) {
+    const unsigned char b = bytes[i];
+    const unsigned char c = classes.of[b];
+    if (c == Plain) continue;
+    if (c == LineFeed) {
+      ++examinedLine_;
+      examinedLineStart_ = base + static_cast<std::int64_t>(i) + 1;
+    } else if (c == Control) {
+      note(i, b, false);
+    } else if (c == Delete) {
+      note(i, b, true);
+    } else {
+      const std::size_t need = c == LeadC2 ? 2 : 3;
+      if (tail_ - i < need) {
+        if (input_.good()) break;
+        continue;
+      }
+      const unsigned char b1 = bytes[i + 1];
+      if (c == LeadC2) {
+        if (b1 >= 0x80 && b1 <= 0x9F && b1 != 0x85) note(i, b1, true);
+      } else {
+        const unsigned char b2 = bytes[i + 2];
+        if (b1 == 0xBB && b2 == 0xBF) {
+          note(i, 0xFEFF, true);
+        } else if (b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF)) {
+          note(i, b2 == 0xBE ? 0xFFFEu : 0xFFFFu, true);
+        } else if (b1 == 0xBF && b2 == 0xBD && !replacedControls_.empty() &&
+                   replacedControls_.front() ==
+                       base + static_cast<std::int64_t>(i)) {
+          // U+0004 of UTF-16 or UTF-32 input, queued as U+FFFD.
+          note(i, 0x04, false);
+          replacedControls_.erase(replacedControls_.begin());
+        }
+      }
+    }
+  }
+  examinedTo_ = base + static_cast<std::int64_t>(i);
 }
 
 // A carriage return not followed by a line feed is a line break of its own
@@ -266,7 +353,14 @@ unsigned char Stream::GetNextByte() const {
 }
 
 void Stream::QueueCodePoint(std::uint32_t cp) const {
-  if (cp == 0x04) cp = ReplacementChar;
+  if (cp == 0x04) {
+    // Where it lands: after the queue, and after a carriage return still
+    // held back, which goes in front of what is decoded now.
+    replacedControls_.push_back(static_cast<std::int64_t>(mark_.pos) +
+                                static_cast<std::int64_t>(tail_ - head_) +
+                                (heldCr_ ? 1 : 0));
+    cp = ReplacementChar;
+  }
   char* out = Reserve(4);
   if (cp < 0x80) {
     out[0] = static_cast<char>(cp);

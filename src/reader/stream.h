@@ -13,6 +13,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
@@ -97,6 +98,30 @@ class TREELOOM_API Stream {
 
   bool _ReadAheadTo(std::size_t i) const;
 
+  /// A character that YAML text may not hold where it stands: a control
+  /// character other than tab, line feed and carriage return, which no
+  /// YAML text holds; or DEL, a C1 control other than U+0085, a byte order
+  /// mark after the start, or U+FFFE or U+FFFF, which only a quoted scalar
+  /// may hold. The stream notes them as it decodes, in order, and the
+  /// scanner, which knows where quoted scalars are, refuses them.
+  struct Restricted {
+    Mark mark;
+    std::uint32_t codePoint = 0;
+    bool quotedOnly = false;
+  };
+  /// The first restricted character not yet looked at, if any.
+  const Restricted* FirstRestricted() const {
+    return restrictedHead_ < restricted_.size() ? &restricted_[restrictedHead_]
+                                                : nullptr;
+  }
+  /// Drops the first restricted character, once it stood where it may.
+  void DropFirstRestricted() const {
+    if (++restrictedHead_ == restricted_.size()) {
+      restricted_.clear();
+      restrictedHead_ = 0;
+    }
+  }
+
  private:
   void AdvanceCurrent() {
     if (head_ < tail_) {
@@ -123,6 +148,7 @@ class TREELOOM_API Stream {
   }
   void QueueCodePoint(std::uint32_t cp) const;
   void NormaliseBreaks(std::size_t live) const;
+  void NoteRestricted() const;
 
   std::istream& input_;
   Mark mark_;
@@ -139,6 +165,18 @@ class TREELOOM_API Stream {
   // A carriage return decoded last, not yet queued: whether it is a line
   // break of its own depends on the character after it.
   mutable bool heldCr_ = false;
+
+  // The restricted characters noted and not yet dropped, from
+  // restrictedHead_ on; how far the decoded bytes were examined for them
+  // (an absolute position), and the line and line start there.
+  mutable std::vector<Restricted> restricted_;
+  mutable std::size_t restrictedHead_ = 0;
+  mutable std::int64_t examinedTo_ = 0;
+  mutable Mark::value_type examinedLine_ = 0;
+  mutable std::int64_t examinedLineStart_ = 0;
+  // A U+0004 decoded from UTF-16 or UTF-32 is queued as U+FFFD (the byte
+  // 0x04 stands for the end); its position is noted here until examined.
+  mutable std::vector<std::int64_t> replacedControls_;
 
   std::unique_ptr<unsigned char[]> prefetch_;
   mutable std::size_t prefetchSize_ = 0;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -257,10 +258,6 @@ TEST(MalformedUtf16, SurrogatesAndCutUnits) {
        "v" + replacement + replacement + "w"},
       {"two high surrogates, then a low one", {0xD83D, 0xD83D, 0xDE00}, "",
        "v" + replacement + "\xF0\x9F\x98\x80"},
-      {"U+0004 is the end-of-input byte, replaced", {0x0004, 'w'}, "",
-       "v" + replacement + "w"},
-      {"NUL", {0x0000, 'w'}, "", "v\0w"s},
-      {"U+FFFF", {0xFFFF}, "", "v\xEF\xBF\xBF"},
   };
   std::vector<Case> cases;
   for (const Utf16Case& c : table)
@@ -272,6 +269,32 @@ TEST(MalformedUtf16, SurrogatesAndCutUnits) {
             Utf16(KeyValue<std::uint16_t>(c.tail), bigEndian, mark) +
                 c.extraBytes,
             MapOfOne(c.value)));
+  // Control characters are refused where they stand, U+0004 (which the
+  // reader's own end-of-input byte stands for) as well; U+FFFF stands only
+  // inside quotes.
+  for (bool bigEndian : {false, true})
+    for (bool mark : {false, true}) {
+      const std::string order = std::string(bigEndian ? ", BE" : ", LE") +
+                                (mark ? " with mark" : "");
+      cases.push_back(Fails("U+0004" + order,
+                            Utf16(KeyValue<std::uint16_t>({0x0004, 'w'}),
+                                  bigEndian, mark),
+                            "a control character cannot stand in YAML text "
+                            "(U+0004)",
+                            0, 4));
+      cases.push_back(Fails(
+          "NUL" + order,
+          Utf16(KeyValue<std::uint16_t>({0x0000, 'w'}), bigEndian, mark),
+          "a control character cannot stand in YAML text (U+0000)", 0, 4));
+      cases.push_back(Fails(
+          "U+FFFF" + order, Utf16(KeyValue<std::uint16_t>({0xFFFF}), bigEndian, mark),
+          "this character may stand only inside a quoted scalar (U+FFFF)", 0,
+          4));
+      cases.push_back(Accepts(
+          "U+FFFF quoted" + order,
+          Utf16({'k', ':', ' ', '"', 0xFFFF, '"'}, bigEndian, mark),
+          "+DOC\n+MAP\n=VAL :k\n=VAL :\xEF\xBF\xBF\n-MAP\n-DOC\n"));
+    }
   Check(cases);
 }
 
@@ -315,8 +338,6 @@ TEST(MalformedUtf32, CutUnitsAndOutOfRangeValues) {
       {"surrogate", {0xD83D, 'w'}, "", "v\xED\xA0\xBDw"},
       {"U+110000", {0x110000, 'w'}, "", "v\xF4\x90\x80\x80w"},
       {"FFFFFFFF", {0xFFFFFFFF, 'w'}, "", "v\xF7\xBF\xBF\xBFw"},
-      {"U+0004", {0x0004, 'w'}, "", "v\xEF\xBF\xBDw"},
-      {"NUL", {0x0000, 'w'}, "", "v\0w"s},
       {"astral", {0x1F600}, "", "v\xF0\x9F\x98\x80"},
   };
   std::vector<Case> cases;
@@ -329,6 +350,19 @@ TEST(MalformedUtf32, CutUnitsAndOutOfRangeValues) {
             Utf32(KeyValue<std::uint32_t>(c.tail), bigEndian, mark) +
                 c.extraBytes,
             MapOfOne(c.value)));
+  for (bool bigEndian : {false, true})
+    for (bool mark : {false, true}) {
+      const std::string order = std::string(bigEndian ? ", BE" : ", LE") +
+                                (mark ? " with mark" : "");
+      cases.push_back(Fails(
+          "U+0004 after a line" + order,
+          Utf32({'a', ':', ' ', '1', '\n', 'k', ':', ' ', 0x0004}, bigEndian,
+                mark),
+          "a control character cannot stand in YAML text (U+0004)", 1, 3));
+      cases.push_back(Fails(
+          "NUL" + order, Utf32(KeyValue<std::uint32_t>({0x0000, 'w'}), bigEndian, mark),
+          "a control character cannot stand in YAML text (U+0000)", 0, 4));
+    }
   Check(cases);
 }
 
@@ -340,73 +374,114 @@ TEST(MalformedUtf16, ZeroBytesAtTheStartChooseTheEncoding) {
       Accepts("00 x is UTF-16BE", "\0a"s, "+DOC\n=VAL :a\n-DOC\n"),
       Accepts("00 00 00 x is UTF-32BE", "\0\0\0a"s, "+DOC\n=VAL :a\n-DOC\n"),
       Accepts("x 00 00 00 is UTF-32LE", "a\0\0\0"s, "+DOC\n=VAL :a\n-DOC\n"),
-      Accepts("a lone zero byte is UTF-8: one NUL", "\0"s, "+DOC\n=VAL :\0\n-DOC\n"s),
+      Fails("a lone zero byte is UTF-8: one NUL", "\0"s,
+            "a control character cannot stand in YAML text (U+0000)", 0, 0),
   });
 }
 
-// --- NUL bytes -----------------------------------------------------------
+// --- Control characters ------------------------------------------------
 
-TEST(NulBytes, AreContentInEveryKindOfScalar) {
-  Check({
-      Accepts("plain value", "k: a\0b"s, MapOfOne("a\0b"s)),
-      Accepts("plain value, NUL first", "k: \0b"s, MapOfOne("\0b"s)),
-      Accepts("plain value, NUL last", "k: a\0"s, MapOfOne("a\0"s)),
-      Accepts("plain key", "x: 1\na\0b: c"s,
-              "+DOC\n+MAP\n=VAL :x\n=VAL :1\n=VAL :a\0b\n=VAL :c\n-MAP\n-DOC\n"s),
-      Accepts("plain, folded over two lines", "k: a\0\n  \0b"s,
-              MapOfOne("a\0 \0b"s)),
-      Accepts("single-quoted", "k: 'a\0b'"s, MapOfOne("a\0b"s)),
-      Accepts("double-quoted", "k: \"a\0b\""s, MapOfOne("a\0b"s)),
-      Accepts("double-quoted, escaped", "k: \"a\\0b\""s, MapOfOne("a\0b"s)),
-      Accepts("literal", "k: |\n  a\0b\n  \0\n"s, MapOfOne("a\0b\\n\0\\n"s)),
-      Accepts("folded", "k: >\n  a\0b\n  c\0\n"s, MapOfOne("a\0b c\0\\n"s)),
-      Accepts("sequence entry", "- \0\n- \0\0"s,
-              "+DOC\n+SEQ\n=VAL :\0\n=VAL :\0\0\n-SEQ\n-DOC\n"s),
-      Accepts("flow entries and keys", "k: [a\0, {\0b: c\0}]"s,
-              "+DOC\n+MAP\n=VAL :k\n+SEQ\n=VAL :a\0\n+MAP\n=VAL :\0b\n"
-              "=VAL :c\0\n-MAP\n-SEQ\n-MAP\n-DOC\n"s),
-      Accepts("comment", "k: v # c\0mment\n# \0\n"s, MapOfOne("v")),
-      Accepts("anchor name and its alias", "- &a\0b x\n- *a\0b"s,
-              "+DOC\n+SEQ\n=VAL &1 :x\n=ALI *1\n-SEQ\n-DOC\n"),
-      // A tag ends at a blank; a byte that cannot belong to it is an
-      // error, not the start of the scalar.
-      Fails("tag", "k: !t\0g x"s, "illegal character found while scanning tag",
-            0, 5),
-  });
+// YAML text holds printable characters only: a control character other
+// than tab, line feed and carriage return is refused wherever it stands,
+// even inside quotes (where an escape writes it), with the position of the
+// character itself. The byte 0x04, which the reader uses to mark the end
+// of the input, is such a character too, and is never taken for the end.
+TEST(ControlCharacters, AreRefusedWhereTheyStand) {
+  const auto control = [](unsigned code) {
+    char text[80];
+    std::snprintf(text, sizeof text,
+                  "a control character cannot stand in YAML text (U+%04X)",
+                  code);
+    return std::string(text);
+  };
+  const std::string nul = control(0);
+  const std::string eot = control(4);
+  const std::string longLine(3000, 'x');
+  struct Refusal {
+    const char* name;
+    std::string input;
+    std::string message;
+    int line;
+    int column;
+  };
+  const std::vector<Refusal> refusals = {
+      {"plain value", "k: a\0b"s, nul, 0, 4},
+      {"plain value, first", "k: \0b"s, nul, 0, 3},
+      {"plain key", "x: 1\na\0b: c"s, nul, 1, 1},
+      {"plain continuation", "k: a\n  \0b"s, nul, 1, 2},
+      {"single-quoted", "k: 'a\0b'"s, nul, 0, 5},
+      {"double-quoted", "k: \"a\0b\""s, nul, 0, 5},
+      {"literal", "k: |\n  a\0b\n"s, nul, 1, 3},
+      {"folded", "k: >\n  a\n  c\0\n"s, nul, 2, 3},
+      {"flow entry", "k: [a, {\0b: c}]"s, nul, 0, 8},
+      {"comment", "k: v # c\0mment\n"s, nul, 0, 8},
+      {"anchor name", "- &a\0b x"s, nul, 0, 4},
+      {"tag", "k: !t\0g x"s, nul, 0, 5},
+      {"alone", "\x04", eot, 0, 0},
+      {"0x04 after a value indicator", "\x04:\x04 ", eot, 0, 0},
+      {"0x04 after a hyphen", "&b -\x04 4]", eot, 0, 4},
+      {"0x04 after a colon", "a\n|x:\x04" "e", eot, 1, 3},
+      {"0x04 in a plain value", "k: a\x04" "b\n", eot, 0, 4},
+      {"0x04 ending a literal", "|\n a\x04", eot, 1, 2},
+      {"0x04 beyond the first block read", "|\n " + longLine + "\x04y\n",
+       eot, 1, 3001},
+      {"0x04 in quotes", "\"a\x04" "b\"", eot, 0, 2},
+      {"unit separator", "a\n\n  b\x1F", control(0x1F), 2, 3},
+      {"escape character", "- \x1B[0m", control(0x1B), 0, 2},
+      {"vertical tab", "k: a\x0B" "b", control(0x0B), 0, 4},
+      {"after a lone carriage return", "a: 1\rb: \x07", control(7), 1, 3},
+  };
+  std::vector<Case> cases;
+  for (const Refusal& r : refusals)
+    cases.push_back(Fails(r.name, r.input, r.message.c_str(), r.line, r.column));
+  Check(cases);
 }
 
-TEST(NulBytes, SurviveDumpingAndLoadingAgain) {
-  const YAML::Node loaded =
-      YAML::Load("plain: a\0b\nquoted: \"\0\"\nkey\0: |\n  \0\n"s);
+// DEL, the C1 controls but U+0085, a byte order mark after the start, and
+// U+FFFE and U+FFFF are no printable characters of plain text, but quoted
+// scalars, which hold any character JSON allows, may carry them.
+TEST(ControlCharacters, SomeStandOnlyInsideQuotes) {
+  const char* const message =
+      "this character may stand only inside a quoted scalar";
+  const auto only = [&](const char* code) { return std::string(message) + " (" + code + ")"; };
+  const std::string del = only("U+007F");
+  const std::string c1 = only("U+0080");
+  const std::string bom = only("U+FEFF");
+  const std::string ffff = only("U+FFFF");
+  std::vector<Case> cases = {
+      Fails("DEL, plain", "k: a\x7F" "b", del.c_str(), 0, 4),
+      Fails("DEL, literal", "|\n a\x7F", del.c_str(), 1, 2),
+      Fails("DEL, comment", "a # \x7F", del.c_str(), 0, 4),
+      Fails("C1, plain", "k: x\xC2\x80y", c1.c_str(), 0, 4),
+      Fails("byte order mark inside plain text", "a\xEF\xBB\xBF", bom.c_str(), 0, 1),
+      Fails("byte order mark before a later line", "a\n\xEF\xBB\xBF--- b",
+            bom.c_str(), 1, 0),
+      Fails("U+FFFF, plain", "k: \xEF\xBF\xBF", ffff.c_str(), 0, 3),
+      Fails("before a later error in the same scalar", "a:\n  \xEF\xBB\xBF-x\n\t g",
+            bom.c_str(), 1, 2),
+      Fails("DEL in quotes, then an error there", "\"a\x7F\\q\"",
+            "unknown escape character: q", 0, 5),
+      Accepts("DEL, double-quoted", "k: \"a\x7F" "b\"", MapOfOne("a\x7F" "b")),
+      Accepts("DEL, single-quoted", "k: 'a\x7F" "b'", MapOfOne("a\x7F" "b")),
+      Accepts("C1, quoted", "k: \"x\xC2\x80y\"", MapOfOne("x\xC2\x80y")),
+      Accepts("U+0085 is printable", "k: x\xC2\x85y", MapOfOne("x\xC2\x85y")),
+      Accepts("byte order mark, quoted", "k: '\xEF\xBB\xBF'",
+              MapOfOne("\xEF\xBB\xBF")),
+      Accepts("byte order mark at the start", "\xEF\xBB\xBFk: v", MapOfOne("v")),
+      Accepts("escapes write them all", "k: \"\\0\\x04\\x7F\\u0080\\uFEFF\"",
+              MapOfOne("\0\x04\x7F\xC2\x80\xEF\xBB\xBF"s)),
+  };
+  Check(cases);
+}
+
+TEST(ControlCharacters, SurviveDumpingAndLoadingAgain) {
+  const YAML::Node loaded = YAML::Load(
+      "plain: \"a\\0b\"\nquoted: \"\\x04\"\nkey\\0: \"\\x7F\\uFEFF\\n\"\n");
   const YAML::Node again = YAML::Load(YAML::Dump(loaded));
   EXPECT_EQ(again["plain"].Scalar(), "a\0b"s);
-  EXPECT_EQ(again["quoted"].Scalar(), "\0"s);
-  EXPECT_EQ(again["key\0"s].Scalar(), "\0\n"s);
-}
-
-// --- The reader's end-of-input byte as data ------------------------------
-
-// The reader marks the end of the input with the byte 0x04, which UTF-8
-// input may also hold (U+0004 of UTF-16 and UTF-32 is replaced, see above).
-// The byte is content wherever it appears, even in the last block read and
-// in a block scalar, which ends only at the real end of the input.
-TEST(EndOfInputByte, IsContent) {
-  const std::string longLine(3000, 'x');
-  Check({
-      Accepts("alone", "\x04", "+DOC\n=VAL :\x04\n-DOC\n"),
-      Accepts("plain", "k: a\x04b\nl: \x04", "+DOC\n+MAP\n=VAL :k\n"
-              "=VAL :a\x04b\n=VAL :l\n=VAL :\x04\n-MAP\n-DOC\n"),
-      Accepts("literal", "|\n a\x04b\n", "+DOC\n=VAL :a\x04b\\n\n-DOC\n"),
-      Accepts("literal, last byte", "|\n a\x04", "+DOC\n=VAL :a\x04\\n\n-DOC\n"),
-      Accepts("folded map value", "x: >\n \x04\n",
-              "+DOC\n+MAP\n=VAL :x\n=VAL :\x04\\n\n-MAP\n-DOC\n"),
-      Accepts("literal, beyond the first block read",
-              "|\n " + longLine + "\x04y\n",
-              "+DOC\n=VAL :" + longLine + "\x04y\\n\n-DOC\n"),
-      Accepts("double-quoted", "\"a\x04b\"", "+DOC\n=VAL :a\x04b\n-DOC\n"),
-      Fails("double-quoted, unclosed: the end is after the byte", "\"a\x04",
-            "illegal EOF in scalar", 0, 3, 3),
-  });
+  EXPECT_EQ(again["quoted"].Scalar(), "\x04"s);
+  EXPECT_EQ(loaded["key\\0"].Scalar(), "\x7F\xEF\xBB\xBF\n"s);
+  EXPECT_EQ(again["key\\0"].Scalar(), "\x7F\xEF\xBB\xBF\n"s);
 }
 
 // --- Unclosed quotes at the end of large inputs ----------------------------
@@ -511,15 +586,15 @@ TEST(Tabs, InEveryIndentationPosition) {
               "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),
       Accepts("at the top level, a plain continuation", "a\n\tb",
               "+DOC\n=VAL :a b\n-DOC\n"),
-      Accepts("at the start of a block scalar's content", "|\n\tabc",
+      Accepts("at the start of a block scalar's content", "|\n\tabc\n",
               "+DOC\n=VAL :\\tabc\\n\n-DOC\n"),
       Accepts("a blank line of tabs in a map", "a: 1\n\t\nb: 2",
               "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n"),
       Accepts("a blank line of tabs in a sequence", "- a\n\t \t\n- b",
               "+DOC\n+SEQ\n=VAL :a\n=VAL :b\n-SEQ\n-DOC\n"),
       Accepts("after the detected indentation of a block scalar",
-              "|\n  a\n  \tb", "+DOC\n=VAL :a\\n\\tb\\n\n-DOC\n"),
-      Accepts("folded, more indented", ">\n a\n \tb\n c",
+              "|\n  a\n  \tb\n", "+DOC\n=VAL :a\\n\\tb\\n\n-DOC\n"),
+      Accepts("folded, more indented", ">\n a\n \tb\n c\n",
               "+DOC\n=VAL :a\\n\\tb\\nc\\n\n-DOC\n"),
       Accepts("double-quoted continuation", "a: \"b\n\tc\"",
               "+DOC\n+MAP\n=VAL :a\n=VAL :b c\n-MAP\n-DOC\n"),

@@ -200,31 +200,27 @@ TEST(Load, ZeroTerminatedFormStopsAtTheFirstZero) {
   EXPECT_TRUE(YAML::LoadAll(leading.c_str()).empty());
 }
 
+// The string forms hand the reader the whole text, zero characters and
+// all: a raw one is refused where it stands, rather than ending the text
+// there, and an escaped one is content.
 TEST(Load, StringFormPassesZeroCharactersToTheReader) {
-  struct Case {
-    const char* name;
-    std::string text;
-    const char* key;
-    std::size_t pairs;
-  };
-  const Case cases[] = {
-      {"plain", std::string("a: x\0y\nb: c\n", 12), "a", 2},
-      {"double-quoted", std::string("q: \"x\0y\"\n", 9), "q", 1},
-  };
-  const std::string expected("x\0y", 3);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Node root = YAML::Load(c.text);
-    ASSERT_TRUE(root.IsMap());
-    EXPECT_EQ(root.size(), c.pairs);
-    const Node& readOnly = root;
-    EXPECT_EQ(readOnly[c.key].Scalar(), expected);
-    std::istringstream in(c.text);
-    EXPECT_EQ(Shape(YAML::Load(in)), Shape(root));
-    const std::vector<Node> all = YAML::LoadAll(c.text);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(Shape(all[0]), Shape(root));
-  }
+  const std::string raw("a: x\0y\nb: c\n", 12);
+  const char* const message =
+      "a control character cannot stand in YAML text (U+0000)";
+  EXPECT_TRUE(treeloom_test::ThrowsAt<YAML::ParserException>(
+      [&] { YAML::Load(raw); }, message, 0, 4));
+  EXPECT_TRUE(treeloom_test::ThrowsAt<YAML::ParserException>(
+      [&] { YAML::LoadAll(raw); }, message, 0, 4));
+  std::istringstream in(raw);
+  EXPECT_TRUE(treeloom_test::ThrowsAt<YAML::ParserException>(
+      [&] { YAML::Load(in); }, message, 0, 4));
+
+  const std::string escaped("q: \"x\\0y\"\nr: s\n");
+  const Node root = YAML::Load(escaped);
+  ASSERT_TRUE(root.IsMap());
+  EXPECT_EQ(root.size(), 2u);
+  const Node& readOnly = root;
+  EXPECT_EQ(readOnly["q"].Scalar(), std::string("x\0y", 3));
 }
 
 TEST(Load, StreamFormsReadFromTheStreamsPosition) {
@@ -315,8 +311,7 @@ TEST_F(LoadFile, ReadsTheFileAsTheStringFormsReadItsText) {
                    "a\0:\0 \0b\0\n\0",
                    12),
        {"{a: b}"}},
-      {"zero character",
-       std::string("k: x\0y\n", 7),
+      {"escaped zero character", "k: \"x\\0y\"\n",
        {std::string("{k: x\0y}", 8)}},
       {"carriage returns", "a: 1\r\nb: 2\r\n", {"{a: 1, b: 2}"}},
   };
@@ -334,6 +329,10 @@ TEST_F(LoadFile, ReadsTheFileAsTheStringFormsReadItsText) {
 }
 
 TEST_F(LoadFile, MalformedFileThrowsParserException) {
+  const std::string zero = Write("zero.yaml", std::string("k: x\0y\n", 7));
+  EXPECT_TRUE(treeloom_test::ThrowsAt<YAML::ParserException>(
+      [&] { YAML::LoadFile(zero); },
+      "a control character cannot stand in YAML text (U+0000)", 0, 4));
   const std::string path = Write("bad.yaml", "ok\n--- [a\n");
   EXPECT_EQ(Shape(YAML::LoadFile(path)), "ok");
   EXPECT_TRUE(treeloom_test::ThrowsAt<YAML::ParserException>(

@@ -247,6 +247,37 @@ TEST(Directives, RepeatedInOneBlockRejected) {
       "repeated TAG directive", At(21, 2, 0)));
 }
 
+// A handle is "!", "!!" or a named handle; a global prefix cannot start
+// with a flow indicator. Either is refused at the directive.
+TEST(Directives, MalformedTagHandleOrPrefixRejected) {
+  struct Case {
+    const char* input;
+    const char* message;
+  };
+  const char* const handle =
+      "TAG directive handle must be '!', '!!' or a name of word characters "
+      "between two '!'";
+  const char* const start =
+      "TAG directive prefix cannot start with a flow indicator";
+  const Case cases[] = {
+      {"%TAG !a b\n--- x", handle},       {"%TAG !,a: b\n--- x", handle},
+      {"%TAG :! ab\n--- x", handle},      {"%TAG . a:\n--- x", handle},
+      {"%TAG !a!b! c\n--- x", handle},    {"%TAG !a_! c\n--- x", handle},
+      {"%TAG \xC2\x85" "a: b\n--- x", handle}, {"%TAG !!! c\n--- x", handle},
+      {"%TAG !e! [x]\n--- x", start},     {"%TAG ! ,a\n--- x", start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_TRUE(ThrowsAt<YAML::ParserException>([&] { ParseAll(c.input); },
+                                                c.message, At(0, 0, 0)));
+  }
+  for (const char* input : {"%TAG !a-9! p:\n--- !a-9!x y",
+                            "%TAG ! !l\n--- !x y", "%TAG !! g:[x]\n--- !!x y"}) {
+    SCOPED_TRACE(input);
+    EXPECT_NO_THROW(ParseAll(input));
+  }
+}
+
 // The tags a prefix gives must be writable as verbatim tags again, so a
 // prefix holds URI characters and "%" escapes only.
 TEST(Directives, TagPrefixOfOtherThanUriCharactersRejected) {

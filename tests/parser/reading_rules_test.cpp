@@ -134,19 +134,104 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
       {"after a comment", "# c\n...\n", {}},
       {"before a document", "...\n--- a\n", {"+DOC", "=VAL :a", "-DOC"}},
       {"two after a document", "a\n...\n...\n", {"+DOC", "=VAL :a", "-DOC"}},
+      {"before directives", "...\n%FOO\n--- a", {"+DOC", "=VAL :a", "-DOC"}},
+      {"with a comment, before a %TAG", "... # c\n%TAG !e! p:\n--- !e!x a",
+       {"+DOC", "=VAL <p:x> \"a", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"before directives without a document", "...\n%FOO\n",
+       "directives must be followed by a document start marker '---'", 2, 0},
   });
 }
 
+// After "..." only blanks and a comment may follow on the line.
+TEST(ReadingRules, DocumentEndMarkerEndsItsLine) {
+  const char* const message =
+      "only a comment may follow a document end marker on its line";
+  ExpectRefusals({
+      {"text after the marker", "a\n... b", message, 1, 4},
+      {"after an explicit document", "---\nkey: value\n... invalid", message,
+       2, 4},
+      {"with no document before", "... a", message, 0, 4},
+      {"after a tab", "a\n...\t[b]", message, 1, 4},
+  });
+  ExpectReads({
+      {"a comment", "a\n... # c\nb",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+      {"blanks", "a\n...  \t\n", {"+DOC", "=VAL :a", "-DOC"}},
+      {"the end of the input", "a\n...", {"+DOC", "=VAL :a", "-DOC"}},
+      {"glued text is no marker", "a\n...b", {"+DOC", "=VAL :a ...b", "-DOC"}},
+  });
+}
+
+// A '?' that ends the input is an explicit key with nothing after it, as
+// a '-' or ':' there is an indicator.
+TEST(ReadingRules, KeyIndicatorAtTheEndOfTheInput) {
+  ExpectReads({
+      {"alone", "?", {"+DOC", "+MAP", "=VAL :", "=VAL :", "-MAP", "-DOC"}},
+      {"in a sequence", "- ?",
+       {"+DOC", "+SEQ", "+MAP", "=VAL :", "=VAL :", "-MAP", "-SEQ", "-DOC"}},
+      {"after a pair", "a: 1\n?",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :1", "=VAL :", "=VAL :", "-MAP",
+        "-DOC"}},
+      {"glued to text it is text", "?x", {"+DOC", "=VAL :?x", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"after a key's value indicator", "k: ?", "illegal map key", 0, 3},
+  });
+}
+
+// Properties before a plain scalar open no level of their own: the
+// scalar's continuation lines are measured from the collection it is in,
+// as they are without the properties.
+TEST(ReadingRules, PlainScalarAfterPropertiesSpansLines) {
+  ExpectReads({
+      {"anchor, in a sequence", "- &a x\n y",
+       {"+DOC", "+SEQ", "=VAL &1 :x y", "-SEQ", "-DOC"}},
+      {"tag, in a sequence", "- !t x\n  y",
+       {"+DOC", "+SEQ", "=VAL <!t> \"x y", "-SEQ", "-DOC"}},
+      {"anchor at the top level", "&a x\ny", {"+DOC", "=VAL &1 :x y", "-DOC"}},
+      {"after an empty line", "- &a x\n\n y",
+       {"+DOC", "+SEQ", "=VAL &1 :x\\ny", "-SEQ", "-DOC"}},
+      {"a line that looks like an alias", "- &a x\n *a",
+       {"+DOC", "+SEQ", "=VAL &1 :x *a", "-SEQ", "-DOC"}},
+      {"a line that looks like an anchor", "- &a 1\n &a 1",
+       {"+DOC", "+SEQ", "=VAL &1 :1 &a 1", "-SEQ", "-DOC"}},
+      {"in a map value on its own line", "a:\n  &a x\n  y",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL &1 :x y", "-MAP", "-DOC"}},
+      {"still a key on one line", "- &a x: 1\n  y: 2",
+       {"+DOC", "+SEQ", "+MAP", "=VAL &1 :x", "=VAL :1", "=VAL :y", "=VAL :2",
+        "-MAP", "-SEQ", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"a continuation less indented than the entry's content", "- - &a x\n y",
+       "end of sequence not found", 1, 1},
+  });
+}
+
+// The end of the input is no line break: a last line without one keeps
+// its text and gets no line feed, whether the scalar clips or keeps, and a
+// last line of indentation alone holds nothing.
 TEST(ReadingRules, BlockScalarEndingWithoutLineBreak) {
   ExpectReads({
       {"a literal's last line", "run: |\n  kill $PID",
-       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID\\n", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+      {"kept", "run: |+\n  kill $PID",
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+      {"kept, after an empty line", "run: |+\n  a\n\n  b",
+       {"+DOC", "+MAP", "=VAL :run", "=VAL \"a\\n\\nb", "-MAP", "-DOC"}},
       {"a more indented line of blanks", "foo: |\n  x\n   ",
-       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n \\n", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n ", "-MAP", "-DOC"}},
+      {"kept, a last line of indentation alone", "- |+\n  a\n  ",
+       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
       {"kept, blanks only", "- |+\n   ",
-       {"+DOC", "+SEQ", "=VAL \"\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL \"", "-SEQ", "-DOC"}},
       {"folded", "- >\n  a\n  b",
-       {"+DOC", "+SEQ", "=VAL \"a b\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+      {"folded, kept", "- >+\n  a\n  b",
+       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+      {"followed by a line break", "- |+\n  a\n",
+       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
       {"stripped", "- |-\n  a",
        {"+DOC", "+SEQ", "=VAL \"a", "-SEQ", "-DOC"}},
       {"the header alone", "- |",
@@ -388,7 +473,8 @@ TEST(ReadingRules, PropertiesIndentedMoreThanTheirCollection) {
 }
 
 // A value on the line after its key, at the key's column, would regroup
-// the text: "B:\nKEY" is a second key without its ':', not {B: KEY}.
+// the text: "B:\nKEY" is a second key without its ':', not {B: KEY}. So
+// would an explicit key's content there.
 TEST(ReadingRules, ValuesOnLaterLinesIndentedMoreThanTheirCollection) {
   const char* const message =
       "line indented less than the node it continues requires";
@@ -400,10 +486,24 @@ TEST(ReadingRules, ValuesOnLaterLinesIndentedMoreThanTheirCollection) {
       {"flow sequence", "a:\n[x]\n", message, 1, 0},
       {"after a tag on the key's line", "a: !t\nb\n", message, 1, 0},
       {"inner map", "- a:\n  b\n", message, 1, 2},
+      {"an explicit key's content", "?\na\n", message, 1, 0},
+      {"an explicit key's content in a compact map", "- ?\n  a\n", message,
+       1, 2},
+      {"an explicit key's flow map", "?\n{a: b}\n", message, 1, 0},
+  });
+  ExpectRefusals({
+      {"an explicit key's tag", "?\n! a\n",
+       "an anchor or tag must be indented more than the collection holding its "
+       "node",
+       1, 0},
   });
   ExpectReads({
       {"indented", "a:\n b\n",
        {"+DOC", "+MAP", "=VAL :a", "=VAL :b", "-MAP", "-DOC"}},
+      {"an explicit key's content, indented", "?\n a\n",
+       {"+DOC", "+MAP", "=VAL :a", "=VAL :", "-MAP", "-DOC"}},
+      {"an explicit key's sequence at the key column", "?\n- a\n",
+       {"+DOC", "+MAP", "+SEQ", "=VAL :a", "-SEQ", "=VAL :", "-MAP", "-DOC"}},
       {"a compact sequence at the key column", "a:\n- x\n",
        {"+DOC", "+MAP", "=VAL :a", "+SEQ", "=VAL :x", "-SEQ", "-MAP",
         "-DOC"}},

@@ -114,7 +114,6 @@ std::vector<Kind> Kinds() {
   literal.autoIndent = true;
   literal.foldMode = YAML::NoFold;
   literal.onTabIndent = YAML::Fail;
-  literal.breakAtEnd = true;
   ScanScalarParams folded = literal;
   folded.foldMode = YAML::BlockFold;
   folded.chompMode = YAML::ChompKeep;

@@ -415,7 +415,7 @@ TEST(Scanner, SimpleKeysAreConfirmedOrDropped) {
        {"BLOCK_SEQ_START @0:0", "BLOCK_ENTRY @0:0", R"(TAG "t" data=1 @0:2)",
         R"(QUOTED_OR_BLOCK_SCALAR "a b" @0:5)", "BLOCK_ENTRY @3:0",
         R"(SCALAR "c" @3:2)", "BLOCK_SEQ_END @3:0"}},
-      {"anchor then a literal block as a top-level node", "&a |\n ab",
+      {"anchor then a literal block as a top-level node", "&a |\n ab\n",
        {R"(ANCHOR "a" @0:0)", R"(QUOTED_OR_BLOCK_SCALAR "ab\n" @0:3)"}},
   });
 }

@@ -285,7 +285,7 @@ case $group in
     run $'- [a,\tb]]\n' check -
     expect 1 '' '<stdin>:1:9: illegal flow end\n- [a,\tb]]\n     \t  ^\n'
     run $'a: "x\x01" ]' check -
-    expect 1 '' '<stdin>:1:9: illegal flow end\na: "x?" ]\n        ^\n'
+    expect 1 '' '<stdin>:1:6: a control character cannot stand in YAML text (U+0001)\na: "x?" ]\n     ^\n'
 
     label="a lone CR ends a line, as it does for the reader"
     run $'a: 1\rb: ]\r' check -
@@ -305,15 +305,15 @@ case $group in
     label="bytes that only look like UTF-16 or UTF-32 are quoted as UTF-8, as they were read"
     printf '\x00\xff\n: ]\n' >not16.yaml
     run '' check not16.yaml
-    expect 1 '' 'not16.yaml:2:1: illegal map value\n: ]\n^\n'
+    expect 1 '' 'not16.yaml:1:1: a control character cannot stand in YAML text (U+0000)\n?\xff\n^\n'
     printf '\xfe\x00\x00\x00\n: ]\n' >not32.yaml
     run '' check not32.yaml
-    expect 1 '' 'not32.yaml:2:1: illegal map value\n: ]\n^\n'
+    expect 1 '' 'not32.yaml:1:2: a control character cannot stand in YAML text (U+0000)\n\xfe???\n ^\n'
 
     label="the caret counts U+0004 of UTF-16 input as the reader does, as U+FFFD"
     printf '\xff\xfea\x00\x04\x00:\x00 \x00]\x00' >control16.yaml
     run '' check control16.yaml
-    expect 1 '' 'control16.yaml:1:7: illegal flow end\na\xef\xbf\xbd: ]\n    ^\n'
+    expect 1 '' 'control16.yaml:1:2: a control character cannot stand in YAML text (U+0004)\na\xef\xbf\xbd: ]\n ^\n'
 
     label="an error at the end of the input"
     run '[a, b' check -
