@@ -473,6 +473,38 @@ bool UnderIndentedQuotedLines(const std::string& text, const Outcome& ours,
   return RepairAgrees(repaired, ours);
 }
 
+// The text with each line that holds only closing flow indicators (and
+// blanks) indented by one more space.
+std::string ClosingLinesIndented(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(i, end - i);
+    const std::size_t first = line.find_first_not_of(" ");
+    if (first != std::string::npos &&
+        (line[first] == ']' || line[first] == '}') &&
+        line.find_first_not_of(" \t]},\r\n", first) == std::string::npos)
+      out += ' ';
+    out += line;
+    i = end;
+  }
+  return out;
+}
+
+// This parser's own rule: a line that only closes flow collections may
+// stand at the column of the block collection around them ("k: [\n  a\n]"),
+// as JSON-like files write it, where YAML wants it indented more; libfyaml
+// refuses it there. Recognised when libfyaml reads the text with those
+// lines indented by one more space as we read the text itself.
+bool ClosingLineAtBlockColumn(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = ClosingLinesIndented(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // libfyaml's own leniencies, where the suite holds with us.
 
 // Directives with no "---" after them (suite case 9MMA, an error, has no
@@ -1197,6 +1229,9 @@ const std::vector<Leniency>& Leniencies() {
       {"continuation lines of a quoted scalar may be less indented than the "
        "node",
        UnderIndentedQuotedLines, Kept({"QB6E", "DK95/01"}, "accepts-invalid")},
+      {"a line that only closes flow collections may stand at the block "
+       "collection's column",
+       ClosingLineAtBlockColumn, true},
       {"libfyaml: directives need no '---' after them",
        DirectivesWithoutMarker, true},
       {"libfyaml: a directive may follow content without '...'",
