@@ -556,6 +556,7 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
   }
   const Outcome again = ReadOurs(indented);
   if (again.accepted && again.events == theirs.events) return true;
+  if (again.accepted) return Agree(indented, again, theirs);
   // The indented text may show another of libfyaml's leniencies.
   return !again.accepted && again.errorPos > ours.errorPos &&
          Agree(indented, again, theirs);
@@ -829,9 +830,9 @@ bool PropertiesNotIndented(const std::string& text, const Outcome& ours,
 }
 
 // A block map started on the line of another key's ':' ("k: : v",
-// "? a: : b"): a block collection starts on a line of its own, or after
-// '-', '?' or ':' only as a compact map of a sequence entry; libfyaml
-// starts one there.
+// "? a: : b") or of a document start marker ("--- a: b"): a block
+// collection starts on a line of its own, or after '-', '?' or ':' only as
+// a compact map of a sequence entry; libfyaml starts one there.
 bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
                        const Outcome& theirs) {
   if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
@@ -841,6 +842,10 @@ bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
   const std::size_t at = static_cast<std::size_t>(ours.errorPos);
   const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
   const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  // On the line of a document start marker ("--- a: b"), too.
+  if (text.compare(from, 3, "---") == 0 && from + 3 < at &&
+      (text[from + 3] == ' ' || text[from + 3] == '\t'))
+    return true;
   for (std::size_t i = from; i + 1 < at; ++i)
     if (text[i] == ':' && (text[i + 1] == ' ' || text[i + 1] == '\t'))
       return true;
@@ -1158,6 +1163,64 @@ bool MalformedTagHandle(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "while scanning tag handle");
 }
 
+// Input that ends without a line break: libfyaml at times loses the last
+// character of the last scalar there. Recognised when we read the text
+// with a line feed added just as we read it, and libfyaml reads that text
+// as we do (but for its other leniencies).
+bool EndWithoutLineBreak(const std::string& text, const Outcome& ours,
+                         const Outcome&) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return false;
+  const std::string repaired = text + "\n";
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.accepted != ours.accepted) return false;
+  if (ours.accepted && oursAgain.events != ours.events &&
+      !OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events))
+    return false;
+  return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// libfyaml drops the last character of some scalars whose last line has
+// more leading blanks than its indentation ("|-\n  a\n    b", a quoted
+// scalar whose last line starts with a tab). Recognised when the events
+// differ only in scalars that libfyaml reads one character short.
+bool LastCharacterLost(const std::string&, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size())
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    const std::string& a = ours.events[i];
+    const std::string& b = theirs.events[i];
+    if (a == b) continue;
+    if (a.compare(0, 5, "=VAL ") != 0 || b.size() + 1 != a.size() ||
+        a.compare(0, b.size(), b) != 0 || a.back() == '\n')
+      return false;
+    differs = true;
+  }
+  return differs;
+}
+
+// A ':' glued to the text after it, after an alias in flow context ("{*a
+// :b}"): no value indicator, as only a JSON-like node (quoted, or a flow
+// collection) may have its ':' glued, so ":b" is a plain scalar that
+// cannot follow the alias; libfyaml takes the ':' for a value indicator.
+bool GluedColonAfterAlias(const std::string& text, const Outcome& ours,
+                          const Outcome& theirs) {
+  if ((!Refused(ours, theirs, "end of map flow not found") &&
+       !Refused(ours, theirs, "end of sequence flow not found")) ||
+      ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) + 1 >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != ':' || std::string(" \t\r\n,[]{}").find(text[at + 1]) != std::string::npos)
+    return false;
+  std::size_t i = at;
+  while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  while (i > 0 && std::string(" \t\r\n,[]{}").find(text[i - 1]) == std::string::npos) --i;
+  return i < at && text[i] == '*';
+}
+
 // A tab where a continuation line still needs its indentation ("- a\n\tb",
 // "k:\n  a\n\tb"): a tab cannot indent, but libfyaml takes it for
 // enough indentation. Recognised when, with spaces inserted before the
@@ -1255,6 +1318,11 @@ const std::vector<Leniency>& Leniencies() {
        BlockScalarAtEnd, true},
       {"libfyaml: a tab may indent a continuation line", TabForIndentation,
        true},
+      {"libfyaml: the last character before the end of the input",
+       EndWithoutLineBreak, true},
+      {"libfyaml: the last character of some scalars", LastCharacterLost, true},
+      {"libfyaml: a ':' glued to text after an alias is a value indicator",
+       GluedColonAfterAlias, true},
       {"libfyaml: a flow indicator may follow an anchor",
        FlowIndicatorAfterAnchor, true},
       {"libfyaml: a lone '!' runs on into a flow indicator",
