@@ -473,6 +473,38 @@ bool UnderIndentedQuotedLines(const std::string& text, const Outcome& ours,
   return RepairAgrees(repaired, ours);
 }
 
+// The text with each line that holds only closing flow indicators (and
+// blanks) indented by one more space.
+std::string ClosingLinesIndented(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(i, end - i);
+    const std::size_t first = line.find_first_not_of(" ");
+    if (first != std::string::npos &&
+        (line[first] == ']' || line[first] == '}') &&
+        line.find_first_not_of(" \t]},\r\n", first) == std::string::npos)
+      out += ' ';
+    out += line;
+    i = end;
+  }
+  return out;
+}
+
+// This parser's own rule: a line that only closes flow collections may
+// stand at the column of the block collection around them ("k: [\n  a\n]"),
+// as JSON-like files write it, where YAML wants it indented more; libfyaml
+// refuses it there. Recognised when libfyaml reads the text with those
+// lines indented by one more space as we read the text itself.
+bool ClosingLineAtBlockColumn(const std::string& text, const Outcome& ours,
+                              const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = ClosingLinesIndented(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // libfyaml's own leniencies, where the suite holds with us.
 
 // Directives with no "---" after them (suite case 9MMA, an error, has no
@@ -524,6 +556,7 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
   }
   const Outcome again = ReadOurs(indented);
   if (again.accepted && again.events == theirs.events) return true;
+  if (again.accepted) return Agree(indented, again, theirs);
   // The indented text may show another of libfyaml's leniencies.
   return !again.accepted && again.errorPos > ours.errorPos &&
          Agree(indented, again, theirs);
@@ -797,9 +830,9 @@ bool PropertiesNotIndented(const std::string& text, const Outcome& ours,
 }
 
 // A block map started on the line of another key's ':' ("k: : v",
-// "? a: : b"): a block collection starts on a line of its own, or after
-// '-', '?' or ':' only as a compact map of a sequence entry; libfyaml
-// starts one there.
+// "? a: : b") or of a document start marker ("--- a: b"): a block
+// collection starts on a line of its own, or after '-', '?' or ':' only as
+// a compact map of a sequence entry; libfyaml starts one there.
 bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
                        const Outcome& theirs) {
   if (!Refused(ours, theirs, "illegal map value") || ours.errorPos <= 0 ||
@@ -809,6 +842,10 @@ bool MapValueOnKeyLine(const std::string& text, const Outcome& ours,
   const std::size_t at = static_cast<std::size_t>(ours.errorPos);
   const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
   const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  // On the line of a document start marker ("--- a: b"), too.
+  if (text.compare(from, 3, "---") == 0 && from + 3 < at &&
+      (text[from + 3] == ' ' || text[from + 3] == '\t'))
+    return true;
   for (std::size_t i = from; i + 1 < at; ++i)
     if (text[i] == ':' && (text[i + 1] == ' ' || text[i + 1] == '\t'))
       return true;
@@ -1126,6 +1163,64 @@ bool MalformedTagHandle(const std::string&, const Outcome& ours,
          Refused(ours, theirs, "while scanning tag handle");
 }
 
+// Input that ends without a line break: libfyaml at times loses the last
+// character of the last scalar there. Recognised when we read the text
+// with a line feed added just as we read it, and libfyaml reads that text
+// as we do (but for its other leniencies).
+bool EndWithoutLineBreak(const std::string& text, const Outcome& ours,
+                         const Outcome&) {
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') return false;
+  const std::string repaired = text + "\n";
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.accepted != ours.accepted) return false;
+  if (ours.accepted && oursAgain.events != ours.events &&
+      !OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events))
+    return false;
+  return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+}
+
+// libfyaml drops the last character of some scalars whose last line has
+// more leading blanks than its indentation ("|-\n  a\n    b", a quoted
+// scalar whose last line starts with a tab). Recognised when the events
+// differ only in scalars that libfyaml reads one character short.
+bool LastCharacterLost(const std::string&, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size())
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    const std::string& a = ours.events[i];
+    const std::string& b = theirs.events[i];
+    if (a == b) continue;
+    if (a.compare(0, 5, "=VAL ") != 0 || b.size() + 1 != a.size() ||
+        a.compare(0, b.size(), b) != 0 || a.back() == '\n')
+      return false;
+    differs = true;
+  }
+  return differs;
+}
+
+// A ':' glued to the text after it, after an alias in flow context ("{*a
+// :b}"): no value indicator, as only a JSON-like node (quoted, or a flow
+// collection) may have its ':' glued, so ":b" is a plain scalar that
+// cannot follow the alias; libfyaml takes the ':' for a value indicator.
+bool GluedColonAfterAlias(const std::string& text, const Outcome& ours,
+                          const Outcome& theirs) {
+  if ((!Refused(ours, theirs, "end of map flow not found") &&
+       !Refused(ours, theirs, "end of sequence flow not found")) ||
+      ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) + 1 >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != ':' || std::string(" \t\r\n,[]{}").find(text[at + 1]) != std::string::npos)
+    return false;
+  std::size_t i = at;
+  while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  while (i > 0 && std::string(" \t\r\n,[]{}").find(text[i - 1]) == std::string::npos) --i;
+  return i < at && text[i] == '*';
+}
+
 // A tab where a continuation line still needs its indentation ("- a\n\tb",
 // "k:\n  a\n\tb"): a tab cannot indent, but libfyaml takes it for
 // enough indentation. Recognised when, with spaces inserted before the
@@ -1197,6 +1292,9 @@ const std::vector<Leniency>& Leniencies() {
       {"continuation lines of a quoted scalar may be less indented than the "
        "node",
        UnderIndentedQuotedLines, Kept({"QB6E", "DK95/01"}, "accepts-invalid")},
+      {"a line that only closes flow collections may stand at the block "
+       "collection's column",
+       ClosingLineAtBlockColumn, true},
       {"libfyaml: directives need no '---' after them",
        DirectivesWithoutMarker, true},
       {"libfyaml: a directive may follow content without '...'",
@@ -1220,6 +1318,11 @@ const std::vector<Leniency>& Leniencies() {
        BlockScalarAtEnd, true},
       {"libfyaml: a tab may indent a continuation line", TabForIndentation,
        true},
+      {"libfyaml: the last character before the end of the input",
+       EndWithoutLineBreak, true},
+      {"libfyaml: the last character of some scalars", LastCharacterLost, true},
+      {"libfyaml: a ':' glued to text after an alias is a value indicator",
+       GluedColonAfterAlias, true},
       {"libfyaml: a flow indicator may follow an anchor",
        FlowIndicatorAfterAnchor, true},
       {"libfyaml: a lone '!' runs on into a flow indicator",
