@@ -160,6 +160,19 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
       return;
     }
   }
+  // Right after a block scalar, one that shares its line with something
+  // stands on the scalar's header line (the parser hands it on at once),
+  // wherever that line is.
+  if (!ownLine && flowDepth == 0) {
+    if (detail::node* owner = BlockScalarLineOwner()) {
+      detail::node_notes* notes = owner->edit_notes();
+      if (notes && notes->comments.line.empty()) {
+        notes->comments.line = text;
+        notes->comments.lineColumn = static_cast<std::size_t>(mark.column);
+        return;
+      }
+    }
+  }
   // A comment after the end of collections belongs to the innermost one
   // whose entries it is indented as far as; one further left waits for
   // the next entry.
@@ -388,6 +401,21 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
   Pop();
 }
 
+detail::node* NodeBuilder::BlockScalarLineOwner() const {
+  const auto block = [](const detail::node& n) {
+    const ScalarStyle::value style = n.form().style;
+    return n.type() == NodeType::Scalar &&
+           (style == ScalarStyle::Literal || style == ScalarStyle::Folded);
+  };
+  if (stack.empty()) return root && block(*root) ? root : nullptr;
+  const std::size_t from = placedFrom.empty() ? placed.size() : placedFrom.back();
+  if (placed.size() <= from || !block(*placed.back())) return nullptr;
+  // A map value's line is its key's.
+  if (stack.back()->type() == NodeType::Map)
+    return placed.size() - from >= 2 ? placed[placed.size() - 2] : nullptr;
+  return placed.back();
+}
+
 void NodeBuilder::OnSpelledNull(const Mark& mark, AnchorId anchor,
                                 const std::string& spelling) {
   parsed = true;
@@ -503,10 +531,13 @@ void NodeBuilder::Push(detail::node& node) {
 void NodeBuilder::Pop() {
   if (stack.empty()) return;
   if (stack.size() == 1) {
-    // The lines before a scalar document are its own.
+    // The lines before a scalar document are its own, blank ones too.
     if (keepComments && stack.back()->type() != NodeType::Sequence &&
-        stack.back()->type() != NodeType::Map)
+        stack.back()->type() != NodeType::Map) {
+      waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
+      blankLines.clear();
       AddLines(*stack.back(), waitingLines, false);
+    }
     root = stack.back();
     stack.pop_back();
     return;

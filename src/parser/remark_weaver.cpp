@@ -116,6 +116,15 @@ void RemarkWeaver::OnStyledScalar(const Mark& mark, const std::string& tag,
   target.OnStyledScalar(mark, tag, anchor, value, form);
 }
 
+void RemarkWeaver::HandHeaderComment(const Mark& mark) {
+  auto& remarks = scanner.remarks();
+  if (!remarks.empty() && !remarks.front().ownLine &&
+      !remarks.front().text.empty() && remarks.front().mark.pos > mark.pos) {
+    Hand(remarks.front());
+    remarks.pop_front();
+  }
+}
+
 void RemarkWeaver::OnSpelledNull(const Mark& mark, AnchorId anchor,
                                  const std::string& spelling) {
   Flush(mark);

@@ -43,6 +43,11 @@ class RemarkWeaver : public EventHandler {
   void OnDocumentEndMarker(const Mark& mark) override;
   void OnFlowEnd(const Mark& mark, bool trailingComma) override;
 
+  /// Just after a block scalar that began at `mark`: hands on the comment
+  /// on its header line, if it has one, so that it is known for the
+  /// header's wherever the events go next.
+  void HandHeaderComment(const Mark& mark);
+
  private:
   /// Hands on the remarks that start before `mark`; with the null mark,
   /// all that were scanned.

@@ -51,8 +51,10 @@ void SingleDocParser::HandleDocument(EventHandler& handler) {
   }
 
   if (handler.WantsComments()) {
-    RemarkWeaver weaver(handler, scanner);
-    HandleDocumentBody(weaver, true);
+    RemarkWeaver remarks(handler, scanner);
+    weaver = &remarks;
+    HandleDocumentBody(remarks, true);
+    weaver = nullptr;
   } else {
     HandleDocumentBody(handler, false);
   }
@@ -273,7 +275,10 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
           folds.push_back(static_cast<std::size_t>(std::stoull(offset)));
         form.folds = &folds;
       }
+      // Literal and folded are the last two styles.
+      const bool block = form.style >= ScalarStyle::Literal;
       handler.OnStyledScalar(mark, tag, anchor, token.value, form);
+      if (block && weaver) weaver->HandHeaderComment(mark);
       scanner.pop();
       return;
     }

@@ -19,6 +19,7 @@
 namespace YAML {
 
 class Scanner;
+class RemarkWeaver;
 struct Token;
 
 struct CollectionType {
@@ -101,6 +102,7 @@ class TREELOOM_API SingleDocParser {
   std::size_t maxDepth;
   const std::vector<Token>* writtenDirectives = nullptr;
   bool marks = false;  // the handler hears of markers and flow ends
+  RemarkWeaver* weaver = nullptr;  // while one passes the events on
 };
 
 }  // namespace YAML

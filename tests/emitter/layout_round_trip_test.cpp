@@ -166,11 +166,16 @@ TEST(KeptLayout, CommentsAndBlankLinesStayInPlace) {
       {"blank line at the end", "a: 1\n\n"},
       {"scalar document with comments", "# head\ntext  # line\n# tail\n"},
       {"comment without a blank after #", "#tight\na: 1 #tight too\n"},
+      {"blank line before a scalar document", "\ntext\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectDump(c.text, c.text);
   }
+  // A block scalar's header on the line after its key goes back to the
+  // key's line, and the comment on it with it: after the text it would
+  // be read as part of it.
+  ExpectDump("a:\n  !t\n  >1 # c\n x\nb: 1\n", "a: !t >1 # c\n x\nb: 1\n");
 }
 
 TEST(KeptLayout, DocumentMarkersAndDirectivesComeBack) {

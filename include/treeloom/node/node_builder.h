@@ -163,6 +163,9 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   // some flow collection has flow_marks.
   bool remarked = false;
   bool flowMarked = false;
+  /// When the node placed last is a block scalar: the node whose line
+  /// comment a comment on its header is (for a map value, its key).
+  detail::node* BlockScalarLineOwner() const;
   // The flow collection closed last, and its closing bracket's line.
   const detail::node* lastFlow = nullptr;
   Mark::value_type lastFlowLine = -1;
