@@ -614,22 +614,31 @@ bool FlowIndicatorAfterAnchor(const std::string& text, const Outcome& ours,
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
 }
 
-// The text with a space between each '!' that stands alone as a tag and
-// the flow indicator right after it ("[!]" becomes "[! ]").
+// The text with a space between each tag and the flow indicator right
+// after it ("[!]" becomes "[! ]", "[!a,b]" becomes "[!a ,b]").
 std::string SpacedLoneTags(const std::string& text) {
   std::string out;
+  bool inTag = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '!' && i + 1 < text.size() &&
-        std::string(",[]{}").find(text[i + 1]) != std::string::npos &&
-        (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos))
+    const char c = text[i];
+    if (c == '!' && !inTag &&
+        (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) != std::string::npos) &&
+        (i + 1 >= text.size() || text[i + 1] != '<'))
+      inTag = true;
+    else if (std::string(" \t\n\r").find(c) != std::string::npos)
+      inTag = false;
+    out += c;
+    if (inTag && i + 1 < text.size() &&
+        std::string(",[]{}").find(text[i + 1]) != std::string::npos) {
       out += ' ';
+      inTag = false;
+    }
   }
   return out;
 }
 
-// A lone '!' right before a flow indicator ("[!]: b", "{!}"): the
-// non-specific tag of an empty node, which libfyaml runs on into.
+// A tag right before a flow indicator ("[!]: b", "{!}", "[!a,b]"): the tag
+// of an empty node, as a tag ends there, which libfyaml runs on into.
 // libfyaml must read the text with a space after each such '!' as we read
 // the text itself, and we must read the same from both.
 bool LoneTagBeforeFlowIndicator(const std::string& text, const Outcome& ours,
