@@ -1230,6 +1230,37 @@ bool GluedColonAfterAlias(const std::string& text, const Outcome& ours,
   return i < at && text[i] == '*';
 }
 
+// The non-specific tag "!" in a document whose %TAG gives "!" a prefix
+// ("%TAG ! p:" then "! a"): "!" alone is no shorthand, so it stays
+// non-specific; libfyaml gives the node the prefix as its tag.
+bool NonSpecificTagResolved(const std::string& text, const Outcome& ours,
+                            const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size())
+    return false;
+  std::vector<std::string> prefixes;
+  for (std::size_t at = 0; (at = text.find("%TAG ! ", at)) != std::string::npos; ++at) {
+    const std::size_t start = text.find_first_not_of(" \t", at + 7);
+    if (start == std::string::npos) break;
+    const std::size_t end = text.find_first_of(" \t\r\n", start);
+    prefixes.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+  }
+  if (prefixes.empty()) return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    const std::string& a = ours.events[i];
+    const std::string& b = theirs.events[i];
+    if (a == b) continue;
+    if (a.compare(0, 6, "=VAL \"") != 0) return false;
+    bool matched = false;
+    for (const std::string& prefix : prefixes)
+      matched |= b == "=VAL <" + prefix + "> " + a.substr(6);
+    if (!matched) return false;
+    differs = true;
+  }
+  return differs;
+}
+
 // A tab where a continuation line still needs its indentation ("- a\n\tb",
 // "k:\n  a\n\tb"): a tab cannot indent, but libfyaml takes it for
 // enough indentation. Recognised when, with spaces inserted before the
@@ -1330,6 +1361,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: the last character before the end of the input",
        EndWithoutLineBreak, true},
       {"libfyaml: the last character of some scalars", LastCharacterLost, true},
+      {"libfyaml: the non-specific tag takes the prefix of '!'",
+       NonSpecificTagResolved, true},
       {"libfyaml: a ':' glued to text after an alias is a value indicator",
        GluedColonAfterAlias, true},
       {"libfyaml: a flow indicator may follow an anchor",
