@@ -114,7 +114,9 @@ bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
   static constexpr int ByteCount[16] = {1, 1, 1, 1, 1, 1, 1, 1,
                                         0, 0, 0, 0, 2, 2, 3, 4};
   const auto lead = static_cast<unsigned char>(str[pos++]);
-  const int n = ByteCount[lead >> 4];
+  // F8 to FF start no sequence: read as the lead of four, F9 90 80 80 would
+  // come out as U+50000.
+  const int n = lead >= 0xF8 ? 0 : ByteCount[lead >> 4];
   if (n == 0) {
     codePoint = Replacement;
     return true;
@@ -389,14 +391,11 @@ bool IsWrittenUnchanged(const std::string& str) {
       continue;
     }
     const std::size_t start = pos;
-    const auto lead = static_cast<unsigned char>(str[pos]);
     std::uint32_t cp;
     DecodeNextCodePoint(cp, str, pos);
-    // Past a lead byte of F8 or more, which the decoder reads as a lead of
-    // four, a value other than U+FFFD comes only from a sequence in its
-    // shortest form, which encodes back to the same bytes; U+FFFD stands
-    // for itself only when it was written so.
-    if (lead >= 0xF8) return false;
+    // A value other than U+FFFD comes only from a sequence in its shortest
+    // form, which encodes back to the same bytes; U+FFFD stands for itself
+    // only when it was written so.
     if (cp == Replacement &&
         (pos - start != 3 || str.compare(start, 3, "\xEF\xBF\xBD") != 0))
       return false;
