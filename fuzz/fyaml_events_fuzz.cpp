@@ -11,9 +11,10 @@
 //
 // Out of the comparison: input that is not UTF-8 without NUL bytes (the
 // reader also reads UTF-16 and UTF-32, and keeps malformed bytes), input
-// with %-escapes of bytes outside ASCII (kept as written in tags), input
-// nested deeper than libfyaml's limit, and documents with a %YAML
-// directive, whose version changes libfyaml's rules.
+// with %-escapes of bytes that are no URI characters (kept as written in
+// tags), input nested deeper than libfyaml's limit, documents with a %YAML
+// directive, whose version changes libfyaml's rules, and runs of eight
+// tabs or more, on which libfyaml may crash.
 //
 // libfyaml has leniencies and faults of its own. Each is recognised
 // narrowly below, mostly by reading a repaired text that means the same in
@@ -338,6 +339,13 @@ bool HasEscapedHighByte(const std::string& text) {
     if (!uri) return true;
   }
   return false;
+}
+
+// A run of eight tabs or more: libfyaml crashes on some such input (in
+// its error report and when its parser is destroyed), so it is never
+// given any.
+bool HasLongTabRun(const std::string& text) {
+  return text.find("\t\t\t\t\t\t\t\t") != std::string::npos;
 }
 
 bool HasVersionDirective(const std::string& text) {
@@ -1431,11 +1439,17 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
 
 }  // namespace
 
+// libfyaml leaks memory it allocates itself on some input (runs of doubled
+// single quotes); only leaks allocated inside libfyaml are let pass.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfyaml.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!ValidUtf8WithoutNul(text) || HasEscapedHighByte(text) ||
-      HasVersionDirective(text))
+      HasVersionDirective(text) || HasLongTabRun(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
