@@ -597,17 +597,19 @@ std::vector<std::string> Tags(const std::vector<std::string>& events) {
   return tags;
 }
 
-// A flow indicator right after a tag ("!a,b", "![x]"), or a '!' inside a
-// tag's suffix ("!!a!b"): libfyaml takes it into the tag, or lets the node
-// start there, where a tag ends at a flow indicator and must be followed
-// by a blank, and a suffix holds no '!'.
+// A flow indicator right after a tag ("!a,b", "![x]"), a '!' inside a
+// tag's suffix ("!!a!b"), or a '%' that starts no escape ("!a%zz"):
+// libfyaml takes it into the tag, or ends the tag there, where a tag ends
+// at a flow indicator and must be followed by a blank, a suffix holds no
+// '!', and a '%' must start two hexadecimal digits.
 bool FlowIndicatorAfterTag(const std::string& text, const Outcome& ours,
                            const Outcome& theirs) {
   if (!Refused(ours, theirs, "while scanning tag") || ours.errorPos < 0 ||
       static_cast<std::size_t>(ours.errorPos) >= text.size())
     return false;
   const char c = text[static_cast<std::size_t>(ours.errorPos)];
-  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}' || c == '!';
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}' || c == '!' ||
+         c == '%';
 }
 
 // A flow indicator right after an anchor ("&a[x]"): an anchor name ends at
