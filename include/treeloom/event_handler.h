@@ -60,6 +60,9 @@ class TREELOOM_API EventHandler {
   /// The name that the text gave anchor `anchor`, just before the event
   /// of the node it names.
   virtual void OnAnchorName(AnchorId anchor, const std::string& name);
+  /// Just after OnAnchorName, when the text wrote the anchor before the
+  /// node's tag ("&a !!str a"); without this call the tag came first.
+  virtual void OnAnchorBeforeTag(AnchorId anchor);
 
   /// Asked at each document start: true for a handler that wants the
   /// document's comments and blank lines (OnComment, OnBlankLine) and

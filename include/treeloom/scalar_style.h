@@ -37,11 +37,17 @@ struct ScalarForm {
   char chomping = 0;
   /// The explicit indentation indicator, 1 to 9, or 0 for none.
   unsigned char indentation = 0;
-  /// Of a folded scalar read by a parser for a handler that wants
-  /// comments: the offsets in its text of the spaces that were line
-  /// breaks, valid during the call; null otherwise. Not stored in nodes
-  /// with the form (a node keeps them with its comments), nor compared.
+  /// Of a scalar read by a parser for a handler that wants comments, and
+  /// written over several lines: the offsets in its text of the characters
+  /// that line breaks became, the spaces that folding made of them (folded,
+  /// plain and quoted scalars) and the line feeds left by empty lines
+  /// (plain and quoted scalars), and, plus Joined, the offsets where an
+  /// escaped line break joined two lines of a double-quoted scalar; in
+  /// text order, valid during the call, null otherwise. Not stored in
+  /// nodes with the form (a node keeps them with its comments), nor
+  /// compared.
   const std::vector<std::size_t>* folds = nullptr;
+  static constexpr std::size_t Joined = ~(~std::size_t(0) >> 1);
 };
 
 inline bool operator==(const ScalarForm& a, const ScalarForm& b) {

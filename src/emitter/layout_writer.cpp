@@ -439,13 +439,18 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
   // Most nodes have neither tag nor anchor: what writes them stays out of
   // this path.
   bool any = false;
-  const std::string& tag = n.tag();
-  if (!tag.empty() && !IsTag(tag, '?') && !WriteTag(n, any)) return false;
   // A node reached once keeps no name: nothing asks for it again.
   const bool many = IsShared(n);
   const detail::node_notes* notes = n.notes();
   const bool named = notes && !notes->anchor.empty();
-  if (many || named)
+  // The tag comes first, unless the text wrote the anchor first.
+  const bool anchorFirst = (many || named) && n.anchor_first();
+  if (anchorFirst)
+    WriteAnchor(named ? &notes->anchor : nullptr,
+                many ? n.identity() : nullptr, any);
+  const std::string& tag = n.tag();
+  if (!tag.empty() && !IsTag(tag, '?') && !WriteTag(n, any)) return false;
+  if ((many || named) && !anchorFirst)
     WriteAnchor(named ? &notes->anchor : nullptr,
                 many ? n.identity() : nullptr, any);
   if (any && blankAfter) out.write(" ", 1);
@@ -469,6 +474,7 @@ bool LayoutWriter::WriteTag(const node& n, bool& any) {
     failed = true;
     return false;
   }
+  if (any) out.write(" ", 1);
   any = true;
   out.write(text);
   return true;
@@ -505,6 +511,7 @@ void LayoutWriter::WriteScalarText(const node& n, ScalarStyle::value style,
     }
     return;
   }
+  if (!key && inKey == 0 && WriteWrapped(n, flow)) return;
   std::string storage;
   const std::string* text = nullptr;
   const StringFormat format = InlineForm(n, style, flow, text, storage);
@@ -534,9 +541,10 @@ bool LayoutWriter::BreakBefore(const node& item, const NodeComments* c,
 }
 
 void LayoutWriter::AfterFlowItem(const node& item) {
+  // A scalar over several lines ended on its last.
   if (!IsRepeat(item) && HasMark(item) && item.type() != NodeType::Sequence &&
       item.type() != NodeType::Map)
-    flowLine = item.mark().line;
+    flowLine = item.mark().line + static_cast<Mark::value_type>(LinesBroken(item));
 }
 
 void LayoutWriter::WriteFlowLineComment(const NodeComments* c) {
@@ -695,7 +703,10 @@ void LayoutWriter::WriteInline(const node& n, bool flow, bool key) {
   switch (n.type()) {
     case NodeType::Sequence:
     case NodeType::Map:
+      // What a key holds stays on the key's line.
+      if (key) ++inKey;
       WriteFlow(n);
+      if (key) --inKey;
       break;
     case NodeType::Scalar:
     case NodeType::Null:
@@ -744,10 +755,13 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   auto spaced = [&](std::size_t at) {
     return at < bodySize && (body[at] == ' ' || body[at] == '\t');
   };
-  // Where the author broke a folded scalar's lines, by offset in the text.
+  // Where the author broke a folded scalar's lines, by offset in the text,
+  // unless the text has changed since.
   const detail::node_notes* notes = folded ? n.notes() : nullptr;
   const std::vector<std::size_t>* folds =
-      notes && !notes->folds.empty() ? &notes->folds : nullptr;
+      notes && !notes->folds.empty() && BreaksFit(n.scalar(), *notes)
+          ? &notes->folds
+          : nullptr;
   std::size_t fold = 0;
   for (std::size_t start = 0;;) {
     const void* const lf = std::memchr(body + start, '\n', bodySize - start);
@@ -879,7 +893,12 @@ void LayoutWriter::WriteValue(const node& value,
     return;
   }
   out.write(" ", 1);
-  WriteProperties(value, true);
+  const bool props = WriteProperties(value, true);
+  // Continuation lines go under the entry's text, or one step in from the
+  // key; after properties on a "-" or "?" line, past where those began.
+  wrapColumn = !inSeq ? col + IndentStep()
+               : props ? col + 2 + IndentStep()
+                       : col + 2;
   if (IsCollection(value)) {
     flowMinColumn = col + 1;
     WriteFlow(value);
@@ -1043,6 +1062,9 @@ void LayoutWriter::WriteRoot(const node& root) {
   }
   if (c && !onLine) WriteLines(c->before, 0);
   const bool props = WriteProperties(root, true);
+  // A plain scalar after properties on its line goes on indented: in
+  // column 0 its next line would read as content after the document.
+  wrapColumn = props && root.form().style == ScalarStyle::Plain ? IndentStep() : 0;
   if (IsBlockScalar(root)) {
     WriteBlockScalar(root, 0, IndentStep(), c);
   } else {

@@ -27,6 +27,7 @@ namespace detail {
 class node;
 class node_ref;
 struct document_marks;
+struct node_notes;
 }  // namespace detail
 
 class LayoutWriter {
@@ -95,6 +96,16 @@ class LayoutWriter {
   /// The same for a scalar or null whose style is known.
   void WriteScalarText(const detail::node& n, ScalarStyle::value style,
                        bool flow, bool key);
+  /// A scalar written over the lines its author broke it into, with its
+  /// continuation lines at wrapColumn, where its recorded form can carry
+  /// the text so there; false, with nothing written, otherwise.
+  bool WriteWrapped(const detail::node& n, bool flow);
+  /// True when the places recorded for breaking a scalar's lines were
+  /// taken from `text`, the scalar's text now.
+  static bool BreaksFit(const std::string& text, const detail::node_notes& notes);
+  /// The line breaks recorded inside a plain or quoted scalar, which its
+  /// text still fits; 0 for any other node.
+  static std::size_t LinesBroken(const detail::node& n);
   void WriteBlockScalar(const detail::node& n, std::size_t parentCol,
                         std::size_t contentCol,
                         const NodeComments* lineComment);
@@ -185,6 +196,8 @@ class LayoutWriter {
   bool flowMustBreak = false;
   std::size_t flowMinColumn = 0;
   unsigned inKey = 0;
+  // Where the continuation lines of the scalar written now start.
+  std::size_t wrapColumn = 0;
 };
 
 }  // namespace YAML

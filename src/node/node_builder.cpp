@@ -3,6 +3,7 @@
 #include "treeloom/node/node_builder.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "treeloom/node/detail/memory.h"
@@ -112,6 +113,11 @@ void NodeBuilder::OnAnchorName(AnchorId anchor, const std::string& name) {
   parsed = true;
   namedAnchor = anchor;
   anchorName = name;
+  anchorFirst = false;
+}
+
+void NodeBuilder::OnAnchorBeforeTag(AnchorId anchor) {
+  if (anchor == namedAnchor) anchorFirst = true;
 }
 
 void NodeBuilder::AddLines(detail::node& node, std::vector<std::string>& lines,
@@ -244,7 +250,8 @@ detail::flow_marks* NodeBuilder::FlowMarks(detail::node& collection) {
 }
 
 Mark::value_type NodeBuilder::EndLine(const detail::node& node) const {
-  return &node == lastFlow ? lastFlowLine : node.mark().line;
+  if (&node == lastFlow) return lastFlowLine;
+  return &node == lastBroken ? lastBrokenLine : node.mark().line;
 }
 
 detail::node* NodeBuilder::FlowLineOwner(const Mark& mark, bool& opening) {
@@ -395,8 +402,16 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
   node.set_form(form);
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
-  if (form.folds && !form.folds->empty()) {
-    if (detail::node_notes* notes = node.edit_notes()) notes->folds = *form.folds;
+  if (form.folds) {
+    KeepBreaks(node, value, form);
+    if (form.style != ScalarStyle::Folded) {
+      // A comment after the scalar stands on its last line, and so does
+      // what follows it on that line.
+      const Mark::value_type last = mark.line + LinesBroken(value, form);
+      if (lineOwner && lineOwnerLine == mark.line) lineOwnerLine = last;
+      lastBroken = &node;
+      lastBrokenLine = last;
+    }
   }
   Pop();
 }
@@ -414,6 +429,31 @@ detail::node* NodeBuilder::BlockScalarLineOwner() const {
   if (stack.back()->type() == NodeType::Map)
     return placed.size() - from >= 2 ? placed[placed.size() - 2] : nullptr;
   return placed.back();
+}
+
+void NodeBuilder::KeepBreaks(detail::node& node, const std::string& value,
+                             const ScalarForm& form) {
+  detail::node_notes* notes = node.edit_notes();
+  if (!notes) return;
+  notes->folds = *form.folds;
+  notes->brokenText = std::hash<std::string>()(value);
+}
+
+Mark::value_type NodeBuilder::LinesBroken(const std::string& value,
+                                          const ScalarForm& form) {
+  // Each space and each escaped break stands for one line break, a run
+  // of line feeds for one break more than its empty lines.
+  std::size_t breaks = 0;
+  std::size_t runEnd = std::string::npos;  // just past the last feed
+  for (const std::size_t at : *form.folds) {
+    if (at < value.size() && value[at] == '\n') {
+      breaks += at == runEnd ? 1 : 2;
+      runEnd = at + 1;
+    } else {
+      ++breaks;
+    }
+  }
+  return static_cast<Mark::value_type>(breaks);
 }
 
 void NodeBuilder::OnSpelledNull(const Mark& mark, AnchorId anchor,
@@ -478,7 +518,9 @@ detail::node& NodeBuilder::Push(const Mark& mark, AnchorId anchor) {
   if (anchor != NoAnchor && anchor == namedAnchor) {
     if (detail::node_notes* notes = node.edit_notes())
       notes->anchor = anchorName;
+    if (anchorFirst) node.set_anchor_first(true);
     namedAnchor = NoAnchor;
+    anchorFirst = false;
   }
   Push(node);
   return node;

@@ -278,7 +278,7 @@ void node_data::set_type(NodeType::value type) {
 
 ScalarForm node_data::form() const {
   ScalarForm form;
-  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x7Fu);
+  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x3Fu);
   if (type_ != NodeType::Scalar) return form;
   const unsigned chomp = block_header_ & 3u;
   form.chomping = chomp == 1 ? '-' : chomp == 2 ? '+' : 0;

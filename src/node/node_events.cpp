@@ -241,6 +241,7 @@ void CopyPresentation(const detail::node& from, detail::node& to) {
     if (!seen.insert(a->identity()).second) continue;
     b->set_form(a->form());
     b->set_loaded(a->loaded());
+    b->set_anchor_first(a->anchor_first());
     if (a->type() == NodeType::Null) b->set_null_spelling(a->null_spelling());
     if (a->type() == NodeType::Sequence || a->type() == NodeType::Map)
       b->set_layout(a->layout());

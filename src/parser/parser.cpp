@@ -37,6 +37,7 @@ void EventHandler::OnSpelledNull(const Mark& mark, AnchorId anchor,
 }
 
 void EventHandler::OnAnchorName(AnchorId, const std::string&) {}
+void EventHandler::OnAnchorBeforeTag(AnchorId) {}
 bool EventHandler::WantsComments() const { return false; }
 void EventHandler::OnComment(const Mark&, const std::string&, bool) {}
 void EventHandler::OnBlankLine(const Mark&) {}

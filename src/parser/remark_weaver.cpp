@@ -131,6 +131,10 @@ void RemarkWeaver::OnSpelledNull(const Mark& mark, AnchorId anchor,
   target.OnSpelledNull(mark, anchor, spelling);
 }
 
+void RemarkWeaver::OnAnchorBeforeTag(AnchorId anchor) {
+  target.OnAnchorBeforeTag(anchor);
+}
+
 void RemarkWeaver::OnAnchorName(AnchorId anchor, const std::string& name) {
   target.OnAnchorName(anchor, name);
 }

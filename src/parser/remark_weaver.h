@@ -42,6 +42,7 @@ class RemarkWeaver : public EventHandler {
   void OnDocumentStartMarker(const Mark& mark) override;
   void OnDocumentEndMarker(const Mark& mark) override;
   void OnFlowEnd(const Mark& mark, bool trailingComma) override;
+  void OnAnchorBeforeTag(AnchorId anchor) override;
 
   /// Just after a block scalar that began at `mark`: hands on the comment
   /// on its header line, if it has one, so that it is known for the

@@ -184,7 +184,10 @@ void SingleDocParser::HandleGeneralNode(EventHandler& handler,
   const Token::TYPE firstType = scanner.peek().type;
   if (firstType == Token::ANCHOR || firstType == Token::TAG)
     ParseProperties(tag, anchor, minColumn);
-  if (anchor != NoAnchor) handler.OnAnchorName(anchor, lastAnchorName);
+  if (anchor != NoAnchor) {
+    handler.OnAnchorName(anchor, lastAnchorName);
+    if (anchorBeforeTag) handler.OnAnchorBeforeTag(anchor);
+  }
   if (!scanner.empty() && underIndented(scanner.peek()))
     throw ParserException(scanner.peek().mark, ErrorMsg::UnderIndented);
 
@@ -221,6 +224,9 @@ void SingleDocParser::HandlePlainScalar(EventHandler& handler,
   const Token& token = scanner.peek();
   if ((!tag || *tag == NullTag) && IsNullString(token.value))
     handler.OnSpelledNull(mark, anchor, token.value);
+  else if (!token.params.empty())
+    HandleBrokenScalar(handler, mark, tag, anchor, token,
+                       ScalarForm{ScalarStyle::Plain, 0, 0});
   else
     handler.OnStyledScalar(mark, tag ? *tag : UnresolvedTagText(), anchor,
                            token.value, ScalarForm{ScalarStyle::Plain, 0, 0});
@@ -269,15 +275,12 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       if (token.form & ScalarTokenData::KeepChomping) form.chomping = '+';
       form.indentation = static_cast<unsigned char>(
           token.form / ScalarTokenData::IndentUnit);
-      std::vector<std::size_t> folds;
-      if (form.style == ScalarStyle::Folded && !token.params.empty()) {
-        for (const std::string& offset : token.params)
-          folds.push_back(static_cast<std::size_t>(std::stoull(offset)));
-        form.folds = &folds;
-      }
       // Literal and folded are the last two styles.
       const bool block = form.style >= ScalarStyle::Literal;
-      handler.OnStyledScalar(mark, tag, anchor, token.value, form);
+      if (token.params.empty())
+        handler.OnStyledScalar(mark, tag, anchor, token.value, form);
+      else
+        HandleBrokenScalar(handler, mark, &tag, anchor, token, form);
       if (block && weaver) weaver->HandHeaderComment(mark);
       scanner.pop();
       return;
@@ -290,6 +293,23 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
     handler.OnNull(mark, anchor);
   else
     handler.OnScalar(mark, tag, anchor, std::string());
+}
+
+// Where the lines of a scalar token were broken, as the reader noted them
+// for a handler that wants the layout, lent to the scalar's form for the
+// call. A plain scalar without a tag gives none. Kept out of line, away
+// from the scalars of one line.
+__attribute__((noinline)) void SingleDocParser::HandleBrokenScalar(
+    EventHandler& handler, const Mark& mark, const std::string* tag,
+    AnchorId anchor, const Token& token, ScalarForm form) {
+  static const std::string Unresolved = "?";
+  std::vector<std::size_t> folds;
+  folds.reserve(token.params.size());
+  for (const std::string& param : token.params)
+    folds.push_back(static_cast<std::size_t>(std::stoull(param)));
+  form.folds = &folds;
+  handler.OnStyledScalar(mark, tag ? *tag : Unresolved, anchor, token.value,
+                         form);
 }
 
 void SingleDocParser::HandleSequence(EventHandler& handler) {
@@ -511,6 +531,7 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
                                       Mark::value_type minColumn) {
   tag.clear();
   anchor = NoAnchor;
+  anchorBeforeTag = false;
 
   while (!scanner.empty()) {
     const Token& token = scanner.peek();
@@ -523,6 +544,7 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
       case Token::TAG:
         if (token.mark.column < minColumn)
           throw ParserException(token.mark, ErrorMsg::PropertyIndent);
+        if (anchor != NoAnchor) anchorBeforeTag = true;
         ParseTag(tag);
         break;
       default:

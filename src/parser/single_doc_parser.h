@@ -72,6 +72,11 @@ class TREELOOM_API SingleDocParser {
   void HandleCompactMap(EventHandler& handler);
   void HandleCompactMapWithNoKey(EventHandler& handler);
 
+  // A scalar whose token tells where its lines were broken.
+  void HandleBrokenScalar(EventHandler& handler, const Mark& mark,
+                          const std::string* tag, AnchorId anchor,
+                          const Token& token, ScalarForm form);
+
   // Reads the anchor and tag of a node; each must stand at minColumn or
   // further right.
   void ParseProperties(std::string& tag, AnchorId& anchor,
@@ -99,6 +104,8 @@ class TREELOOM_API SingleDocParser {
   // -1 for no limit; HandleNode takes it and resets it.
   Mark::value_type propertyMinColumn = -1;
   std::string lastAnchorName;
+  // Set by ParseProperties when the anchor it read came before the tag.
+  bool anchorBeforeTag = false;
   std::size_t maxDepth;
   const std::vector<Token>* writtenDirectives = nullptr;
   bool marks = false;  // the handler hears of markers and flow ends

@@ -8,6 +8,7 @@
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
 #include "reader/exp.h"
+#include "treeloom/scalar_style.h"
 
 namespace YAML {
 
@@ -350,10 +351,15 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
           }
           break;
         case FlowFold:
-          if (nextEmpty)
+          if (nextEmpty) {
+            if (params.folds) params.folds->push_back(result.size());
             result += '\n';
-          else if (!emptyLine && !escapedBreak)
+          } else if (!emptyLine && !escapedBreak) {
+            if (params.folds) params.folds->push_back(result.size());
             result += ' ';
+          } else if (escapedBreak && params.folds) {
+            params.folds->push_back(result.size() | ScalarForm::Joined);
+          }
           break;
       }
     }

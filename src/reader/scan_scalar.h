@@ -62,8 +62,13 @@ struct ScanScalarParams {
   /// Output: the last line that held content, or -1; the lines after it
   /// that the scalar took in were empty.
   Mark::value_type lastContentLine = -1;
-  /// Output, when not null: the offsets in the result of the spaces that
-  /// a folded block scalar made of line breaks.
+  /// Output, when not null: the offsets in the result of the characters
+  /// that line breaks became: the spaces that folding made of them, and,
+  /// with FlowFold, the line feeds that empty lines left; and, plus
+  /// Joined, the offsets where an escaped line break joined two lines of
+  /// a double-quoted scalar (as ScalarForm::folds has them). Offsets past
+  /// the end of the final result stand for breaks that chomping or
+  /// trimming removed.
   std::vector<std::size_t>* folds = nullptr;
   /// Optional run-stop table matching endPattern and escapeChar; lets the
   /// scanner copy runs of ordinary content at once. Must be exact if given.

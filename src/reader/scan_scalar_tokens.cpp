@@ -3,6 +3,7 @@
 // ScanScalar for its kind of scalar and queues the token.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
@@ -56,6 +57,18 @@ struct PlainScalarKinds {
   const ScalarRunStops& flowStops = PlainFlowStops();
 };
 
+// Where a scalar's lines were broken, for a handler that wants the
+// layout: each offset that the final text still holds. Empties `breaks`
+// for the next scalar.
+void KeepBreaks(Token& token, std::vector<std::size_t>& breaks) {
+  for (const std::size_t offset : breaks) {
+    const std::size_t at = offset & ~ScalarForm::Joined;
+    if (at < token.value.size() || (offset != at && at == token.value.size()))
+      token.params.push_back(std::to_string(offset));
+  }
+  breaks.clear();
+}
+
 }  // namespace
 
 void Scanner::ScanPlainScalar() {
@@ -92,12 +105,17 @@ void Scanner::ScanPlainScalar() {
     params.chompMode = ChompStrip;
     params.onDocumentMarker = Stop;
     params.onTabIndent = Fail;
+    // Where the lines were broken is kept with the comments, for a writer
+    // to break them there again.
+    params.folds = noteBreaks;
     try {
       ScanScalarInto(input, params, token.value);
     } catch (...) {
       tokens.pop_back();
+      scalarFolds.clear();
       throw;
     }
+    if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
     endedAtLineStart = params.endedAtLineStart;
     lastContentLine = params.lastContentLine;
   }
@@ -185,7 +203,14 @@ void Scanner::ScanQuotedScalar() {
     // scalar (escapes only shorten it): reserving that much at once spares
     // growing the string step by step.
     if (close) scalar.reserve(length);
-    ScanScalarInto(input, params, scalar);
+    // Where its lines were broken, as for plain scalars.
+    params.folds = noteBreaks;
+    try {
+      ScanScalarInto(input, params, scalar);
+    } catch (...) {
+      scalarFolds.clear();
+      throw;
+    }
   }
   // Where the characters that only quoted scalars may hold are allowed.
   quotedStart = mark.pos;
@@ -198,6 +223,7 @@ void Scanner::ScanQuotedScalar() {
   Token& token =
       tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
   token.form = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
   RefuseGluedComment();
 }
 
@@ -273,9 +299,8 @@ void Scanner::ScanBlockScalar() {
 
   // Where the author broke the lines of a folded scalar is kept with the
   // comments, for a writer to break them there again.
-  std::vector<std::size_t> folds;
-  if (keepRemarks && params.foldMode == BlockFold) params.folds = &folds;
-  std::string scalar = ScanScalar(input, params);
+  if (params.foldMode == BlockFold) params.folds = noteBreaks;
+  std::string scalar = ScanBrokenScalar(params);
   if (keepRemarks && params.chompMode != ChompKeep)
     KeepEmptyLinesAfter(params.lastContentLine);
 
@@ -287,7 +312,17 @@ void Scanner::ScanBlockScalar() {
   Token& token =
       tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
   token.form = header;
-  for (std::size_t offset : folds) token.params.push_back(std::to_string(offset));
+  if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
+}
+
+// ScanScalar, leaving no breaks noted for the next scalar when it fails.
+std::string Scanner::ScanBrokenScalar(ScanScalarParams& params) {
+  try {
+    return ScanScalar(input, params);
+  } catch (...) {
+    scalarFolds.clear();
+    throw;
+  }
 }
 
 }  // namespace YAML

@@ -28,6 +28,8 @@
 
 namespace YAML {
 
+struct ScanScalarParams;
+
 class TREELOOM_API Scanner {
  public:
   explicit Scanner(std::istream& input);
@@ -73,7 +75,10 @@ class TREELOOM_API Scanner {
   };
   /// Starts or stops keeping comments and blank lines. Off by default, and
   /// then they cost nothing but the test of this flag.
-  void KeepRemarks(bool keep) { keepRemarks = keep; }
+  void KeepRemarks(bool keep) {
+    keepRemarks = keep;
+    noteBreaks = keep ? &scalarFolds : nullptr;
+  }
   /// The remarks kept so far, in the order of the text, until taken; a
   /// remark may have been scanned ahead of tokens still queued.
   std::deque<Remark>& remarks() { return keptRemarks; }
@@ -190,6 +195,7 @@ class TREELOOM_API Scanner {
   [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
   void ScanBlockScalar();
   void KeepEmptyLinesAfter(Mark::value_type lastContentLine);
+  std::string ScanBrokenScalar(ScanScalarParams& params);
 
   Stream input;
   const Patterns& patterns;
@@ -232,6 +238,11 @@ class TREELOOM_API Scanner {
   // on the line of a token.
   bool blockScalarEnded = false;
   std::deque<Remark> keptRemarks;
+  // Where the scalar being read had its lines broken, when remarks are
+  // kept (see ScanScalarParams::folds); emptied once the token has them,
+  // and reused from scalar to scalar.
+  std::vector<std::size_t> scalarFolds;
+  std::vector<std::size_t>* noteBreaks = nullptr;  // it, when remarks are kept
 };
 
 }  // namespace YAML

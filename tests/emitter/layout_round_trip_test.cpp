@@ -63,6 +63,12 @@ struct Case {
   const char* text;
 };
 
+struct Fallback {
+  const char* name;
+  const char* text;
+  const char* expected;
+};
+
 TEST(KeptLayout, ScalarStylesComeBackAsWritten) {
   const Case cases[] = {
       {"plain", "a: text with spaces\n"},
@@ -123,6 +129,107 @@ TEST(KeptLayout, FormsAreReadAsLoaded) {
   EXPECT_EQ(node["f"].Form().style, YAML::ScalarStyle::Plain);
   EXPECT_EQ(node["g"].Form().style, YAML::ScalarStyle::Default);
   EXPECT_EQ(YAML::Node("x").Form().style, YAML::ScalarStyle::Default);
+}
+
+TEST(KeptLayout, ScalarsOverSeveralLinesKeepTheirLines) {
+  const Case cases[] = {
+      {"plain in a map", "key: word word\n  word word\n  end\n"},
+      {"plain with an empty line", "key: first\n  second\n\n\n  third\n"},
+      {"plain at the top level", "a\nb\nc\n\ne\n"},
+      {"plain in a sequence", "- one two\n  three\n- x\n"},
+      {"plain in a map in a sequence", "- k: one\n    two\n  j: x\n"},
+      {"plain after an explicit key", "? - k\n: one\n  two\n"},
+      {"in a flow collection as an explicit key", "? [a\n  b]\n: c\n"},
+      {"plain with properties", "a: !!str &x one\n  two\nb: *x\n"},
+      {"plain with properties in a sequence", "- !!str one\n    two\n- x\n"},
+      {"plain in flow collections", "k: [one two\n  three, {a: b\n  c}]\n"},
+      {"top-level flow", "[a\nb, c]\n"},
+      {"single-quoted", "k: 'it''s a\n  long text\n\n  para'\n"},
+      {"single-quoted at the top level", "'one\ntwo'\n"},
+      {"double-quoted", "k: \"first\n  second\n\n  third\"\n"},
+      {"double-quoted with escapes kept as escapes",
+       "k: \"a\\nb\\t\n  c\"\n"},
+      {"double-quoted with an escaped line break",
+       "k: \"one two\\\n  three\\\n  \\ four\"\n"},
+      {"double-quoted blanks at the line ends",
+       "k: \"one\\ \n  \\ two\"\n"},
+      {"line comment after the last line", "k: one\n  two  # c\nj: x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
+}
+
+TEST(KeptLayout, LinesOnlyWhereTheyCanBeWritten) {
+  const Fallback cases[] = {
+      // An implicit key keeps to one line.
+      {"key", "? long key\n  text\n: v\n", "long key text: v\n"},
+      {"key in flow", "{? a\n  b : c}\n", "{a b: c}\n"},
+      // Continuation lines go where the context needs them.
+      {"indented as the map needs", "k: one\n      two\n", "k: one\n  two\n"},
+      {"top level", "a\n  b\n", "a\nb\n"},
+      {"top level after properties", "!!str\na\nb\n", "!!str a\n  b\n"},
+      // A line that would start with an indicator stays joined.
+      {"indicator", "k: a\n  - b\n", "k: a - b\n"},
+      {"double-quoted blank lines after a break",
+       "k: \"a \\\n  \n  b\"\n", "k: \"a\\ \n\n  b\"\n"},
+      // A line that would read as a document marker stays joined.
+      {"document marker", "\"a\n  --- b\nc\"\n", "\"a --- b\nc\"\n"},
+  };
+  for (const Fallback& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.expected);
+  }
+}
+
+TEST(KeptLayout, EditedScalarsOverSeveralLines) {
+  const std::string text = "a: one two\n  three\nb: 'x\n  y'\nc: \"p\n\n  q\"\n";
+  {
+    // A new value takes the writer's own choice.
+    YAML::Node node = YAML::Load(text);
+    node["a"] = "one two three four";
+    node["c"] = "p\nq";
+    EXPECT_EQ(YAML::Dump(node), "a: one two three four\nb: 'x\n  y'\nc: \"p\\nq\"\n");
+  }
+  {
+    // Another style breaks at the same places where it can; the line
+    // feed that was an empty line stays one.
+    YAML::Node node = YAML::Load(text);
+    node["a"].SetForm({YAML::ScalarStyle::DoubleQuoted});
+    node["b"].SetForm({YAML::ScalarStyle::Plain});
+    node["c"].SetForm({YAML::ScalarStyle::SingleQuoted});
+    const std::string dumped = YAML::Dump(node);
+    EXPECT_EQ(dumped, "a: \"one two\n  three\"\nb: ! x\n  y\nc: 'p\n\n  q'\n");
+    EXPECT_EQ(YAML::Dump(YAML::Load(dumped)), dumped);
+  }
+  {
+    // A text changed in place, its style kept, no longer matches where
+    // the old one was broken.
+    YAML::Node node = YAML::Load(text);
+    YAML::Node a = node["a"];
+    a = "one two thre";
+    a.SetForm({YAML::ScalarStyle::Plain});
+    EXPECT_EQ(YAML::Dump(node), "a: one two thre\nb: 'x\n  y'\nc: \"p\n\n  q\"\n");
+
+    YAML::Node folded = YAML::Load("f: >\n  one two\n  three\n");
+    YAML::Node f = folded["f"];
+    f = "one two three four\n";
+    f.SetForm({YAML::ScalarStyle::Folded});
+    EXPECT_EQ(YAML::Dump(folded), "f: >\n  one two three four\n");
+  }
+}
+
+TEST(KeptLayout, PropertiesKeepTheirOrder) {
+  const Case cases[] = {
+      {"scalars", "- &a !!str a\n- !!int &c 4\n- &d d\n- *a\n"},
+      {"collections", "a: &m !!map\n  k: v\nb: !!seq &s\n- x\nc: *m\n"},
+      {"flow", "[&a !!str x, !!str &b y, {&c !!str k: &d !!int 1}]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectDump(c.text, c.text);
+  }
 }
 
 TEST(KeptLayout, CollectionsKeepTheirIndentation) {
@@ -489,7 +596,8 @@ TEST(KeptLayout, TooDeepForTheKeptLayoutTakesTheEmittersLayout) {
 }
 
 TEST(KeptLayout, ClonesKeepTheLayout) {
-  const std::string text = "# c\na: |\n  x\nb:\n- 'y'  # z\n";
+  const std::string text =
+      "# c\na: |\n  x\nb:\n- 'y'  # z\nc: &n !!str one\n  two\n";
   const YAML::Node copy = YAML::Clone(YAML::Load(text));
   EXPECT_EQ(YAML::Dump(copy), text);
 }

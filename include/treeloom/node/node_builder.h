@@ -71,6 +71,7 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void OnSpelledNull(const Mark& mark, AnchorId anchor,
                      const std::string& spelling) override;
   void OnAnchorName(AnchorId anchor, const std::string& name) override;
+  void OnAnchorBeforeTag(AnchorId anchor) override;
   /// Asked by the parser at each document start; the builder takes the
   /// question as the sign that its events come from text, whose layout
   /// Dump then keeps (a replay of a graph never asks).
@@ -115,6 +116,12 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void ForgetKeyColumn(const detail::node& node);
   static void AddLines(detail::node& node, std::vector<std::string>& lines,
                        bool atEnd);
+  /// Notes where a scalar's lines were broken, with its text's hash.
+  static void KeepBreaks(detail::node& node, const std::string& value,
+                         const ScalarForm& form);
+  /// The line breaks inside a plain or quoted scalar written over lines.
+  static Mark::value_type LinesBroken(const std::string& value,
+                                      const ScalarForm& form);
   detail::node& Push(const Mark& mark, AnchorId anchor);
   void Push(detail::node& node);
   void Pop();
@@ -145,6 +152,7 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   mutable bool parsed = false;
   AnchorId namedAnchor = NoAnchor;
   std::string anchorName;
+  bool anchorFirst = false;  // the named anchor was written before the tag
   // Remarks: the lines waiting for the next entry, the blank lines not yet
   // placed, the collections that ended since the last node (innermost
   // first), the node that owns the current line, and the flow collections
@@ -169,6 +177,9 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   // The flow collection closed last, and its closing bracket's line.
   const detail::node* lastFlow = nullptr;
   Mark::value_type lastFlowLine = -1;
+  // The last plain or quoted scalar read over several lines, and its last.
+  const detail::node* lastBroken = nullptr;
+  Mark::value_type lastBrokenLine = -1;
   // How the document was marked: whether it was at all (a directive,
   // "---" or "..."), the record of what stood around the markers, the
   // line of the last directive or "---" read, whether that was a "---",

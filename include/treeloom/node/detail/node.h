@@ -41,6 +41,8 @@ class TREELOOM_API node_ref {
   unsigned layout() const { return data->layout(); }
   bool loaded() const { return data->loaded(); }
   void set_loaded(bool l) { data->set_loaded(l); }
+  bool anchor_first() const { return data->anchor_first(); }
+  void set_anchor_first(bool f) { data->set_anchor_first(f); }
 
   void mark_defined() { data->mark_defined(); }
   void set_mark(const Mark& mark) { data->set_mark(mark); }
@@ -134,8 +136,12 @@ struct flow_marks {
 struct node_notes {
   NodeComments comments;
   std::string anchor;
-  /// Of a folded scalar, where its text's lines were broken.
+  /// Of a scalar written over several lines, where its text's lines were
+  /// broken, as ScalarForm::folds has them.
   std::vector<std::size_t> folds;
+  /// The hash of the text those offsets were taken from: a text changed
+  /// since then no longer matches them.
+  std::size_t brokenText = 0;
   /// Of a document's root, how the document was marked; shared by clones.
   std::shared_ptr<const document_marks> document;
   /// Of a flow collection written over several lines with comments in
@@ -171,6 +177,8 @@ class TREELOOM_API node {
   unsigned layout() const { return ref->layout(); }
   bool loaded() const { return ref->loaded(); }
   void set_loaded(bool l) { ref->set_loaded(l); }
+  bool anchor_first() const { return ref->anchor_first(); }
+  void set_anchor_first(bool f) { ref->set_anchor_first(f); }
 
   /// Marks this node defined and, through them, every dependent.
   void mark_defined() {

@@ -121,8 +121,8 @@ class TREELOOM_API node_data {
   /// How the scalar is to be written; kept apart from the text, which
   /// set_scalar and set_null leave it to.
   void set_form(const ScalarForm& form) {
-    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0x80u) |
-                                              (form.style & 0x7Fu));
+    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0xC0u) |
+                                              (form.style & 0x3Fu));
     const unsigned chomp =
         form.chomping == '-' ? 1u : form.chomping == '+' ? 2u : 0u;
     block_header_ =
@@ -148,6 +148,12 @@ class TREELOOM_API node_data {
                                               (loaded ? 0x80u : 0u));
   }
   bool loaded() const { return (scalar_style_ & 0x80u) != 0; }
+  /// Set where the text wrote the node's anchor before its tag.
+  void set_anchor_first(bool first) {
+    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0xBFu) |
+                                              (first ? 0x40u : 0u));
+  }
+  bool anchor_first() const { return (scalar_style_ & 0x40u) != 0; }
 
   bool defined() const { return defined_; }
   ScalarForm form() const;
@@ -256,7 +262,9 @@ class TREELOOM_API node_data {
   NodeType::value type_ : 8;
   // How the text was written, in the rest of that word, ahead of the
   // 8-byte aligned mark: no node pays for it. The style byte holds the
-  // scalar style and, in its top bit, the mark of a loaded graph's root;
+  // scalar style, the order of the properties in its next bit (0x40, set
+  // for an anchor written first) and, in its top bit, the mark of a loaded
+  // graph's root;
   // the header the chomping (0 clip, 1 strip, 2 keep) and four times the
   // indentation indicator, or a null's spelling, or a block collection's
   // layout.
