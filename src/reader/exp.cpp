@@ -2,6 +2,8 @@
 // Definitions of the named patterns and the escape decoder.
 #include "reader/exp.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "treeloom/exceptions.h"
@@ -270,6 +272,134 @@ std::size_t AppendBufferedEscape(const char* p, std::string& out) {
 }
 
 }  // namespace
+
+namespace {
+
+// How ReadQuotedRun takes the escape "\c", by the byte c: its text of one
+// or two bytes, or its hexadecimal digits. An escape's text is never longer
+// than the escape, so the text of a run fits in as many bytes as the run.
+struct QuotedEscapes {
+  static constexpr unsigned char None = 0;
+  static constexpr unsigned char OneByte = 1;
+  static constexpr unsigned char TwoBytes = 2;
+  static constexpr unsigned char Hex = 16;  // plus the number of digits
+
+  unsigned char kind[256] = {};
+  char text[256][2] = {};
+
+  QuotedEscapes() {
+    for (int c = 0; c < 256; ++c) {
+      std::size_t size = 0;
+      const char* t = FixedEscape(static_cast<char>(c), size);
+      if (!t || size > 2) continue;  // "\L" and "\P" are three bytes long
+      kind[c] = static_cast<unsigned char>(size);
+      text[c][0] = t[0];
+      if (size == 2) text[c][1] = t[1];
+    }
+    kind[static_cast<unsigned char>('x')] = Hex + 2;
+    kind[static_cast<unsigned char>('u')] = Hex + 4;
+    kind[static_cast<unsigned char>('U')] = Hex + 8;
+  }
+};
+
+// The most input ReadQuotedRun reads before it sizes its output again: an
+// unclosed scalar over many lines must not size it by all of its rest on
+// every line.
+constexpr std::size_t QuotedChunk = 1024;
+
+// The escape at p[0, left), its backslash first, written at d + o when the
+// fast reading takes it: returns the bytes it takes, or 0.
+inline std::size_t TakeQuotedEscape(const QuotedEscapes& escapes,
+                                    const char* p, std::size_t left, char* d,
+                                    std::size_t& o) {
+  if (left < 2) return 0;
+  const auto c = static_cast<unsigned char>(p[1]);
+  const unsigned char kind = escapes.kind[c];
+  if (kind == QuotedEscapes::OneByte) {
+    d[o++] = escapes.text[c][0];
+    return 2;
+  }
+  if (kind == QuotedEscapes::TwoBytes) {
+    d[o++] = escapes.text[c][0];
+    d[o++] = escapes.text[c][1];
+    return 2;
+  }
+  if (kind <= QuotedEscapes::Hex) return 0;
+  const std::size_t digits = kind - QuotedEscapes::Hex;
+  if (2 + digits > left) return 0;
+  std::uint32_t cp = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const int digit = HexValue(p[2 + k]);
+    if (digit < 0) return 0;
+    cp = (cp << 4) + static_cast<std::uint32_t>(digit);
+  }
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp <= 0x7F) {
+    d[o++] = static_cast<char>(cp);
+  } else if (cp <= 0x7FF) {
+    d[o++] = static_cast<char>(0xC0 + (cp >> 6));
+    d[o++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0xFFFF) {
+    d[o++] = static_cast<char>(0xE0 + (cp >> 12));
+    d[o++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    d[o++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    d[o++] = static_cast<char>(0xF0 + (cp >> 18));
+    d[o++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    d[o++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    d[o++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return 2 + digits;
+}
+
+}  // namespace
+
+std::size_t ReadQuotedRun(const char* p, std::size_t avail,
+                          const unsigned char* ordinary, std::string& out,
+                          std::size_t& escapeEnd) {
+  static const QuotedEscapes escapes;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  std::size_t i = 0;
+  std::size_t o = out.size();
+  bool stopped = false;
+  while (i < avail && !stopped) {
+    // A chunk ends at the next quote in sight, which ends the scalar unless
+    // it is escaped; an escape begun in the chunk may reach past it. The
+    // text is written through a pointer into room sized once per chunk.
+    std::size_t limit = std::min(avail, i + QuotedChunk);
+    if (const void* quote = std::memchr(p + i, '"', limit - i))
+      limit = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
+    if (limit == i) break;
+    out.resize(o + (limit - i) + LongestEscape);
+    char* d = &out[0];
+    while (i < limit) {
+      while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
+                                ordinary[bytes[i + 2]] |
+                                ordinary[bytes[i + 3]]) == 0) {
+        std::memcpy(d + o, p + i, 4);
+        i += 4;
+        o += 4;
+      }
+      if (i >= limit) break;
+      const unsigned char b = bytes[i];
+      if (ordinary[b] == 0) {
+        d[o++] = static_cast<char>(b);
+        ++i;
+        continue;
+      }
+      const std::size_t taken =
+          b == '\\' ? TakeQuotedEscape(escapes, p + i, avail - i, d, o) : 0;
+      if (taken == 0) {
+        stopped = true;
+        break;
+      }
+      i += taken;
+      escapeEnd = o;
+    }
+  }
+  out.resize(o);
+  return i;
+}
 
 void AppendEscape(Stream& in, int codeLength, std::string& out) {
   std::uint32_t cp = ReadHex(in, codeLength);

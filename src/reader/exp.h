@@ -77,6 +77,20 @@ TREELOOM_API std::string Escape(Stream& in, int codeLength);
 TREELOOM_API void AppendEscape(Stream& in, std::string& out);
 TREELOOM_API void AppendEscape(Stream& in, int codeLength, std::string& out);
 
+/// Reads in place what a double-quoted scalar holds from `p`, within the
+/// `avail` decoded bytes there, up to its next stop: the bytes `ordinary`
+/// marks 0 are copied, and the valid escapes whose bytes all lie there are
+/// decoded, except those the stream's own reading must see (surrogates,
+/// errors, and the two whose text outgrows their escape). Anything else
+/// stops it, a line break or a closing quote among them, so that no byte
+/// taken is a line feed. Appends to `out` and returns the bytes taken;
+/// `escapeEnd` becomes the size of `out` after the last escape taken, if
+/// one was.
+TREELOOM_API std::size_t ReadQuotedRun(const char* p, std::size_t avail,
+                                       const unsigned char* ordinary,
+                                       std::string& out,
+                                       std::size_t& escapeEnd);
+
 }  // namespace Exp
 }  // namespace YAML
 

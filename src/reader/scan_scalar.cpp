@@ -154,6 +154,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
   const bool endsWithInput = params.endPattern == &EmptyEnd();
   auto endMatches = [&] { return !endsWithInput && endPattern.IsMatch(in); };
   const ScalarRunStops* runStops = params.runStops;
+  const bool quotedRuns = runStops && params.escapeChar == '\\';
   // While the indentation is detected, the most indented leading empty
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
@@ -170,7 +171,31 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       // Copy a run of ordinary bytes at once: none of them can end the
       // scalar, break the line or start an escape, and none is at column 0,
       // so each would only be appended by the steps below.
-      if (runStops && in.column() != 0) {
+      if (quotedRuns && in.column() != 0) {
+        // In a double-quoted scalar the ordinary bytes and the common
+        // escapes between them are read in one go, straight into the text:
+        // its lines are short runs between escapes.
+        const std::size_t before = result.size();
+        std::size_t lastEscape = std::string::npos;
+        const std::size_t n =
+            Exp::ReadQuotedRun(in._Front(), in._Buffered(),
+                               runStops->first.data(), result, lastEscape);
+        if (n > 0) {
+          // The content ends after the last byte that is no blank, or the
+          // last escape, whatever its text.
+          const std::size_t floor =
+              lastEscape == std::string::npos ? before : lastEscape;
+          std::size_t end = result.size();
+          while (end > floor && (result[end - 1] == ' ' || result[end - 1] == '\t'))
+            --end;
+          if (end > before) contentEnd = end;
+          if (lastEscape != std::string::npos) escapeEnd = lastEscape;
+          contentSeen = true;
+          pastFirstBreak = true;
+          params.lastContentLine = in.line();
+          in._SkipInLine(n);
+        }
+      } else if (runStops && in.column() != 0) {
         const char* p = in._Front();
         const std::size_t avail = in._Buffered();
         std::size_t n = 0;
