@@ -276,10 +276,10 @@ std::size_t AppendBufferedEscape(const char* p, std::string& out) {
 namespace {
 
 // How ReadQuotedRun takes the escape "\c", by the byte c: its text of one
-// or two bytes, or its hexadecimal digits. An escape's text is never longer
-// than the escape, so the text of a run fits in as many bytes as the run.
+// or two bytes, or its hexadecimal digits; 0 leaves it to the stream's own
+// reading. An escape's text is never longer than the escape, so the text of
+// a run fits in as many bytes as the run.
 struct QuotedEscapes {
-  static constexpr unsigned char None = 0;
   static constexpr unsigned char OneByte = 1;
   static constexpr unsigned char TwoBytes = 2;
   static constexpr unsigned char Hex = 16;  // plus the number of digits

@@ -186,7 +186,8 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
           const std::size_t floor =
               lastEscape == std::string::npos ? before : lastEscape;
           std::size_t end = result.size();
-          while (end > floor && (result[end - 1] == ' ' || result[end - 1] == '\t'))
+          while (end > floor &&
+                 (result[end - 1] == ' ' || result[end - 1] == '\t'))
             --end;
           if (end > before) contentEnd = end;
           if (lastEscape != std::string::npos) escapeEnd = lastEscape;
