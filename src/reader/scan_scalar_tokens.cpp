@@ -157,6 +157,24 @@ bool IsUnescapedText(const char* p, std::size_t length, char quote,
   return std::memchr(p, '\n', length) == nullptr;
 }
 
+// A double-quoted scalar with escapes, read in one go when its first line
+// in sight ends at its closing quote: its text is what the quoted run reads
+// up to that quote, as the general reader would read it there. Returns the
+// bytes taken, the quote's included, or 0 with `out` left empty where the
+// run stops short of the quote (the general reader starts over then).
+// `length` is the distance to the first quote in sight, which a line break
+// before it rules out at once.
+std::size_t ReadQuotedLine(const char* p, std::size_t avail,
+                           std::size_t length, std::string& out) {
+  if (std::memchr(p, '\n', length) != nullptr) return 0;
+  std::size_t lastEscape = 0;
+  const std::size_t taken = Exp::ReadQuotedRun(
+      p, avail, DoubleQuotedStops().first.data(), out, lastEscape);
+  if (taken < avail && p[taken] == '"') return taken + 1;
+  out.clear();
+  return 0;
+}
+
 }  // namespace
 
 void Scanner::ScanQuotedScalar() {
@@ -173,10 +191,14 @@ void Scanner::ScanQuotedScalar() {
   const std::size_t avail = input._Buffered();
   const auto* close = static_cast<const char*>(std::memchr(p, quote, avail));
   const std::size_t length = close ? static_cast<std::size_t>(close - p) : 0;
+  std::size_t taken = 0;
   if (close && length + 1 < avail &&
       IsUnescapedText(p, length, quote, close[1])) {
     scalar.assign(p, length);
     input._SkipInLine(length + 1);
+  } else if (!single && close &&
+             (taken = ReadQuotedLine(p, avail, length, scalar)) > 0) {
+    input._SkipInLine(taken);
   } else {
     ScanScalarParams params;
     params.endPattern = single ? &SingleQuoteEnd() : &DoubleQuoteEnd();
