@@ -247,9 +247,23 @@ void Stream::NoteRestricted() const {
     restricted_.push_back(r);
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(data_);
+  const unsigned char* of = classes.of;
+  std::size_t bytewiseTo = 0;
   for (; i < tail_; ++i) {
+    // Nearly every byte is plain: eight of them are stepped over with one
+    // test instead of eight rounds of the loop; eight that are not all
+    // plain are then looked at one by one.
+    if (i >= bytewiseTo) {
+      while (i + 8 <= tail_ &&
+             (of[bytes[i]] | of[bytes[i + 1]] | of[bytes[i + 2]] |
+              of[bytes[i + 3]] | of[bytes[i + 4]] | of[bytes[i + 5]] |
+              of[bytes[i + 6]] | of[bytes[i + 7]]) == Plain)
+        i += 8;
+      if (i >= tail_) break;
+      bytewiseTo = i + 8;
+    }
     const unsigned char b = bytes[i];
-    const unsigned char c = classes.of[b];
+    const unsigned char c = of[b];
     if (c == Plain) continue;
     if (c == LineFeed) {
       ++examinedLine_;
