@@ -71,7 +71,8 @@ void Scanner::EnsureTokensInQueue() {
       const bool inOpenQuotes =
           r && r->quotedOnly && quotedOpenAt >= 0 && r->mark.pos >= quotedOpenAt;
       quotedOpenAt = -1;
-      if (r && !inOpenQuotes && r->mark.pos <= e.mark.pos + 4)
+      if (r && !inOpenQuotes && !IsSkippedPrefixMark(*r) &&
+          r->mark.pos <= e.mark.pos + 4)
         ThrowRestricted(*r);
       throw;
     }
@@ -95,10 +96,44 @@ void Scanner::RefuseRestricted() {
     // Once the stream has ended every character counts as read, even one
     // that a reader's look-ahead took for the end.
     if (!streamEnded && r->mark.pos >= input.pos()) return;
-    if (!(r->quotedOnly && r->mark.pos >= quotedStart && r->mark.pos < quotedEnd))
+    if (IsSkippedPrefixMark(*r)) {
+      prefixMarks.erase(prefixMarks.begin());
+    } else if (!(r->quotedOnly && r->mark.pos >= quotedStart &&
+                 r->mark.pos < quotedEnd)) {
       ThrowRestricted(*r);
+    }
     input.DropFirstRestricted();
   }
+}
+
+bool Scanner::IsSkippedPrefixMark(const Stream::Restricted& r) const {
+  return !prefixMarks.empty() && prefixMarks.front() == r.mark.pos;
+}
+
+// A byte order mark may open any document of a stream: at the start of a
+// line between documents, or before the marker of the next one. Anywhere
+// else it is no character of YAML text, and the stream's note of it is
+// refused as usual.
+bool Scanner::SkipDocumentPrefixMark() {
+  if (input.column() != 0 || IsInFlow() || !input.EnsureLookAhead(2) ||
+      input.LookAt(0) != '\xEF' || input.LookAt(1) != '\xBB' ||
+      input.LookAt(2) != '\xBF')
+    return false;
+  const bool betweenDocuments =
+      indents.empty() || indents.back()->type == IndentMarker::INDENT_NONE;
+  if (!betweenDocuments) {
+    input.EnsureLookAhead(6);
+    const char m = input.LookAt(3);
+    const char after = input.LookAt(6);
+    const bool marker = (m == '-' || m == '.') && input.LookAt(4) == m &&
+                        input.LookAt(5) == m &&
+                        (after == ' ' || after == '\t' || after == '\n' ||
+                         after == '\r' || after == Stream::EndOfInput);
+    if (!marker) return false;
+  }
+  prefixMarks.push_back(input.pos());
+  input._SkipByteOrderMark();
+  return true;
 }
 
 void Scanner::ScanNextToken() {
@@ -115,7 +150,8 @@ void Scanner::ScanNextToken() {
   if (first == ' ' && input._Buffered() >= 2 && !beginsSkip(input.LookAt(1))) {
     input._SkipInLine(1);
     blockScalarEnded = false;
-  } else if (beginsSkip(first)) {
+  } else if (beginsSkip(first) || first == '\xEF') {
+    // '\xEF' may begin a byte order mark that opens a document.
     ScanToNextToken();
   } else {
     blockScalarEnded = false;
@@ -196,6 +232,7 @@ void Scanner::ScanToNextToken() {
   }
   blockScalarEnded = false;
   for (;;) {
+    if (input.column() == 0 && input.peek() == '\xEF') SkipDocumentPrefixMark();
     // Blanks, a whole buffered run at a time.
     for (;;) {
       const char* p = input._Front();

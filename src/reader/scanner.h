@@ -193,6 +193,8 @@ class TREELOOM_API Scanner {
   void ScanQuotedScalar();
   void RefuseRestricted();
   [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
+  bool SkipDocumentPrefixMark();
+  bool IsSkippedPrefixMark(const Stream::Restricted& r) const;
   void ScanBlockScalar();
   void KeepEmptyLinesAfter(Mark::value_type lastContentLine);
   std::string ScanBrokenScalar(ScanScalarParams& params);
@@ -209,6 +211,9 @@ class TREELOOM_API Scanner {
   Mark::value_type quotedEnd = -1;
   // Where the quoted scalar being read opened, -1 outside one.
   Mark::value_type quotedOpenAt = -1;
+  // Byte order marks skipped where a document may begin, not yet matched
+  // with the stream's note of them.
+  std::vector<Mark::value_type> prefixMarks;
   bool simpleKeyAllowed = false;
   bool jsonStyleValueAllowed = false;
   bool strict = false;

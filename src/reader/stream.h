@@ -96,6 +96,14 @@ class TREELOOM_API Stream {
     if (head_ == tail_) _ReadAheadTo(0);
   }
 
+  /// Steps over a byte order mark at the front, which takes no column:
+  /// one may open any document of a stream, as it may open the first.
+  void _SkipByteOrderMark() {
+    head_ += 3;
+    mark_.pos += 3;
+    if (head_ == tail_) _ReadAheadTo(0);
+  }
+
   bool _ReadAheadTo(std::size_t i) const;
 
   /// A character that YAML text may not hold where it stands: a control

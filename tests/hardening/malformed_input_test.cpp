@@ -474,6 +474,44 @@ TEST(ControlCharacters, SomeStandOnlyInsideQuotes) {
   Check(cases);
 }
 
+// A byte order mark may open any document of a stream, as streams joined
+// from several files have them: between documents and before a document
+// marker it takes no column and holds nothing. Inside a document it is
+// still refused (above).
+TEST(ControlCharacters, AByteOrderMarkMayOpenALaterDocument) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int> values;
+  } cases[] = {
+      {"after an end marker", "a: 1\n...\n" + bom + "a: 2\n", {1, 2}},
+      {"before a start marker, a map open", "a: 1\n" + bom + "---\na: 2\n",
+       {1, 2}},
+      {"before an end marker", "a: 1\n" + bom + "...\n", {1}},
+      {"before a directive", "a: 1\n...\n" + bom + "%YAML 1.2\n---\na: 2\n",
+       {1, 2}},
+      {"before comments and another mark",
+       "a: 1\n...\n" + bom + "# c\n" + bom + "---\na: 2\n", {1, 2}},
+      {"twice at the start", bom + bom + "a: 1\n", {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<YAML::Node> docs;
+    ASSERT_NO_THROW(docs = YAML::LoadAll(c.text));
+    ASSERT_EQ(docs.size(), c.values.size());
+    for (std::size_t i = 0; i < docs.size(); ++i)
+      EXPECT_EQ(docs[i]["a"].as<int>(), c.values[i]);
+  }
+  const std::vector<YAML::Node> docs =
+      YAML::LoadAll("a: 1\n...\n" + bom + "a: 2\n");
+  EXPECT_EQ(docs[1].Mark().line, 2);
+  EXPECT_EQ(docs[1].Mark().column, 0);
+  EXPECT_EQ(docs[1].Mark().pos, 12);
+  EXPECT_THROW(YAML::LoadAll("- a\n" + bom + "- b\n"), YAML::ParserException);
+  EXPECT_THROW(YAML::LoadAll("a: 1\n" + bom + "b: 2\n"), YAML::ParserException);
+}
+
 TEST(ControlCharacters, SurviveDumpingAndLoadingAgain) {
   const YAML::Node loaded = YAML::Load(
       "plain: \"a\\0b\"\nquoted: \"\\x04\"\nkey\\0: \"\\x7F\\uFEFF\\n\"\n");
