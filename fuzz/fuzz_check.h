@@ -83,7 +83,8 @@ inline std::string AsWritten(const std::string& text) {
       ++i;
       continue;
     }
-    if (lead < 0xC0) {
+    // Continuation bytes and F8 to FF start no sequence.
+    if (lead < 0xC0 || lead >= 0xF8) {
       AppendUtf8(out, replacement);
       ++i;
       continue;
