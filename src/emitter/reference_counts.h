@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "treeloom/node/detail/node_numbering.h"
 
 namespace YAML {
 
 namespace detail {
 class memory_holder;
-class node_ref;
 }  // namespace detail
 
 class ReferenceCounts {
@@ -31,18 +31,7 @@ class ReferenceCounts {
   unsigned Count(const detail::node_ref* identity) const;
 
  private:
-  struct Span {
-    const char* first;
-    const char* last;  // one past the last identity
-    std::size_t stride;
-    std::size_t base;  // the number of the span's first node
-  };
-
-  /// The number of `identity` in `counts`, or -1 when outside the pool.
-  std::ptrdiff_t Number(const detail::node_ref* identity) const;
-
-  std::vector<Span> spans;  // sorted by address
-  mutable std::size_t lastSpan = 0;
+  detail::node_numbering numbering;
   std::vector<unsigned char> counts;
   // A node outside the pool, which the graph's rules do not produce.
   std::unordered_map<const detail::node_ref*, unsigned char> others;

@@ -2,7 +2,6 @@
 // Replaying a node graph as events, and cloning through a replay.
 #include "treeloom/node/node_events.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_set>
@@ -35,23 +34,14 @@ NodeEvents::NodeEvents(const Node& node)
   if (!root) return;
   std::vector<detail::node_span> blocks;
   if (holder) holder->spans(blocks);
-  std::sort(blocks.begin(), blocks.end(),
-            [](const detail::node_span& a, const detail::node_span& b) {
-              return a.first < b.first;
-            });
   // Only a block where a node gained a second holder (or shares another
   // node's identity or payload) can give a node reached twice, or a cycle,
   // which passes through the start node or through such a node.
   bool mayShare = root->linked();
   for (const detail::node_span& block : blocks) mayShare |= block.shared;
   if (!mayShare) return;
-  std::size_t total = 0;
-  for (const detail::node_span& block : blocks) {
-    spans.push_back({block.first, block.first + block.stride * block.count,
-                     block.stride, total});
-    total += block.count;
-  }
-  counts.assign(total, 0);
+  numbering = detail::node_numbering(std::move(blocks));
+  counts.assign(numbering.size(), 0);
   Setup(*root);
 }
 
@@ -84,28 +74,8 @@ void NodeEvents::Setup(const detail::node& start) {
   }
 }
 
-std::ptrdiff_t NodeEvents::Number(const detail::node_ref* identity) const {
-  const char* address = reinterpret_cast<const char*>(identity);
-  // Walks visit nodes mostly in the order they were made, so the span of
-  // the last lookup usually holds the next node too.
-  if (lastSpan >= spans.size() || address < spans[lastSpan].first ||
-      address >= spans[lastSpan].last) {
-    const auto it = std::upper_bound(
-        spans.begin(), spans.end(), address,
-        [](const char* a, const Span& span) { return a < span.first; });
-    if (it == spans.begin()) return -1;
-    const std::size_t found = static_cast<std::size_t>(it - spans.begin()) - 1;
-    if (address >= spans[found].last) return -1;
-    lastSpan = found;
-  }
-  const Span& span = spans[lastSpan];
-  const auto offset = static_cast<std::size_t>(address - span.first);
-  if (offset % span.stride != 0) return -1;
-  return static_cast<std::ptrdiff_t>(span.base + offset / span.stride);
-}
-
 void NodeEvents::CountReference(const detail::node_ref* identity) {
-  const std::ptrdiff_t number = Number(identity);
+  const std::ptrdiff_t number = numbering.number(identity);
   if (number < 0) {
     int& count = others[identity];
     if (count < 2) ++count;
@@ -207,8 +177,8 @@ void NodeEvents::Emit(const detail::node& start, EventHandler& handler,
 }
 
 bool NodeEvents::IsAliased(const detail::node& node) const {
-  if (spans.empty() && others.empty()) return false;  // nothing is shared
-  const std::ptrdiff_t number = Number(node.identity());
+  if (numbering.size() == 0 && others.empty()) return false;  // nothing is shared
+  const std::ptrdiff_t number = numbering.number(node.identity());
   if (number >= 0) return counts[static_cast<std::size_t>(number)] > 1;
   const auto it = others.find(node.identity());
   return it != others.end() && it->second > 1;

@@ -12,6 +12,7 @@
 #include "treeloom/anchor.h"
 #include "treeloom/event_handler.h"
 #include "treeloom/export.h"
+#include "treeloom/node/detail/node_numbering.h"
 #include "treeloom/node/node.h"
 
 namespace YAML {
@@ -46,29 +47,18 @@ class TREELOOM_API NodeEvents {
     AnchorId currentAnchor = NoAnchor;
   };
 
-  // How often each node is reached (0, 1, or 2 for "more than once"). The
-  // nodes of the graph's pool are numbered densely by address, block by
-  // block, so the counts sit in one array in about the order the walks
-  // visit them: replaying touches every node twice, and a map from node to
-  // count cost more than all the rest of the replay. A node outside the
-  // pool, which the graph's rules do not produce, is counted in `others`.
-  struct Span {
-    const char* first;
-    const char* last;  // one past the last identity
-    std::size_t stride;
-    std::size_t base;  // the number of the span's first node
-  };
-
+  // How often each node is reached (0, 1, or 2 for "more than once"),
+  // indexed by the nodes' numbers in their pool: replaying touches every
+  // node twice, and a map from node to count cost more than all the rest
+  // of the replay. A node outside the pool, which the graph's rules do not
+  // produce, is counted in `others`.
   void Setup(const detail::node& node);
   void Emit(const detail::node& start, EventHandler& handler,
             AliasManager& manager) const;
   bool IsAliased(const detail::node& node) const;
-  /// The number of `identity` in `counts`, or -1 when outside the pool.
-  std::ptrdiff_t Number(const detail::node_ref* identity) const;
   void CountReference(const detail::node_ref* identity);
 
-  std::vector<Span> spans;  // sorted by address
-  mutable std::size_t lastSpan = 0;
+  detail::node_numbering numbering;
   std::vector<unsigned char> counts;
   std::map<const detail::node_ref*, int> others;
   std::shared_ptr<detail::memory_holder> holder;
