@@ -18,7 +18,7 @@ namespace detail {
 // Dependents may chain as deep as the graph: walked with an explicit stack,
 // each node's dependents in address order, depth first.
 void node::mark_undefined_defined() {
-  if (!dependents) {
+  if (!waited()) {
     ref->mark_defined();
     return;
   }
@@ -28,24 +28,11 @@ void node::mark_undefined_defined() {
     pending.pop_back();
     if (current->defined()) continue;
     current->ref->mark_defined();
-    if (!current->dependents) continue;
-    const std::unique_ptr<std::vector<node*>> waiting =
-        std::move(current->dependents);
-    for (auto it = waiting->rbegin(); it != waiting->rend(); ++it)
+    if (!current->waited()) continue;
+    const std::vector<node*> waiting = current->take_dependents();
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
       pending.push_back(*it);
   }
-}
-
-void node::link_dependent(node& other) {
-  if (defined()) {
-    other.mark_defined();
-    return;
-  }
-  if (!dependents) dependents = std::make_unique<std::vector<node*>>();
-  const auto pos =
-      std::lower_bound(dependents->begin(), dependents->end(), &other);
-  if (pos == dependents->end() || *pos != &other)
-    dependents->insert(pos, &other);
 }
 
 // A map key's payload that is given up or replaced is a change to the key;
@@ -77,9 +64,8 @@ void node::set_ref(const node& other) {
 // This node reads as defined now, through a payload it took over: what
 // waited for it is defined too.
 void node::release_dependents() {
-  if (!dependents) return;
-  const std::unique_ptr<std::vector<node*>> waiting = std::move(dependents);
-  for (node* dependent : *waiting) dependent->mark_defined();
+  if (!waited()) return;
+  for (node* dependent : take_dependents()) dependent->mark_defined();
 }
 
 void node::set_type(NodeType::value type) {
@@ -187,6 +173,27 @@ class node_block {
     if (notes) notes->erase(n);
   }
 
+  // The nodes waiting for a node of this block, for the few nodes that
+  // have any (undefined ones that something was linked to).
+  std::vector<node*>& dependents_of(const node* n) {
+    if (!waiting) waiting = std::make_unique<waiting_table>();
+    return (*waiting)[n];
+  }
+  const std::vector<node*>* find_dependents(const node* n) const {
+    if (!waiting) return nullptr;
+    const auto it = waiting->find(n);
+    return it == waiting->end() ? nullptr : &it->second;
+  }
+  std::vector<node*> take_dependents(const node* n) {
+    std::vector<node*> taken;
+    if (!waiting) return taken;
+    const auto it = waiting->find(n);
+    if (it == waiting->end()) return taken;
+    taken = std::move(it->second);
+    waiting->erase(it);
+    return taken;
+  }
+
  private:
   // The handle comes first and the payload's flags follow the identity, so
   // that the first cache line of a cell answers what a walk asks of every
@@ -200,9 +207,11 @@ class node_block {
   };
 
   using notes_table = std::unordered_map<const node*, node_notes>;
+  using waiting_table = std::unordered_map<const node*, std::vector<node*>>;
 
   std::allocator<cell> allocator;
   std::unique_ptr<notes_table> notes;
+  std::unique_ptr<waiting_table> waiting;
   std::size_t capacity;
   std::size_t used = 0;
   bool shared = false;
@@ -210,20 +219,49 @@ class node_block {
 };
 
 void node::note_shared() const {
-  if (home) home->mark_shared();
+  // A node's tags live in the low bits of its block's address.
+  static_assert(alignof(node_block) > PlaceTags,
+                "node blocks leave room for a node's tags");
+  if (node_block* block = home()) block->mark_shared();
+}
+
+void node::link_dependent(node& other) {
+  if (defined()) {
+    other.mark_defined();
+    return;
+  }
+  std::vector<node*>& dependents = home()->dependents_of(this);
+  place |= WaitedBit;
+  const auto pos =
+      std::lower_bound(dependents.begin(), dependents.end(), &other);
+  if (pos == dependents.end() || *pos != &other)
+    dependents.insert(pos, &other);
+}
+
+const node* node::waiting_collection() const {
+  if (!waited()) return nullptr;
+  const std::vector<node*>* dependents = home()->find_dependents(this);
+  return dependents && !dependents->empty() ? dependents->front() : nullptr;
+}
+
+std::vector<node*> node::take_dependents() {
+  place &= ~WaitedBit;
+  return home()->take_dependents(this);
 }
 
 const node_notes* node::notes() const {
-  return home ? home->find_notes(this) : nullptr;
+  const node_block* block = home();
+  return block ? block->find_notes(this) : nullptr;
 }
 
 node_notes* node::edit_notes() {
-  return home ? &home->notes_of(this) : nullptr;
+  node_block* block = home();
+  return block ? &block->notes_of(this) : nullptr;
 }
 
 void node::tidy_notes() {
   const node_notes* n = notes();
-  if (n && n->empty()) home->drop_notes(this);
+  if (n && n->empty()) home()->drop_notes(this);
 }
 
 memory::memory() = default;

@@ -756,6 +756,30 @@ TEST_F(NodeStorage, MarkDefinedReachesChainsDiamondsAndCycles) {
   EXPECT_TRUE(y.defined());
 }
 
+// A node's count of links and whether something waits for it share one
+// word with its block's address: neither may disturb the other.
+TEST_F(NodeStorage, LinksAndWaitingCollectionsStayApart) {
+  node& entry = Undefined();
+  node& seq = Undefined();
+  node& other = Undefined();
+  EXPECT_FALSE(entry.linked());
+  EXPECT_EQ(entry.waiting_collection(), nullptr);
+  entry.link_dependent(seq);
+  EXPECT_FALSE(entry.linked());
+  EXPECT_EQ(entry.waiting_collection(), &seq);
+  for (int i = 0; i < 4; ++i) entry.note_link();
+  EXPECT_TRUE(entry.linked());
+  EXPECT_EQ(entry.waiting_collection(), &seq);
+  EXPECT_EQ(other.waiting_collection(), nullptr);
+  entry.link_dependent(other);
+  entry.set_scalar("x");
+  EXPECT_TRUE(seq.defined());
+  EXPECT_TRUE(other.defined());
+  EXPECT_EQ(entry.waiting_collection(), nullptr);
+  EXPECT_TRUE(entry.linked());
+  EXPECT_EQ(entry.scalar(), "x");
+}
+
 TEST_F(NodeStorage, MarkDefinedKeepsTheKindOfADefinedNode) {
   node& a = Defined("text");
   node& b = Undefined();

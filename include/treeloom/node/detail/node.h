@@ -7,6 +7,7 @@
 #define TREELOOM_NODE_DETAIL_NODE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -157,8 +158,9 @@ struct node_notes {
 
 class TREELOOM_API node {
  public:
-  explicit node(node_ref* ref_, node_block* home_ = nullptr)
-      : ref(ref_), home(home_) {}
+  /// A node of block `home_`, which keeps the nodes waiting for it.
+  node(node_ref* ref_, node_block* home_)
+      : ref(ref_), place(reinterpret_cast<std::uintptr_t>(home_)) {}
   node(const node&) = delete;
   node& operator=(const node&) = delete;
 
@@ -189,19 +191,18 @@ class TREELOOM_API node {
   /// The first of the nodes waiting for this one to become defined: for an
   /// entry or value that was added undefined, the collection it was added
   /// to. Null when nothing waits.
-  const node* waiting_collection() const {
-    return dependents && !dependents->empty() ? dependents->front() : nullptr;
-  }
+  const node* waiting_collection() const;
 
   /// Counts a collection entry or map side that now holds this node. A
   /// second one, like sharing a node_ref or payload, marks the node's block
   /// as one where a graph may reach a node twice; a replay of a graph whose
   /// blocks are all unmarked needs no count of the references to each node.
   void note_link() {
+    const std::uintptr_t links = place & LinkBits;
     if (links > 0) note_shared();
-    if (links < 2) ++links;
+    if (links < 2) ++place;
   }
-  bool linked() const { return links > 0; }
+  bool linked() const { return (place & LinkBits) != 0; }
 
   /// Makes this node the same node as `other` (shares its node_ref); if
   /// that makes it defined, its dependents become defined too.
@@ -246,7 +247,7 @@ class TREELOOM_API node {
                    const shared_memory_holder& mem);
   /// set_scalar and set_tag at once, for a new node.
   void init_scalar(const std::string& value, const std::string& tag) {
-    if (dependents || ref->data->is_key()) {
+    if (waited() || ref->data->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
@@ -292,13 +293,25 @@ class TREELOOM_API node {
 
   void note_shared() const;
 
+  // The low bits of `place`: the count of links (0, 1, or 2 for two or
+  // more), and whether some node waits for this one.
+  static constexpr std::uintptr_t LinkBits = 3;
+  static constexpr std::uintptr_t WaitedBit = 4;
+  static constexpr std::uintptr_t PlaceTags = LinkBits | WaitedBit;
+
+  node_block* home() const {
+    return reinterpret_cast<node_block*>(place & ~PlaceTags);
+  }
+  bool waited() const { return (place & WaitedBit) != 0; }
+  /// The nodes waiting for this one, taken from its block's table.
+  std::vector<node*> take_dependents();
+
   node_ref* ref;
-  node_block* home;  // the block the node lives in; null for none
-  unsigned char links = 0;
-  // Kept sorted by address and without duplicates: the order in which
-  // mark_defined reaches them. Allocated only for a node that something
-  // waits for, which no node of a loaded document is.
-  std::unique_ptr<std::vector<node*>> dependents;
+  // The block the node lives in (null for none), with the tags above in
+  // its low bits: a node is two words, and nearly every node of a loaded
+  // document is nothing more. The nodes waiting for it, which none of a
+  // loaded document has, live in a table of its block.
+  std::uintptr_t place;
 };
 
 }  // namespace detail
