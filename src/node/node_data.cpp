@@ -325,21 +325,24 @@ void node_data::compute_seq_size() const {
 std::size_t node_data::compute_map_size() const {
   if (!coll_) return 0;
   std::size_t undefined = 0;
-  for (const node_pair& pair : coll_->pending_pairs)
-    if (!BothDefined(pair)) ++undefined;
+  if (coll_->pending)
+    for (const node_pair& pair : coll_->pending->pairs)
+      if (!BothDefined(pair)) ++undefined;
   return coll_->map.size() - undefined;
 }
 
 void node_data::prune_pending_pairs() {
-  if (!coll_ || coll_->pending_pairs.size() < coll_->prune_at) return;
-  auto& pending = coll_->pending_pairs;
+  if (!coll_ || !coll_->pending ||
+      coll_->pending->pairs.size() < coll_->pending->prune_at)
+    return;
+  auto& pending = coll_->pending->pairs;
   for (auto it = pending.begin(); it != pending.end();) {
     if (BothDefined(*it))
       it = pending.erase(it);
     else
       ++it;
   }
-  coll_->prune_at = std::max<std::size_t>(16, 2 * pending.size());
+  coll_->pending->prune_at = std::max<std::size_t>(16, 2 * pending.size());
 }
 
 collection_iterator node_data::begin() const {
@@ -438,7 +441,8 @@ bool node_data::remove(node& key, const shared_memory_holder&) {
     // The pairs after it move up: positions in the index no longer hold.
     drop_index();
     pairs.erase(it);
-    auto& pending = coll_->pending_pairs;
+    if (!coll_->pending) return true;
+    auto& pending = coll_->pending->pairs;
     for (auto p = pending.begin(); p != pending.end(); ++p) {
       if (p->first == removed.first && p->second == removed.second) {
         pending.erase(p);
@@ -507,7 +511,7 @@ void node_data::insert_map_pair(node& key, node& value) {
       drop_index();
   }
   if (!key.defined() || !value.defined())
-    c.pending_pairs.emplace_back(&key, &value);
+    c.pending_pairs().pairs.emplace_back(&key, &value);
 }
 
 void node_data::append_entries(node* const* entries, std::size_t count) {
@@ -536,7 +540,7 @@ void node_data::append_pairs(node* const* sides, std::size_t count,
     c.map.emplace_back(&key, &value);
     key.mark_as_key();
     if (!key.defined() || !value.defined())
-      c.pending_pairs.emplace_back(&key, &value);
+      c.pending_pairs().pairs.emplace_back(&key, &value);
   }
   prune_pending_pairs();
 }
@@ -551,7 +555,7 @@ void node_data::reset_map() {
   if (!coll_) return;
   drop_index();
   coll_->map.clear();
-  coll_->pending_pairs.clear();
+  coll_->pending.reset();
 }
 
 }  // namespace detail

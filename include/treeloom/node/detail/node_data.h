@@ -288,7 +288,7 @@ class TREELOOM_API node_data {
   // and brought up to date by const calls, because an entry becomes defined
   // without its collection knowing (through a handle to the entry alone):
   // sequence_size only ever grows to the same value whoever advances it, so
-  // it is atomic and its relaxed updates cannot race; pending_pairs is a
+  // it is atomic and its relaxed updates cannot race; the pending pairs are a
   // list, changed only by the non-const calls that add pairs, which drop
   // the pairs that became defined whenever the list has doubled since they
   // last did.
@@ -297,6 +297,10 @@ class TREELOOM_API node_data {
   // const or not: concurrent readers may race to build it, and the first to
   // publish wins. Only non-const calls replace or drop one, which no reader
   // may overlap.
+  struct pending_list {
+    std::list<node_pair> pairs;
+    std::size_t prune_at = 16;
+  };
   struct collection {
     collection() = default;
     collection(const collection&) = delete;
@@ -306,9 +310,15 @@ class TREELOOM_API node_data {
     node_seq sequence;
     std::atomic<std::size_t> sequence_size{0};
     node_map map;
-    std::list<node_pair> pending_pairs;
-    std::size_t prune_at = 16;
+    // Made for the first pair added with an undefined side, which no map
+    // of a loaded document has.
+    std::unique_ptr<pending_list> pending;
     mutable std::atomic<key_index*> index{nullptr};
+
+    pending_list& pending_pairs() {
+      if (!pending) pending = std::make_unique<pending_list>();
+      return *pending;
+    }
   };
   /// Drops the pending pairs that became defined, when due.
   void prune_pending_pairs();
