@@ -132,6 +132,20 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 
 node_data::~node_data() {
   if (own_tag_) delete tag_;
+  if (wide_mark_) delete mark_.wide;
+}
+
+void node_data::set_wide_mark(const Mark& mark) {
+  if (!wide_mark_) {
+    mark_.wide = new Mark(mark);
+    wide_mark_ = true;
+  } else if (Narrow(mark.line) && Narrow(mark.column)) {
+    delete mark_.wide;
+    wide_mark_ = false;
+    set_mark(mark);
+  } else {
+    *mark_.wide = mark;
+  }
 }
 
 void node_data::set_tag(const std::string& tag) {

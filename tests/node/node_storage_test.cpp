@@ -91,6 +91,39 @@ TEST(NodeDataState, StartsUndefinedAndEmpty) {
   EXPECT_TRUE(data.map().empty());
 }
 
+// Marks are kept narrower than Mark itself: every field must still come
+// back exactly, the widest ones too, whatever the mark replaced.
+TEST(NodeDataState, MarksOfAnySizeReadBackExactly) {
+  constexpr Mark::value_type Big = Mark::value_type{1} << 40;
+  constexpr Mark::value_type Edge = 0x7FFFFFFF;
+  const Mark marks[] = {
+      Mark(0, 0, 0),
+      Mark(Big, Edge, Edge),
+      Mark(Big, Edge + 1, 3),
+      Mark(Big + 5, 4, Big),
+      Mark(Big + 9, Big, Big + 1),
+      Mark(-1, -1, -1),
+      Mark(2, -Edge - 1, 0),
+      Mark(3, -Edge - 2, 0),
+      Mark(12, 3, 4),
+  };
+  node_data data;
+  for (const Mark& mark : marks) {
+    data.set_mark(mark);
+    EXPECT_EQ(data.mark(), mark)
+        << mark.pos << ", " << mark.line << ", " << mark.column;
+  }
+  // Each size after each other.
+  for (const Mark& from : marks) {
+    for (const Mark& to : marks) {
+      node_data other;
+      other.set_mark(from);
+      other.set_mark(to);
+      EXPECT_EQ(other.mark(), to);
+    }
+  }
+}
+
 TEST(NodeDataState, MarkDefinedTurnsOnlyTheUndefinedKindIntoNull) {
   struct Case {
     const char* name;

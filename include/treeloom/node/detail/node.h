@@ -32,7 +32,7 @@ class TREELOOM_API node_ref {
   void set_data(const node_ref& other) { data = other.data; }
 
   bool defined() const { return data->defined(); }
-  const Mark& mark() const { return data->mark(); }
+  Mark mark() const { return data->mark(); }
   NodeType::value type() const { return data->type(); }
   const std::string& scalar() const { return data->scalar(); }
   const std::string& tag() const { return data->tag(); }
@@ -169,7 +169,7 @@ class TREELOOM_API node {
   const node_ref* identity() const { return ref; }
 
   bool defined() const { return ref->defined(); }
-  const Mark& mark() const { return ref->mark(); }
+  Mark mark() const { return ref->mark(); }
   NodeType::value type() const { return ref->type(); }
   const std::string& scalar() const { return ref->scalar(); }
   const std::string& tag() const { return ref->tag(); }

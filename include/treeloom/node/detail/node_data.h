@@ -102,6 +102,7 @@ class TREELOOM_API node_data {
       : defined_(false),
         key_(false),
         own_tag_(false),
+        wide_mark_(false),
         style_(EmitterStyle::Default),
         type_(NodeType::Null) {}
   node_data(const node_data&) = delete;
@@ -109,7 +110,15 @@ class TREELOOM_API node_data {
   ~node_data();
 
   void mark_defined();
-  void set_mark(const Mark& mark) { mark_ = mark; }
+  void set_mark(const Mark& mark) {
+    if (!wide_mark_ && Narrow(mark.line) && Narrow(mark.column)) {
+      mark_.pos = mark.pos;
+      mark_line_ = static_cast<std::int32_t>(mark.line);
+      mark_column_ = static_cast<std::int32_t>(mark.column);
+      return;
+    }
+    set_wide_mark(mark);
+  }
   void set_type(NodeType::value type);
   void set_tag(const std::string& tag);
   void set_style(EmitterStyle::value style) { style_ = style; }
@@ -158,7 +167,9 @@ class TREELOOM_API node_data {
   bool defined() const { return defined_; }
   ScalarForm form() const;
   unsigned null_spelling() const { return block_header_ & 3u; }
-  const Mark& mark() const { return mark_; }
+  Mark mark() const {
+    return wide_mark_ ? *mark_.wide : Mark(mark_.pos, mark_line_, mark_column_);
+  }
   /// The stored kind when defined, NodeType::Undefined otherwise.
   NodeType::value type() const {
     return defined_ ? type_ : NodeType::Undefined;
@@ -253,15 +264,23 @@ class TREELOOM_API node_data {
     if (key_) note_key_change();
   }
 
+  static bool Narrow(Mark::value_type v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+  }
+  /// set_mark for a mark whose line or column takes more than 32 bits, or
+  /// over one that did.
+  void set_wide_mark(const Mark& mark);
+
   // The flags and kinds share one word ahead of the mark (set by the
   // constructor: bit-fields take no default member initialisers).
   bool defined_ : 1;
   bool key_ : 1;
   bool own_tag_ : 1;  // tag_ is a string of this payload's own
+  bool wide_mark_ : 1;  // mark_ holds a Mark of this payload's own
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
   // How the text was written, in the rest of that word, ahead of the
-  // 8-byte aligned mark: no node pays for it. The style byte holds the
+  // mark's 4-byte aligned line: no node pays for it. The style byte holds the
   // scalar style, the order of the properties in its next bit (0x40, set
   // for an anchor written first) and, in its top bit, the mark of a loaded
   // graph's root;
@@ -270,7 +289,14 @@ class TREELOOM_API node_data {
   // layout.
   std::uint8_t scalar_style_ = ScalarStyle::Default;
   std::uint8_t block_header_ = 0;
-  Mark mark_ = Mark::NullMark();
+  // The mark, in 16 bytes: lines and columns past 32 bits, which only
+  // texts of gigabytes have, put the whole mark on the heap instead.
+  std::int32_t mark_line_ = -1;
+  std::int32_t mark_column_ = -1;
+  union {
+    std::int64_t pos;
+    Mark* wide;  // when wide_mark_
+  } mark_{-1};
   // Nearly every node of a loaded document has one of three tags: none,
   // "?" (a plain scalar or a collection without a tag) or "!" (any other
   // scalar). Those are shared constants (none is a null pointer, which
