@@ -3,7 +3,6 @@
 // scalar that its author broke into lines comes back broken at the same
 // places, each continuation line starting at the column the place needs.
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,10 @@ bool CanStartLine(const std::string& text, std::size_t at, std::size_t column,
 
 // The recorded places in text order, or false when they do not fit the
 // text (offsets out of range or on other characters).
-bool CollectCuts(const std::string& text, const detail::node_notes& notes,
+bool CollectCuts(const std::string& text, const detail::scalar_breaks& breaks,
                  bool joinsAllowed, std::vector<Cut>& cuts) {
-  for (const std::size_t offset : notes.folds) {
+  for (std::size_t i = 0; i < breaks.size(); ++i) {
+    const std::size_t offset = breaks[i];
     const std::size_t at = offset & ~ScalarForm::Joined;
     if (!cuts.empty() && at < cuts.back().at) return false;
     if (offset != at) {
@@ -82,25 +82,20 @@ bool CollectCuts(const std::string& text, const detail::node_notes& notes,
 
 }  // namespace
 
-bool LayoutWriter::BreaksFit(const std::string& text,
-                             const detail::node_notes& notes) {
-  return std::hash<std::string>()(text) == notes.brokenText;
-}
-
 std::size_t LayoutWriter::LinesBroken(const node& n) {
   if (n.type() != NodeType::Scalar) return 0;
   const ScalarStyle::value style = n.form().style;
   if (style != ScalarStyle::Plain && style != ScalarStyle::SingleQuoted &&
       style != ScalarStyle::DoubleQuoted)
     return 0;
-  const detail::node_notes* notes = n.notes();
-  if (!notes || notes->folds.empty() || !BreaksFit(n.scalar(), *notes)) return 0;
+  const detail::scalar_breaks breaks = n.breaks();
+  if (!breaks.fit(n.scalar())) return 0;
   std::vector<Cut> cuts;
-  if (!CollectCuts(n.scalar(), *notes, true, cuts)) return 0;
+  if (!CollectCuts(n.scalar(), breaks, true, cuts)) return 0;
   // A run of line feeds is one break more than its empty lines.
-  std::size_t breaks = 0;
-  for (const Cut& cut : cuts) breaks += cut.kind == Cut::Feeds ? cut.length + 1 : 1;
-  return breaks;
+  std::size_t lines = 0;
+  for (const Cut& cut : cuts) lines += cut.kind == Cut::Feeds ? cut.length + 1 : 1;
+  return lines;
 }
 
 bool LayoutWriter::WriteWrapped(const node& n, bool flow) {
@@ -109,17 +104,17 @@ bool LayoutWriter::WriteWrapped(const node& n, bool flow) {
   if (style != ScalarStyle::Plain && style != ScalarStyle::SingleQuoted &&
       style != ScalarStyle::DoubleQuoted)
     return false;
-  const detail::node_notes* notes = n.notes();
-  if (!notes || notes->folds.empty()) return false;
+  const detail::scalar_breaks breaks = n.breaks();
+  if (breaks.empty()) return false;
   const std::string& text = n.scalar();
   // An edited text no longer matches where the old one was broken.
-  if (!BreaksFit(text, *notes)) return false;
+  if (!breaks.fit(text)) return false;
   if (!Utils::IsWrittenUnchanged(text)) return false;
 
   const bool plain = style == ScalarStyle::Plain;
   const bool dq = style == ScalarStyle::DoubleQuoted;
   std::vector<Cut> cuts;
-  if (!CollectCuts(text, *notes, dq, cuts)) return false;
+  if (!CollectCuts(text, breaks, dq, cuts)) return false;
 
   // Plain and single-quoted text holds a line feed only as an empty line:
   // every one must be a recorded place, and the text must take that form

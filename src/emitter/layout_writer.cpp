@@ -757,11 +757,9 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   };
   // Where the author broke a folded scalar's lines, by offset in the text,
   // unless the text has changed since.
-  const detail::node_notes* notes = folded ? n.notes() : nullptr;
-  const std::vector<std::size_t>* folds =
-      notes && !notes->folds.empty() && BreaksFit(n.scalar(), *notes)
-          ? &notes->folds
-          : nullptr;
+  detail::scalar_breaks kept = folded ? n.breaks() : detail::scalar_breaks();
+  if (!kept.fit(n.scalar())) kept = detail::scalar_breaks();
+  const detail::scalar_breaks* folds = kept.empty() ? nullptr : &kept;
   std::size_t fold = 0;
   for (std::size_t start = 0;;) {
     const void* const lf = std::memchr(body + start, '\n', bodySize - start);

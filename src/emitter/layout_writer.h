@@ -100,9 +100,6 @@ class LayoutWriter {
   /// continuation lines at wrapColumn, where its recorded form can carry
   /// the text so there; false, with nothing written, otherwise.
   bool WriteWrapped(const detail::node& n, bool flow);
-  /// True when the places recorded for breaking a scalar's lines were
-  /// taken from `text`, the scalar's text now.
-  static bool BreaksFit(const std::string& text, const detail::node_notes& notes);
   /// The line breaks recorded inside a plain or quoted scalar, which its
   /// text still fits; 0 for any other node.
   static std::size_t LinesBroken(const detail::node& n);

@@ -3,6 +3,7 @@
 #include "treeloom/node/detail/node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "node/break_store.h"
 #include "treeloom/node/detail/memory.h"
 
 namespace YAML {
@@ -194,6 +196,26 @@ class node_block {
     return taken;
   }
 
+  scalar_breaks find_breaks(const node* n) const {
+    return breaks ? breaks->find(index_of(n)) : scalar_breaks();
+  }
+  bool keep_breaks(const node* n, const std::vector<std::size_t>& offsets,
+                   std::uint32_t text) {
+    if (!breaks) breaks = std::make_unique<break_store>(capacity);
+    return breaks->keep(index_of(n), offsets.data(), offsets.size(), text);
+  }
+  bool copy_breaks(const node* n, const scalar_breaks& from) {
+    if (!breaks) breaks = std::make_unique<break_store>(capacity);
+    return breaks->copy(index_of(n), from);
+  }
+  void drop_breaks(const node* n) {
+    if (breaks) breaks->drop(index_of(n));
+  }
+  /// Called once the block is full: a load adds no more breaks to it.
+  void seal() {
+    if (breaks) breaks->shrink();
+  }
+
  private:
   // The handle comes first and the payload's flags follow the identity, so
   // that the first cache line of a cell answers what a walk asks of every
@@ -209,9 +231,18 @@ class node_block {
   using notes_table = std::unordered_map<const node*, node_notes>;
   using waiting_table = std::unordered_map<const node*, std::vector<node*>>;
 
+  // A node is the first member of its cell.
+  std::uint32_t index_of(const node* n) const {
+    return static_cast<std::uint32_t>(
+        (reinterpret_cast<const char*>(n) -
+         reinterpret_cast<const char*>(cells)) /
+        sizeof(cell));
+  }
+
   std::allocator<cell> allocator;
   std::unique_ptr<notes_table> notes;
   std::unique_ptr<waiting_table> waiting;
+  std::unique_ptr<break_store> breaks;
   std::size_t capacity;
   std::size_t used = 0;
   bool shared = false;
@@ -264,11 +295,36 @@ void node::tidy_notes() {
   if (n && n->empty()) home()->drop_notes(this);
 }
 
+scalar_breaks node::breaks() const {
+  const node_block* block = home();
+  return block ? block->find_breaks(this) : scalar_breaks();
+}
+
+void node::keep_breaks(const std::vector<std::size_t>& offsets,
+                       const std::string& text) {
+  node_block* block = home();
+  if (!block) return;
+  if (offsets.empty())
+    block->drop_breaks(this);
+  else
+    block->keep_breaks(this, offsets, scalar_breaks::hash(text));
+}
+
+void node::copy_breaks(const scalar_breaks& from) {
+  node_block* block = home();
+  if (!block) return;
+  if (from.empty())
+    block->drop_breaks(this);
+  else
+    block->copy_breaks(this, from);
+}
+
 memory::memory() = default;
 memory::~memory() = default;
 
 node& memory::create_node() {
   if (!current || current->full()) {
+    if (current) current->seal();
     constexpr std::size_t FirstBlock = 1;
     constexpr std::size_t LargestBlock = 1024;
     const std::size_t capacity =

@@ -431,12 +431,11 @@ detail::node* NodeBuilder::BlockScalarLineOwner() const {
   return placed.back();
 }
 
-void NodeBuilder::KeepBreaks(detail::node& node, const std::string& value,
-                             const ScalarForm& form) {
-  detail::node_notes* notes = node.edit_notes();
-  if (!notes) return;
-  notes->folds = *form.folds;
-  notes->brokenText = std::hash<std::string>()(value);
+// Out of line, so that the scalars of one line keep their registers.
+__attribute__((noinline)) void NodeBuilder::KeepBreaks(
+    detail::node& node, const std::string& value,
+    const ScalarForm& form) {
+  node.keep_breaks(*form.folds, value);
 }
 
 Mark::value_type NodeBuilder::LinesBroken(const std::string& value,

@@ -218,6 +218,7 @@ void CopyPresentation(const detail::node& from, detail::node& to) {
     if (const detail::node_notes* notes = a->notes()) {
       if (detail::node_notes* copy = b->edit_notes()) *copy = *notes;
     }
+    b->copy_breaks(a->breaks());
     if (a->type() == NodeType::Sequence && b->type() == NodeType::Sequence) {
       std::vector<detail::node*> bs;
       for (detail::node* e : b->sequence())

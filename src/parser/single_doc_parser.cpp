@@ -224,7 +224,7 @@ void SingleDocParser::HandlePlainScalar(EventHandler& handler,
   const Token& token = scanner.peek();
   if ((!tag || *tag == NullTag) && IsNullString(token.value))
     handler.OnSpelledNull(mark, anchor, token.value);
-  else if (!token.params.empty())
+  else if (token.params.breaks())
     HandleBrokenScalar(handler, mark, tag, anchor, token,
                        ScalarForm{ScalarStyle::Plain, 0, 0});
   else
@@ -277,7 +277,7 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
           token.form / ScalarTokenData::IndentUnit);
       // Literal and folded are the last two styles.
       const bool block = form.style >= ScalarStyle::Literal;
-      if (token.params.empty())
+      if (!token.params.breaks())
         handler.OnStyledScalar(mark, tag, anchor, token.value, form);
       else
         HandleBrokenScalar(handler, mark, &tag, anchor, token, form);
@@ -303,11 +303,7 @@ __attribute__((noinline)) void SingleDocParser::HandleBrokenScalar(
     EventHandler& handler, const Mark& mark, const std::string* tag,
     AnchorId anchor, const Token& token, ScalarForm form) {
   static const std::string Unresolved = "?";
-  std::vector<std::size_t> folds;
-  folds.reserve(token.params.size());
-  for (const std::string& param : token.params)
-    folds.push_back(static_cast<std::size_t>(std::stoull(param)));
-  form.folds = &folds;
+  form.folds = token.params.breaks();
   handler.OnStyledScalar(mark, tag ? *tag : Unresolved, anchor, token.value,
                          form);
 }

@@ -61,11 +61,14 @@ struct PlainScalarKinds {
 // layout: each offset that the final text still holds. Empties `breaks`
 // for the next scalar.
 void KeepBreaks(Token& token, std::vector<std::size_t>& breaks) {
+  std::size_t kept = 0;
   for (const std::size_t offset : breaks) {
     const std::size_t at = offset & ~ScalarForm::Joined;
     if (at < token.value.size() || (offset != at && at == token.value.size()))
-      token.params.push_back(std::to_string(offset));
+      breaks[kept++] = offset;
   }
+  breaks.resize(kept);
+  if (kept > 0) token.params.set_breaks(breaks);
   breaks.clear();
 }
 

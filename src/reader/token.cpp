@@ -25,6 +25,8 @@ const char* TokenName(Token::TYPE type) {
 std::ostream& operator<<(std::ostream& out, const Token& token) {
   out << TokenName(token.type) << ": " << token.value;
   for (const std::string& param : token.params) out << ' ' << param;
+  if (const std::vector<std::size_t>* breaks = token.params.breaks())
+    for (const std::size_t at : *breaks) out << ' ' << at;
   return out << '\n';
 }
 

@@ -27,16 +27,16 @@ enum TokenStatus {
 /// no entry; use TokenName() to name any type.
 extern const char* const TokenNames[20];
 
-/// The texts that only a few tokens carry: a directive's parameters, the
-/// suffix of a tag with a named handle, the fold offsets of a folded
-/// scalar. A token without any holds one null pointer rather than an empty
-/// vector, which every token would build and destroy.
+/// What only a few tokens carry: the texts of a directive's parameters or
+/// of the suffix of a tag with a named handle, and, of a scalar read over
+/// several lines while remarks are kept, where its lines were broken. A
+/// token without any holds one null pointer rather than empty vectors,
+/// which every token would build and destroy.
 class TokenParams {
  public:
   TokenParams() = default;
   TokenParams(const TokenParams& other)
-      : list(other.list ? std::make_unique<std::vector<std::string>>(*other.list)
-                        : nullptr) {}
+      : list(other.list ? std::make_unique<lists>(*other.list) : nullptr) {}
   TokenParams(TokenParams&&) noexcept = default;
   TokenParams& operator=(const TokenParams& other) {
     if (this != &other) *this = TokenParams(other);
@@ -44,33 +44,54 @@ class TokenParams {
   }
   TokenParams& operator=(TokenParams&&) noexcept = default;
   TokenParams& operator=(std::initializer_list<std::string> texts) {
-    list = texts.size() == 0
-               ? nullptr
-               : std::make_unique<std::vector<std::string>>(texts);
+    list.reset();
+    if (texts.size() != 0) {
+      list = std::make_unique<lists>();
+      list->texts = texts;
+    }
     return *this;
   }
   ~TokenParams() = default;
 
-  bool empty() const { return !list || list->empty(); }
-  std::size_t size() const { return list ? list->size() : 0; }
+  /// Of the texts.
+  bool empty() const { return !list || list->texts.empty(); }
+  std::size_t size() const { return list ? list->texts.size() : 0; }
   /// REQUIRES: i < size().
-  const std::string& operator[](std::size_t i) const { return (*list)[i]; }
+  const std::string& operator[](std::size_t i) const {
+    return list->texts[i];
+  }
   void push_back(std::string text) {
-    if (!list) list = std::make_unique<std::vector<std::string>>();
-    list->push_back(std::move(text));
+    if (!list) list = std::make_unique<lists>();
+    list->texts.push_back(std::move(text));
   }
   /// All of them, for an interface that takes a vector.
   const std::vector<std::string>& texts() const {
     static const std::vector<std::string> none;
-    return list ? *list : none;
+    return list ? list->texts : none;
   }
-  const std::string* begin() const { return list ? list->data() : nullptr; }
+  const std::string* begin() const {
+    return list ? list->texts.data() : nullptr;
+  }
   const std::string* end() const {
-    return list ? list->data() + list->size() : nullptr;
+    return list ? list->texts.data() + list->texts.size() : nullptr;
+  }
+
+  /// Where a scalar's lines were broken, as ScalarForm::folds has them;
+  /// null when none were noted.
+  const std::vector<std::size_t>* breaks() const {
+    return list && !list->breaks.empty() ? &list->breaks : nullptr;
+  }
+  void set_breaks(const std::vector<std::size_t>& offsets) {
+    if (!list) list = std::make_unique<lists>();
+    list->breaks = offsets;
   }
 
  private:
-  std::unique_ptr<std::vector<std::string>> list;
+  struct lists {
+    std::vector<std::string> texts;
+    std::vector<std::size_t> breaks;
+  };
+  std::unique_ptr<lists> list;
 };
 
 struct Token {

@@ -45,6 +45,8 @@ inline std::string TokenLine(const YAML::Token& token) {
   if (!token.value.empty()) line += " \"" + Escaped(token.value) + "\"";
   for (const std::string& param : token.params)
     line += " [" + Escaped(param) + "]";
+  if (const std::vector<std::size_t>* breaks = token.params.breaks())
+    for (const std::size_t at : *breaks) line += " [" + std::to_string(at) + "]";
   if (token.data != 0) line += " data=" + std::to_string(token.data);
   line += " @" + std::to_string(token.mark.line) + ":" +
           std::to_string(token.mark.column);

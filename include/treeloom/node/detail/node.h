@@ -16,6 +16,7 @@
 #include "treeloom/export.h"
 #include "treeloom/node/comments.h"
 #include "treeloom/node/detail/node_data.h"
+#include "treeloom/node/detail/scalar_breaks.h"
 
 namespace YAML {
 namespace detail {
@@ -133,16 +134,11 @@ struct flow_marks {
 /// What a node may carry besides its payload: its comments and the name
 /// its anchor had. Held apart, in a table of the node's block that exists
 /// only once some node of the block has notes, so that nodes without them
-/// cost nothing.
+/// cost nothing. Where a scalar's lines were broken, which many more
+/// nodes have, is kept apart from these (node::breaks).
 struct node_notes {
   NodeComments comments;
   std::string anchor;
-  /// Of a scalar written over several lines, where its text's lines were
-  /// broken, as ScalarForm::folds has them.
-  std::vector<std::size_t> folds;
-  /// The hash of the text those offsets were taken from: a text changed
-  /// since then no longer matches them.
-  std::size_t brokenText = 0;
   /// Of a document's root, how the document was marked; shared by clones.
   std::shared_ptr<const document_marks> document;
   /// Of a flow collection written over several lines with comments in
@@ -151,8 +147,7 @@ struct node_notes {
   std::shared_ptr<flow_marks> flow;
 
   bool empty() const {
-    return comments.empty() && anchor.empty() && folds.empty() && !document &&
-           !flow;
+    return comments.empty() && anchor.empty() && !document && !flow;
   }
 };
 
@@ -226,6 +221,17 @@ class TREELOOM_API node {
   node_notes* edit_notes();
   /// Drops the notes when they have become empty.
   void tidy_notes();
+  /// Of a scalar read over several lines, where its text's lines were
+  /// broken; empty for any other node. The view lasts until the breaks of
+  /// a node of the same block change.
+  scalar_breaks breaks() const;
+  /// Keeps `offsets`, as ScalarForm::folds has them, as the breaks of the
+  /// text `text`, in place of any the node had; none are kept for a node
+  /// that lives in no block, nor for a text too long for them.
+  void keep_breaks(const std::vector<std::size_t>& offsets,
+                   const std::string& text);
+  /// Gives the node the breaks of another, which may live in any block.
+  void copy_breaks(const scalar_breaks& from);
   void set_form(const ScalarForm& form) { ref->set_form(form); }
   void set_null_spelling(unsigned s) { ref->set_null_spelling(s); }
   void set_layout(unsigned l) { ref->set_layout(l); }
