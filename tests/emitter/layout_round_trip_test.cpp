@@ -602,6 +602,39 @@ TEST(KeptLayout, ClonesKeepTheLayout) {
   EXPECT_EQ(YAML::Dump(copy), text);
 }
 
+// Enough scalars over several lines to fill many blocks of nodes, in
+// every style that keeps its breaks; a clone keeps each its own, and an
+// edit of one changes no other, in the clone or in the original.
+TEST(KeptLayout, ManyScalarsOverSeveralLinesKeepEachItsLines) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 4) {
+      case 0: text += "p" + n + ": plain " + n + "\n  goes on\n"; break;
+      case 1: text += "q" + n + ": 'single " + n + "\n\n  quoted'\n"; break;
+      case 2: text += "d" + n + ": \"double\\\n  " + n + " quoted\"\n"; break;
+      default: text += "f" + n + ": >\n  folded " + n + "\n  text\n"; break;
+    }
+  }
+  const YAML::Node loaded = YAML::Load(text);
+  EXPECT_EQ(YAML::Dump(loaded), text);
+
+  YAML::Node copy = YAML::Clone(loaded);
+  EXPECT_EQ(YAML::Dump(copy), text);
+  copy["p1000"] = "plain 1000 went on";
+  copy["d1002"] = "double1002 quoted again";
+  // The same text again, in its style again, is no change.
+  copy["q1001"] = "single 1001\nquoted";
+  copy["q1001"].SetForm({YAML::ScalarStyle::SingleQuoted});
+  std::string edited = text;
+  const std::string plain = "p1000: plain 1000\n  goes on\n";
+  edited.replace(edited.find(plain), plain.size(), "p1000: plain 1000 went on\n");
+  const std::string dq = "d1002: \"double\\\n  1002 quoted\"\n";
+  edited.replace(edited.find(dq), dq.size(), "d1002: double1002 quoted again\n");
+  EXPECT_EQ(YAML::Dump(copy), edited);
+  EXPECT_EQ(YAML::Dump(loaded), text);
+}
+
 // Handlers that override none of the new calls receive what they always
 // did; one that asks for comments gets them in the order of the text.
 class RemarkLog : public treeloom_test::EventLog {
