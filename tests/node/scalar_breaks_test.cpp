@@ -128,12 +128,4 @@ TEST_F(ScalarBreaksStore, JoinedOffsetsKeepTheirMarkAndLargeOnesAreRefused) {
   EXPECT_TRUE(nodes[1]->breaks().empty());
 }
 
-TEST(ScalarBreaks, ANodeOutsideAnyBlockKeepsNone) {
-  YAML::detail::node_data data;
-  YAML::detail::node_ref ref(&data);
-  node loose(&ref);
-  loose.keep_breaks({1, 2}, "a b c");
-  EXPECT_TRUE(loose.breaks().empty());
-}
-
 }  // namespace

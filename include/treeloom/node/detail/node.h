@@ -226,8 +226,8 @@ class TREELOOM_API node {
   /// a node of the same block change.
   scalar_breaks breaks() const;
   /// Keeps `offsets`, as ScalarForm::folds has them, as the breaks of the
-  /// text `text`, in place of any the node had; none are kept for a node
-  /// that lives in no block, nor for a text too long for them.
+  /// text `text`, in place of any the node had; none are kept for a text
+  /// too long for them (see scalar_breaks).
   void keep_breaks(const std::vector<std::size_t>& offsets,
                    const std::string& text);
   /// Gives the node the breaks of another, which may live in any block.
