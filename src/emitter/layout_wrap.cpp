@@ -136,7 +136,7 @@ bool LayoutWriter::WriteWrapped(const node& n, bool flow) {
   // characters that are not blanks, double-quoted text escapes them. A
   // place right before the next one stays on its line, which would else be
   // empty, and an empty line is a line feed.
-  const std::size_t column = wrapColumn;
+  const std::size_t column = WrapColumn();
   bool any = false;
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     Cut& cut = cuts[i];

@@ -15,6 +15,7 @@
 #include "treeloom/dump.h"
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
+#include "treeloom/null.h"
 
 namespace YAML {
 
@@ -172,10 +173,54 @@ bool WriteInForm(ostream_wrapper& out, const std::string& text,
   return false;
 }
 
+// Bytes that may follow the first character of a plain scalar anywhere,
+// in flow context too, whatever comes next: printable ASCII but for the
+// indicators that can end a plain scalar or start a comment. A blank is
+// judged apart.
+struct SimplePlainTable {
+  bool safe[256] = {};
+  constexpr SimplePlainTable() {
+    for (int b = 0x21; b < 0x7F; ++b) safe[b] = true;
+    for (char c : {':', ',', '?', '[', ']', '{', '}', '#'})
+      safe[static_cast<unsigned char>(c)] = false;
+  }
+};
+constexpr SimplePlainTable SimplePlain;
+
+// True for the text of nearly every plain scalar: printable ASCII that a
+// letter or digit starts, holding no indicator and no " #", not ending in
+// a blank and spelling no null. Such a text is written as it is and
+// passes every test of the full judgement, which it then skips; any other
+// text is judged in full.
+bool IsSimplePlain(const std::string& text) {
+  const std::size_t size = text.size();
+  if (size == 0) return false;
+  const char* const data = text.data();
+  const auto first = static_cast<unsigned char>(data[0]);
+  const bool alnum = (first >= '0' && first <= '9') ||
+                     ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+  if (!alnum || data[size - 1] == ' ') return false;
+  if (size == 4 && (first | 0x20) == 'n' && IsNullString(text)) return false;
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (SimplePlain.safe[b]) continue;
+    // Not the last byte, which is no blank.
+    if (b != ' ' || data[i + 1] == '#') return false;
+  }
+  return true;
+}
+
 // The form of a string scalar in `style` written inline, in flow context
 // or not; `text` is pointed at the text it is judged and written in.
 StringFormat InlineForm(const node& n, ScalarStyle::value style, bool flow,
                         const std::string*& text, std::string& storage) {
+  // A plain text, or one made in code that no "!" asks to quote.
+  if ((style == ScalarStyle::Plain ||
+       (style == ScalarStyle::Default && !IsTag(n.tag(), '!'))) &&
+      IsSimplePlain(n.scalar())) {
+    text = &n.scalar();
+    return StringFormat::Plain;
+  }
   text = &WrittenText(n.scalar(), storage);
   const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
   EMITTER_MANIP wanted = Auto;
@@ -318,6 +363,10 @@ bool LayoutWriter::Walk(bool counting) {
   return ok;
 }
 
+std::size_t LayoutWriter::WrapColumn() {
+  return wrapBase + (wrapStepped ? IndentStep() : 0);
+}
+
 std::size_t LayoutWriter::IndentStep() {
   if (!layoutKnown) Walk(false);
   return indentStep;
@@ -335,8 +384,16 @@ bool LayoutWriter::Enter(const node& collection) {
   return false;
 }
 
+const detail::node_notes* LayoutWriter::NotesOf(const node& n) const {
+  if (&n != notesNode) {
+    notesNode = &n;
+    notesFound = n.notes();
+  }
+  return notesFound;
+}
+
 const NodeComments* LayoutWriter::CommentsOf(const node& n) const {
-  const detail::node_notes* notes = n.notes();
+  const detail::node_notes* notes = NotesOf(n);
   return notes && !notes->comments.empty() ? &notes->comments : nullptr;
 }
 
@@ -441,7 +498,7 @@ bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
   bool any = false;
   // A node reached once keeps no name: nothing asks for it again.
   const bool many = IsShared(n);
-  const detail::node_notes* notes = n.notes();
+  const detail::node_notes* notes = NotesOf(n);
   const bool named = notes && !notes->anchor.empty();
   // The tag comes first, unless the text wrote the anchor first.
   const bool anchorFirst = (many || named) && n.anchor_first();
@@ -815,7 +872,7 @@ bool LayoutWriter::HasProperties(const node& n) const {
         n.form().style != ScalarStyle::Plain))
     return true;
   if (IsShared(n)) return true;
-  const detail::node_notes* notes = n.notes();
+  const detail::node_notes* notes = NotesOf(n);
   return notes && !notes->anchor.empty();
 }
 
@@ -894,9 +951,8 @@ void LayoutWriter::WriteValue(const node& value,
   const bool props = WriteProperties(value, true);
   // Continuation lines go under the entry's text, or one step in from the
   // key; after properties on a "-" or "?" line, past where those began.
-  wrapColumn = !inSeq ? col + IndentStep()
-               : props ? col + 2 + IndentStep()
-                       : col + 2;
+  wrapBase = inSeq ? col + 2 : col;
+  wrapStepped = !inSeq || props;
   if (IsCollection(value)) {
     flowMinColumn = col + 1;
     WriteFlow(value);
@@ -1037,7 +1093,7 @@ void LayoutWriter::WriteDocumentEnd(const detail::document_marks& doc) {
 
 void LayoutWriter::WriteRoot(const node& root) {
   const NodeComments* c = CommentsOf(root);
-  const detail::node_notes* notes = root.notes();
+  const detail::node_notes* notes = NotesOf(root);
   const detail::document_marks* doc = notes ? notes->document.get() : nullptr;
   // After a "---", an empty document needs no "~", and the root's
   // properties may stand on the marker's line.
@@ -1062,7 +1118,8 @@ void LayoutWriter::WriteRoot(const node& root) {
   const bool props = WriteProperties(root, true);
   // A plain scalar after properties on its line goes on indented: in
   // column 0 its next line would read as content after the document.
-  wrapColumn = props && root.form().style == ScalarStyle::Plain ? IndentStep() : 0;
+  wrapBase = 0;
+  wrapStepped = props && root.form().style == ScalarStyle::Plain;
   if (IsBlockScalar(root)) {
     WriteBlockScalar(root, 0, IndentStep(), c);
   } else {

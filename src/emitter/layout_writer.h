@@ -97,7 +97,7 @@ class LayoutWriter {
   void WriteScalarText(const detail::node& n, ScalarStyle::value style,
                        bool flow, bool key);
   /// A scalar written over the lines its author broke it into, with its
-  /// continuation lines at wrapColumn, where its recorded form can carry
+  /// continuation lines at WrapColumn(), where its recorded form can carry
   /// the text so there; false, with nothing written, otherwise.
   bool WriteWrapped(const detail::node& n, bool flow);
   /// The line breaks recorded inside a plain or quoted scalar, which its
@@ -152,6 +152,9 @@ class LayoutWriter {
   std::size_t ChildColumn(const detail::node& child, std::size_t col,
                           bool seqUnderKey);
   const NodeComments* CommentsOf(const detail::node& n) const;
+  /// The node's notes, or null; the last answer is kept, as the writer
+  /// asks about one node several times in a row.
+  const detail::node_notes* NotesOf(const detail::node& n) const;
   /// True when the walk reaches the node more than once.
   bool IsShared(const detail::node& n) const;
 
@@ -193,8 +196,15 @@ class LayoutWriter {
   bool flowMustBreak = false;
   std::size_t flowMinColumn = 0;
   unsigned inKey = 0;
-  // Where the continuation lines of the scalar written now start.
-  std::size_t wrapColumn = 0;
+  // Where the continuation lines of the scalar written now start: at
+  // wrapBase, one indentation step further in when wrapStepped. The step
+  // is looked up only for a scalar that is written over lines, since
+  // finding it may take a walk of the graph.
+  std::size_t wrapBase = 0;
+  bool wrapStepped = false;
+  std::size_t WrapColumn();
+  mutable const detail::node* notesNode = nullptr;
+  mutable const detail::node_notes* notesFound = nullptr;
 };
 
 }  // namespace YAML

@@ -237,14 +237,14 @@ node_data::collection& node_data::coll() {
   return *coll_;
 }
 
-const node_seq& node_data::sequence() const {
+const node_seq& node_data::no_sequence() {
   static const node_seq none;
-  return coll_ ? coll_->sequence : none;
+  return none;
 }
 
-const node_map& node_data::map() const {
+const node_map& node_data::no_map() {
   static const node_map none;
-  return coll_ ? coll_->map : none;
+  return none;
 }
 
 const std::string& node_data::no_tag() {
@@ -288,16 +288,6 @@ void node_data::set_type(NodeType::value type) {
     case NodeType::Undefined:
       break;
   }
-}
-
-ScalarForm node_data::form() const {
-  ScalarForm form;
-  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x3Fu);
-  if (type_ != NodeType::Scalar) return form;
-  const unsigned chomp = block_header_ & 3u;
-  form.chomping = chomp == 1 ? '-' : chomp == 2 ? '+' : 0;
-  form.indentation = static_cast<unsigned char>(block_header_ >> 2);
-  return form;
 }
 
 void node_data::set_null() {

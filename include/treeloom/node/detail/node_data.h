@@ -253,6 +253,9 @@ class TREELOOM_API node_data {
 
   /// The scalar text of a handle that names no node.
   static const std::string& empty_scalar();
+  /// The entries and pairs of a node that has no collection.
+  static const node_seq& no_sequence();
+  static const node_map& no_map();
   /// The tag of a node without one.
   static const std::string& no_tag();
 
@@ -355,6 +358,25 @@ class TREELOOM_API node_data {
 
   mutable std::unique_ptr<collection> coll_;
 };
+
+// Read for every node a writer or a walk visits: kept inline.
+inline ScalarForm node_data::form() const {
+  ScalarForm form;
+  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x3Fu);
+  if (type_ != NodeType::Scalar) return form;
+  const unsigned chomp = block_header_ & 3u;
+  form.chomping = chomp == 1 ? '-' : chomp == 2 ? '+' : 0;
+  form.indentation = static_cast<unsigned char>(block_header_ >> 2);
+  return form;
+}
+
+inline const node_seq& node_data::sequence() const {
+  return coll_ ? coll_->sequence : no_sequence();
+}
+
+inline const node_map& node_data::map() const {
+  return coll_ ? coll_->map : no_map();
+}
 
 }  // namespace detail
 }  // namespace YAML
