@@ -35,45 +35,97 @@ const char* const NullSpellings[] = {"~", "null", "Null", "NULL"};
 
 bool HasMark(const node& n) { return !n.mark().IsNull(); }
 
-// The pairs and entries that are written: iteration skips the undefined.
+// Asks for a node's cell ahead of its turn: its handle, identity and
+// payload lie in the three cache lines from the handle on. A graph is far
+// larger than the caches, so a node is mostly fetched from memory when
+// first visited; fetches asked for a few entries ahead overlap.
+void Prefetch(const node* n) {
+  const char* cell = reinterpret_cast<const char*>(n);
+  __builtin_prefetch(cell);
+  __builtin_prefetch(cell + 64);
+  __builtin_prefetch(cell + 128);
+}
+
+// How many entries or pairs ahead of the one written are fetched.
+constexpr std::size_t Ahead = 4;
+
+// The pairs and entries that are written, with their places among those
+// stored: iteration skips the undefined.
+template <typename F>
+void ForEachPairAt(const node& map, F f) {
+  const detail::node_map& pairs = map.map();
+  const std::size_t size = pairs.size();
+  for (std::size_t i = 0; i < size && i < Ahead; ++i) {
+    Prefetch(pairs[i].first);
+    Prefetch(pairs[i].second);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i + Ahead < size) {
+      Prefetch(pairs[i + Ahead].first);
+      Prefetch(pairs[i + Ahead].second);
+    }
+    const detail::node_pair& pair = pairs[i];
+    if (pair.first->defined() && pair.second->defined())
+      f(*pair.first, *pair.second, i);
+  }
+}
+
+template <typename F>
+void ForEachEntryAt(const node& seq, F f) {
+  const detail::node_seq& entries = seq.sequence();
+  const std::size_t size = entries.size();
+  for (std::size_t i = 0; i < size && i < Ahead; ++i) Prefetch(entries[i]);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i + Ahead < size) Prefetch(entries[i + Ahead]);
+    if (entries[i]->defined()) f(*entries[i], i);
+  }
+}
+
 template <typename F>
 void ForEachPair(const node& map, F f) {
-  for (const auto& pair : map.map())
-    if (pair.first->defined() && pair.second->defined())
-      f(*pair.first, *pair.second);
+  ForEachPairAt(map, [&](const node& k, const node& v, std::size_t) { f(k, v); });
 }
 
 template <typename F>
 void ForEachEntry(const node& seq, F f) {
-  for (const node* entry : seq.sequence())
-    if (entry->defined()) f(*entry);
+  ForEachEntryAt(seq, [&](const node& entry, std::size_t) { f(entry); });
 }
 
 bool IsCollection(const node& n) {
   return n.type() == NodeType::Sequence || n.type() == NodeType::Map;
 }
 
-// True when a collection has an entry or pair that is written; scans only
-// as far as the first, which is almost always defined.
-bool HasEntries(const node& n) {
+// The first entry of a sequence that is written, or the key of the first
+// pair of a map; null when there is none. Scans only as far as the first,
+// which is almost always defined.
+const node* FirstWritten(const node& n) {
   if (n.type() == NodeType::Sequence) {
     for (const node* entry : n.sequence())
-      if (entry->defined()) return true;
+      if (entry->defined()) return entry;
   } else if (n.type() == NodeType::Map) {
     for (const auto& pair : n.map())
-      if (pair.first->defined() && pair.second->defined()) return true;
+      if (pair.first->defined() && pair.second->defined()) return pair.first;
   }
-  return false;
+  return nullptr;
 }
 
-// The number of entries or pairs of a collection that are written.
-std::size_t CountEntries(const node& n) {
-  std::size_t count = 0;
-  if (n.type() == NodeType::Sequence)
-    ForEachEntry(n, [&](const node&) { ++count; });
-  else if (n.type() == NodeType::Map)
-    ForEachPair(n, [&](const node&, const node&) { ++count; });
-  return count;
+// True when a collection has an entry or pair that is written.
+bool HasEntries(const node& n) { return FirstWritten(n) != nullptr; }
+
+// The place among those stored of the last entry or pair that is written,
+// found from the end, where it almost always is; 0 when none is.
+std::size_t LastWritten(const node& n) {
+  if (n.type() == NodeType::Sequence) {
+    const detail::node_seq& entries = n.sequence();
+    for (std::size_t i = entries.size(); i > 0; --i)
+      if (entries[i - 1]->defined()) return i - 1;
+  } else if (n.type() == NodeType::Map) {
+    const detail::node_map& pairs = n.map();
+    for (std::size_t i = pairs.size(); i > 0; --i)
+      if (pairs[i - 1].first->defined() && pairs[i - 1].second->defined())
+        return i - 1;
+  }
+  return 0;
 }
 
 // A tag of one character, compared in place: this runs for every node.
@@ -648,11 +700,10 @@ void LayoutWriter::WriteFlow(const node& n) {
                      (ownLine && (bits & detail::FlowTrailingComma) != 0));
   bool first = true, broke = false;
 
-  // The entries and pairs written, to know which is the last.
-  const std::size_t count = CountEntries(n);
-  std::size_t i = 0;
+  // Every entry and pair written but the last is followed by a ",".
+  const std::size_t last = LastWritten(n);
   if (seq) {
-    ForEachEntry(n, [&](const node& entry) {
+    ForEachEntryAt(n, [&](const node& entry, std::size_t at) {
       const NodeComments* c = IsRepeat(entry) ? nullptr : CommentsOf(entry);
       const bool brk = BreakBefore(entry, c, broke, fallback);
       if (!brk && !first) out.write(" ", 1);
@@ -660,11 +711,11 @@ void LayoutWriter::WriteFlow(const node& n) {
       first = false;
       WriteInline(entry, true, false);
       AfterFlowItem(entry);
-      if (++i < count || trailingComma) out.write(",", 1);
+      if (at != last || trailingComma) out.write(",", 1);
       WriteFlowLineComment(c);
     });
   } else {
-    ForEachPair(n, [&](const node& k, const node& v) {
+    ForEachPairAt(n, [&](const node& k, const node& v, std::size_t at) {
       const NodeComments* c = IsRepeat(k) ? nullptr : CommentsOf(k);
       const bool brk = BreakBefore(k, c, broke, fallback);
       if (!brk && !first) out.write(" ", 1);
@@ -708,7 +759,7 @@ void LayoutWriter::WriteFlow(const node& n) {
       }
       WriteInline(v, true, false);
       AfterFlowItem(v);
-      if (++i < count || trailingComma) out.write(",", 1);
+      if (at != last || trailingComma) out.write(",", 1);
       WriteFlowLineComment(c);
     });
   }
@@ -889,16 +940,7 @@ bool LayoutWriter::IsCompact(const node& n, const NodeComments* lineComment) con
 void LayoutWriter::WriteCompactLead(const node& n, std::size_t col) {
   const node* cur = &n;
   while (IsCompact(*cur, nullptr)) {
-    const node* first = nullptr;
-    if (cur->type() == NodeType::Sequence) {
-      ForEachEntry(*cur, [&](const node& entry) {
-        if (!first) first = &entry;
-      });
-    } else {
-      ForEachPair(*cur, [&](const node& k, const node&) {
-        if (!first) first = &k;
-      });
-    }
+    const node* first = FirstWritten(*cur);
     const NodeComments* c = IsRepeat(*first) ? nullptr : CommentsOf(*first);
     if (c) WriteLines(c->before, col);
     if (cur->type() == NodeType::Map) break;
