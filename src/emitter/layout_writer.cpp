@@ -225,39 +225,56 @@ bool WriteInForm(ostream_wrapper& out, const std::string& text,
   return false;
 }
 
-// Bytes that may follow the first character of a plain scalar anywhere,
-// in flow context too, whatever comes next: printable ASCII but for the
-// indicators that can end a plain scalar or start a comment. A blank is
-// judged apart.
+// Bytes that may stand inside a plain scalar in flow context as in block
+// context, whatever comes next: printable ASCII and the blank, but for the
+// flow indicators, and ':' and '#', which are judged by their neighbours.
 struct SimplePlainTable {
   bool safe[256] = {};
   constexpr SimplePlainTable() {
-    for (int b = 0x21; b < 0x7F; ++b) safe[b] = true;
-    for (char c : {':', ',', '?', '[', ']', '{', '}', '#'})
+    for (int b = 0x20; b < 0x7F; ++b) safe[b] = true;
+    for (char c : {':', ',', '[', ']', '{', '}', '#'})
       safe[static_cast<unsigned char>(c)] = false;
   }
 };
 constexpr SimplePlainTable SimplePlain;
 
 // True for the text of nearly every plain scalar: printable ASCII that a
-// letter or digit starts, holding no indicator and no " #", not ending in
-// a blank and spelling no null. Such a text is written as it is and
-// passes every test of the full judgement, which it then skips; any other
-// text is judged in full.
+// letter, a digit, '/' or '_' starts, not ending in a blank, spelling no
+// null, with no flow indicator, no ':' before anything but a byte of the
+// table, and no "#" after a blank. Such a text is written as it is and
+// passes every test of the full judgement, in flow context as in block
+// context, which it then skips; any other text is judged in full.
 bool IsSimplePlain(const std::string& text) {
   const std::size_t size = text.size();
   if (size == 0) return false;
   const char* const data = text.data();
   const auto first = static_cast<unsigned char>(data[0]);
-  const bool alnum = (first >= '0' && first <= '9') ||
-                     ((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
-  if (!alnum || data[size - 1] == ' ') return false;
+  const bool start = (first >= '0' && first <= '9') ||
+                     ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') ||
+                     first == '/' || first == '_';
+  if (!start || data[size - 1] == ' ') return false;
   if (size == 4 && (first | 0x20) == 'n' && IsNullString(text)) return false;
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(data[i]);
-    if (SimplePlain.safe[b]) continue;
-    // Not the last byte, which is no blank.
-    if (b != ' ' || data[i + 1] == '#') return false;
+  // data[size] is the string's terminating NUL, which the table refuses:
+  // it ends the runs.
+  for (std::size_t i = 1;; ++i) {
+    while (SimplePlain.safe[static_cast<unsigned char>(data[i])]) ++i;
+    if (i == size) return true;
+    const char b = data[i];
+    const char next = data[i + 1];
+    if (b == ':' && next != ' ' &&
+        SimplePlain.safe[static_cast<unsigned char>(next)])
+      continue;
+    if (b == '#' && data[i - 1] != ' ') continue;
+    return false;
+  }
+}
+
+// True when every byte of `text` is printable ASCII, which quotes carry as
+// it is.
+bool IsPrintableAscii(const std::string& text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) return false;
   }
   return true;
 }
@@ -266,18 +283,26 @@ bool IsSimplePlain(const std::string& text) {
 // or not; `text` is pointed at the text it is judged and written in.
 StringFormat InlineForm(const node& n, ScalarStyle::value style, bool flow,
                         const std::string*& text, std::string& storage) {
-  // A plain text, or one made in code that no "!" asks to quote.
+  // The common cases first, each giving what the judgement below gives:
+  // a plain text (or one made in code that no "!" asks to quote), a
+  // single-quoted text of printable ASCII, and a double-quoted text,
+  // which stays so whatever it holds.
+  const std::string& scalar = n.scalar();
   if ((style == ScalarStyle::Plain ||
        (style == ScalarStyle::Default && !IsTag(n.tag(), '!'))) &&
-      IsSimplePlain(n.scalar())) {
-    text = &n.scalar();
+      IsSimplePlain(scalar)) {
+    text = &scalar;
     return StringFormat::Plain;
   }
-  text = &WrittenText(n.scalar(), storage);
+  if (style == ScalarStyle::SingleQuoted && IsPrintableAscii(scalar)) {
+    text = &scalar;
+    return StringFormat::SingleQuoted;
+  }
+  text = &WrittenText(scalar, storage);
+  if (style == ScalarStyle::DoubleQuoted) return StringFormat::DoubleQuoted;
   const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
   EMITTER_MANIP wanted = Auto;
   if (style == ScalarStyle::SingleQuoted) wanted = SingleQuoted;
-  if (style == ScalarStyle::DoubleQuoted) wanted = DoubleQuoted;
   StringFormat format =
       Utils::ComputeStringFormat(*text, wanted, context, false);
   // A text that was quoted, or a block scalar written inline, keeps quotes

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The kept-layout writer decides most scalars' forms by quick tests of the
+// commonest texts before the full judgement of the scalar writers. The
+// quick tests must agree with that judgement on every text: a text written
+// plain where the writers would quote it could read back as other data,
+// and one quoted where they would not changes the kept text for nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emitter/emitter_utils.h"
+#include "treeloom/dump.h"
+#include "treeloom/load.h"
+#include "treeloom/node/node.h"
+#include "treeloom/ostream_wrapper.h"
+
+namespace {
+
+// The texts at the edges of the quick tests: their first characters,
+// ':' and '#' by what stands around them, the flow indicators, blanks at
+// the end, the spellings of null, document markers, controls and bytes
+// outside ASCII, which the quick tests leave to the full judgement.
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = {
+      "a", "Z9", "0", "a b", "a  b", "a ", " a", "a\tb",
+      "a:b", "a: b", "a:", "a::b", "a:/b", "a:,b", "a:]b", "a:#b", "a:\tb",
+      "12:30:00", "2024-11-18T15:21:00Z", "http://example.org/a?b=c#d",
+      "a#b", "a #b", "a\t#b", "#a", "a#", "a ##",
+      "/usr/lib", "/", "_x", "_", "./x", ".x", "...", "... x", "---", "--- x",
+      "-", "-a", "- a", "?a", "? a", ":a", ": a", "~", "~a", "@a", "`a", "%a",
+      "!a", "&a", "*a", "|a", ">a", "'a", "\"a", "a'b", "a\"b", "a\\b",
+      "a,b", "a[b", "a]b", "a{b", "a}b", "a?b", "a%b", "a!b", "a&b", "a*b",
+      "null", "Null", "NULL", "nULL", "nul", "nulls", "n", "N", "true",
+      "", std::string("a\0b", 3), "a\x01", "a\x7F", "a\rb", "a\nb", "a\n",
+      "na\xC3\xAFve", "\xCE\xB1\xCE\xB2", "a\xC2\x85" "b", "a\xEF\xBB\xBF",
+      "a\xFF", "\xC0\xAF", "it's", "a'", "'", "'a'",
+  };
+  return texts;
+}
+
+// `text` in `format` as the scalar writers write it.
+std::string Written(const std::string& text, YAML::StringFormat format) {
+  YAML::ostream_wrapper out;
+  switch (format) {
+    case YAML::StringFormat::Plain:
+      out.write(text);
+      break;
+    case YAML::StringFormat::SingleQuoted:
+      EXPECT_TRUE(YAML::Utils::WriteSingleQuotedString(out, text));
+      break;
+    case YAML::StringFormat::DoubleQuoted:
+    case YAML::StringFormat::Literal:
+      EXPECT_TRUE(YAML::Utils::WriteDoubleQuotedString(out, text, false));
+      break;
+  }
+  return out.release();
+}
+
+// The text of a scalar in `style` as the writers judge it in `context`.
+std::string Judged(const std::string& text, YAML::ScalarStyle::value style,
+                   YAML::FlowType::value context) {
+  const std::string form = YAML::Utils::WrittenForm(text);
+  YAML::EMITTER_MANIP wanted = YAML::Auto;
+  if (style == YAML::ScalarStyle::SingleQuoted) wanted = YAML::SingleQuoted;
+  if (style == YAML::ScalarStyle::DoubleQuoted) wanted = YAML::DoubleQuoted;
+  return Written(
+      form, YAML::Utils::ComputeStringFormat(form, wanted, context, false));
+}
+
+TEST(KeptLayoutScalarForms, AgreeWithTheWritersJudgement) {
+  const YAML::ScalarStyle::value styles[] = {YAML::ScalarStyle::Plain,
+                                             YAML::ScalarStyle::SingleQuoted,
+                                             YAML::ScalarStyle::DoubleQuoted};
+  for (const std::string& text : Texts()) {
+    for (const YAML::ScalarStyle::value style : styles) {
+      SCOPED_TRACE(::testing::Message()
+                   << "text \"" << text << "\", style " << style);
+      // A value in block context, and an entry and a value in flow
+      // context.
+      YAML::Node block = YAML::Load("k: x\n");
+      block["k"] = text;
+      block["k"].SetForm({style});
+      EXPECT_EQ(YAML::Dump(block),
+                "k: " + Judged(text, style, YAML::FlowType::Block) + "\n");
+
+      YAML::Node flow = YAML::Load("[x, {k: x}]\n");
+      flow[0] = text;
+      flow[0].SetForm({style});
+      flow[1]["k"] = text;
+      flow[1]["k"].SetForm({style});
+      const std::string judged = Judged(text, style, YAML::FlowType::Flow);
+      EXPECT_EQ(YAML::Dump(flow), "[" + judged + ", {k: " + judged + "}]\n");
+
+      // Whatever the form, the text reads back as it was written.
+      const std::string form = YAML::Utils::WrittenForm(text);
+      EXPECT_EQ(YAML::Load(YAML::Dump(block))["k"].Scalar(), form);
+      const YAML::Node again = YAML::Load(YAML::Dump(flow));
+      EXPECT_EQ(again[0].Scalar(), form);
+      EXPECT_EQ(again[1]["k"].Scalar(), form);
+    }
+  }
+}
+
+}  // namespace
