@@ -50,8 +50,15 @@ struct CopyTable {
   bool singleQuoted[256] = {};
   bool block[256] = {};
   bool comment[256] = {};
+  // Double quotes around a text that is written unchanged: its characters
+  // outside ASCII go through as they are too, but for those that C2 or EF
+  // starts, among which are the ones that are escaped.
+  bool doubleQuotedUnchanged[256] = {};
   constexpr CopyTable() {
+    for (int b = 0x80; b < 0x100; ++b)
+      doubleQuotedUnchanged[b] = b != 0xC2 && b != 0xEF;
     for (int b = 0x20; b < 0x7F; ++b) {
+      doubleQuotedUnchanged[b] = b != '"' && b != '\\';
       doubleQuoted[b] = b != '"' && b != '\\';
       singleQuoted[b] = b != '\'';
       block[b] = true;
@@ -385,13 +392,47 @@ bool IsWrittenUnchanged(const std::string& str) {
   if (i < size) any |= static_cast<unsigned char>(data[i]);
   if ((any & 0x8080808080808080ull) == 0) return true;
   std::size_t pos = 0;
-  while (pos < str.size()) {
-    if (static_cast<unsigned char>(str[pos]) < 0x80) {
+  const auto at = [&](std::size_t k) {
+    return k < size ? static_cast<unsigned char>(data[k]) : 0u;
+  };
+  const auto follows = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
+  while (pos < size) {
+    // ASCII between the other characters, eight bytes at a time.
+    for (std::uint64_t word; pos + 8 <= size; pos += 8) {
+      std::memcpy(&word, data + pos, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    const unsigned lead = at(pos);
+    if (lead < 0x80) {
       ++pos;
       continue;
     }
+    // The well-formed sequences of two, three and four bytes, in their
+    // shortest form, that stand for a character: what the decoding below
+    // accepts, told without it. Anything else is decoded.
+    if (lead >= 0xC2 && lead <= 0xDF && follows(pos + 1)) {
+      pos += 2;
+      continue;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && follows(pos + 1) && follows(pos + 2)) {
+      const std::uint32_t cp = (lead & 0x0Fu) << 12 | (at(pos + 1) & 0x3Fu) << 6 |
+                               (at(pos + 2) & 0x3Fu);
+      if (cp >= 0x800 && !IsNonCharacter(cp)) {
+        pos += 3;
+        continue;
+      }
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && follows(pos + 1) && follows(pos + 2) &&
+        follows(pos + 3)) {
+      const std::uint32_t cp = (lead & 0x07u) << 18 | (at(pos + 1) & 0x3Fu) << 12 |
+                               (at(pos + 2) & 0x3Fu) << 6 | (at(pos + 3) & 0x3Fu);
+      if (cp >= 0x10000 && cp < 0x110000 && !IsNonCharacter(cp)) {
+        pos += 4;
+        continue;
+      }
+    }
     const std::size_t start = pos;
-    std::uint32_t cp;
+    std::uint32_t cp = Replacement;
     DecodeNextCodePoint(cp, str, pos);
     // A value other than U+FFFD comes only from a sequence in its shortest
     // form, which encodes back to the same bytes; U+FFFD stands for itself
@@ -446,40 +487,63 @@ bool WriteSingleQuotedString(ostream_wrapper& out, const std::string& str) {
   return true;
 }
 
+namespace {
+
+// A character of double-quoted text that is not copied as it is.
+bool WriteDoubleQuotedSpecial(ostream_wrapper& out, std::uint32_t cp,
+                              bool escapeNonAscii) {
+  switch (cp) {
+    case '\b':
+      out.write("\\b", 2);
+      return true;
+    case '\t':
+      out.write("\\t", 2);
+      return true;
+    case '\n':
+      out.write("\\n", 2);
+      return true;
+    case '\r':
+      out.write("\\r", 2);
+      return true;
+    case '"':
+      out.write("\\\"", 2);
+      return true;
+    case '\\':
+      out.write("\\\\", 2);
+      return true;
+    default:
+      break;
+  }
+  // The C1 controls are not printable, and U+00A0 and U+FEFF would pass
+  // for a space or for nothing at all, so they are escaped in UTF-8 too.
+  if (cp < 0x20 || (cp >= 0x80 && cp <= 0xA0) || cp == 0xFEFF ||
+      (escapeNonAscii && cp >= 0x7F))
+    WriteEscapeSequence(out, cp);
+  else
+    WriteUtf8CodePoint(out, cp);
+  return true;
+}
+
+}  // namespace
+
 bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
                              bool escapeNonAscii) {
   out.write("\"", 1);
   CopyRunsAndHandle(out, str, Copy.doubleQuoted, [&](std::uint32_t cp) {
-    switch (cp) {
-      case '\b':
-        out.write("\\b", 2);
-        return true;
-      case '\t':
-        out.write("\\t", 2);
-        return true;
-      case '\n':
-        out.write("\\n", 2);
-        return true;
-      case '\r':
-        out.write("\\r", 2);
-        return true;
-      case '"':
-        out.write("\\\"", 2);
-        return true;
-      case '\\':
-        out.write("\\\\", 2);
-        return true;
-      default:
-        break;
-    }
-    // The C1 controls are not printable, and U+00A0 and U+FEFF would pass
-    // for a space or for nothing at all, so they are escaped in UTF-8 too.
-    if (cp < 0x20 || (cp >= 0x80 && cp <= 0xA0) || cp == 0xFEFF ||
-        (escapeNonAscii && cp >= 0x7F))
-      WriteEscapeSequence(out, cp);
-    else
-      WriteUtf8CodePoint(out, cp);
-    return true;
+    return WriteDoubleQuotedSpecial(out, cp, escapeNonAscii);
+  });
+  out.write("\"", 1);
+  return true;
+}
+
+// A text written unchanged holds well-formed characters only, each in its
+// shortest form, so a run of them is the same written as it is as decoded
+// and encoded again. Of the characters outside ASCII only C1 controls,
+// U+00A0 and U+FEFF are escaped, and C2 or EF starts each of them.
+bool WriteDoubleQuotedUnchanged(ostream_wrapper& out, const std::string& str) {
+  out.write("\"", 1);
+  CopyRunsAndHandle(out, str, Copy.doubleQuotedUnchanged, [&](std::uint32_t cp) {
+    return WriteDoubleQuotedSpecial(out, cp, false);
   });
   out.write("\"", 1);
   return true;

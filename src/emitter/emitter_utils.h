@@ -63,6 +63,12 @@ TREELOOM_API bool WriteSingleQuotedString(ostream_wrapper& out,
 TREELOOM_API bool WriteDoubleQuotedString(ostream_wrapper& out,
                                           const std::string& str,
                                           bool escapeNonAscii);
+/// WriteDoubleQuotedString without escapes for non-ASCII, for a `str` that
+/// IsWrittenUnchanged accepts, as every text judged for its form is: the
+/// same text, written faster, since its characters outside ASCII need no
+/// decoding but for the few that are escaped.
+TREELOOM_API bool WriteDoubleQuotedUnchanged(ostream_wrapper& out,
+                                             const std::string& str);
 /// "|" and a line break, then every line starting at column `indent`; the
 /// header is "|-" when the text does not end with a line feed, so that the
 /// line break that ends the block is not read as part of the text. No final

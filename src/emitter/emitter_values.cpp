@@ -84,7 +84,11 @@ Emitter& Emitter::WriteString(const std::string& str, bool keepString) {
       state->SetLiteralEnd(output.pos());
       break;
     case StringFormat::DoubleQuoted:
-      Utils::WriteDoubleQuotedString(output, str, escapeNonAscii);
+      // The text is in its written form (above).
+      if (escapeNonAscii)
+        Utils::WriteDoubleQuotedString(output, str, true);
+      else
+        Utils::WriteDoubleQuotedUnchanged(output, str);
       break;
     case StringFormat::SingleQuoted:
       Utils::WriteSingleQuotedString(output, str);

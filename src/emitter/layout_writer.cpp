@@ -208,8 +208,9 @@ bool BlockCanCarry(const std::string& text) {
   return true;
 }
 
-// Writes `text` in `format` (a literal block inline goes in double
-// quotes); false when the format cannot carry it.
+// Writes `text`, a text in the form the writers write (see WrittenText), in
+// `format` (a literal block inline goes in double quotes); false when the
+// format cannot carry it.
 bool WriteInForm(ostream_wrapper& out, const std::string& text,
                  StringFormat format) {
   switch (format) {
@@ -220,7 +221,7 @@ bool WriteInForm(ostream_wrapper& out, const std::string& text,
       return Utils::WriteSingleQuotedString(out, text);
     case StringFormat::DoubleQuoted:
     case StringFormat::Literal:
-      return Utils::WriteDoubleQuotedString(out, text, false);
+      return Utils::WriteDoubleQuotedUnchanged(out, text);
   }
   return false;
 }

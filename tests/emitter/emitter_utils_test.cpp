@@ -231,6 +231,43 @@ TEST(WrittenForm, IsWrittenUnchangedExactlyWhenTheFormIsTheText) {
   }
 }
 
+// Every lead byte with every second byte and the bytes around the edges of
+// the continuation range after it, behind ASCII that is read eight bytes at
+// a time and before more: the sequences the quick tests accept by their
+// bits and those they leave to the decoder. A text written unchanged is
+// written the same by the writer made for such texts.
+TEST(WrittenForm, SequencesOfEveryLeadAfterAndBeforeAscii) {
+  static const unsigned char Tails[] = {0x41, 0x7F, 0x80, 0x8F, 0x90,
+                                        0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  std::size_t unchanged = 0;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int second = 0; second <= 0xFF; ++second) {
+      for (const unsigned char third : Tails) {
+        for (const unsigned char fourth : {0x41, 0x80, 0xBF}) {
+          std::string s = "abcdefghi";
+          s += static_cast<char>(lead);
+          s += static_cast<char>(second);
+          s += static_cast<char>(third);
+          s += static_cast<char>(fourth);
+          s += "xyz";
+          const bool same = Utils::WrittenForm(s) == s;
+          ASSERT_EQ(Utils::IsWrittenUnchanged(s), same)
+              << ::testing::PrintToString(s);
+          if (!same) continue;
+          ++unchanged;
+          YAML::ostream_wrapper general, quick;
+          Utils::WriteDoubleQuotedString(general, s, false);
+          Utils::WriteDoubleQuotedUnchanged(quick, s);
+          ASSERT_STREQ(quick.str(), general.str())
+              << ::testing::PrintToString(s);
+        }
+      }
+    }
+  }
+  // Two-, three- and four-byte characters were among them.
+  EXPECT_GT(unchanged, 1000u);
+}
+
 // Unquotable are the characters outside the printable set of YAML, and
 // the carriage return. The strings are in written form, as the writers
 // judge them.
