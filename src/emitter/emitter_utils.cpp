@@ -542,11 +542,26 @@ bool WriteDoubleQuotedString(ostream_wrapper& out, const std::string& str,
 // U+00A0 and U+FEFF are escaped, and C2 or EF starts each of them.
 bool WriteDoubleQuotedUnchanged(ostream_wrapper& out, const std::string& str) {
   out.write("\"", 1);
-  CopyRunsAndHandle(out, str, Copy.doubleQuotedUnchanged, [&](std::uint32_t cp) {
-    return WriteDoubleQuotedSpecial(out, cp, false);
-  });
+  WriteDoubleQuotedContent(out, str, 0, str.size());
   out.write("\"", 1);
   return true;
+}
+
+void WriteDoubleQuotedContent(ostream_wrapper& out, const std::string& str,
+                              std::size_t from, std::size_t to) {
+  const char* const data = str.data();
+  for (std::size_t pos = from; pos < to;) {
+    std::size_t run = pos;
+    while (run < to &&
+           Copy.doubleQuotedUnchanged[static_cast<unsigned char>(data[run])])
+      ++run;
+    out.write(data + pos, run - pos);
+    pos = run;
+    if (pos >= to) return;
+    std::uint32_t cp = Replacement;
+    DecodeNextCodePoint(cp, str, pos);
+    WriteDoubleQuotedSpecial(out, cp, false);
+  }
 }
 
 bool WriteLiteralString(ostream_wrapper& out, const std::string& str,

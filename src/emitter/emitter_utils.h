@@ -6,6 +6,7 @@
 #ifndef TREELOOM_EMITTER_EMITTER_UTILS_H_
 #define TREELOOM_EMITTER_EMITTER_UTILS_H_
 
+#include <cstddef>
 #include <string>
 
 #include "treeloom/binary.h"
@@ -69,6 +70,11 @@ TREELOOM_API bool WriteDoubleQuotedString(ostream_wrapper& out,
 /// decoding but for the few that are escaped.
 TREELOOM_API bool WriteDoubleQuotedUnchanged(ostream_wrapper& out,
                                              const std::string& str);
+/// The characters of str[from, to) as WriteDoubleQuotedUnchanged writes
+/// them between its quotes; `from` and `to` lie between characters.
+TREELOOM_API void WriteDoubleQuotedContent(ostream_wrapper& out,
+                                           const std::string& str,
+                                           std::size_t from, std::size_t to);
 /// "|" and a line break, then every line starting at column `indent`; the
 /// header is "|-" when the text does not end with a line feed, so that the
 /// line break that ends the block is not read as part of the text. No final

@@ -159,36 +159,36 @@ bool LayoutWriter::WriteWrapped(const node& n, bool flow) {
   auto segment = [&](std::size_t from, std::size_t to, bool leadEscape,
                      bool trailEscape) {
     if (from >= to) return;
-    std::string part = text.substr(from, to - from);
+    const char* const data = text.data();
+    if (plain) {
+      out.write(data + from, to - from);
+      return;
+    }
     if (!dq) {
-      if (plain) {
-        out.write(part);
-        return;
+      // The text is written unchanged and holds no line feed between two
+      // breaks (checked above), so only its quotes change: each doubled.
+      for (std::size_t quote; (quote = text.find('\'', from)) < to;
+           from = quote + 1) {
+        out.write(data + from, quote + 1 - from);
+        out.write("'", 1);
       }
-      ostream_wrapper quoted;
-      if (!Utils::WriteSingleQuotedString(quoted, part)) failed = true;
-      const std::string q = quoted.str() ? quoted.str() : "";
-      if (q.size() >= 2) out.write(q.data() + 1, q.size() - 2);
+      out.write(data + from, to - from);
       return;
     }
     // A blank that starts or ends a line is escaped, or it would be lost.
-    std::string lead, trail;
-    if (leadEscape && IsBlank(part.front())) {
-      lead = part.front() == ' ' ? "\\ " : "\\t";
-      part.erase(0, 1);
+    const char* lead = nullptr;
+    const char* trail = nullptr;
+    if (leadEscape && IsBlank(data[from])) {
+      lead = data[from] == ' ' ? "\\ " : "\\t";
+      ++from;
     }
-    if (trailEscape && !part.empty() && IsBlank(part.back())) {
-      trail = part.back() == ' ' ? "\\ " : "\\t";
-      part.pop_back();
+    if (trailEscape && from < to && IsBlank(data[to - 1])) {
+      trail = data[to - 1] == ' ' ? "\\ " : "\\t";
+      --to;
     }
-    out.write(lead);
-    if (!part.empty()) {
-      ostream_wrapper quoted;
-      if (!Utils::WriteDoubleQuotedString(quoted, part, false)) failed = true;
-      const std::string q = quoted.str() ? quoted.str() : "";
-      if (q.size() >= 2) out.write(q.data() + 1, q.size() - 2);
-    }
-    out.write(trail);
+    if (lead) out.write(lead, 2);
+    Utils::WriteDoubleQuotedContent(out, text, from, to);
+    if (trail) out.write(trail, 2);
   };
 
   if (!plain) out.write(dq ? "\"" : "'", 1);

@@ -146,6 +146,8 @@ TEST(KeptLayout, ScalarsOverSeveralLinesKeepTheirLines) {
       {"top-level flow", "[a\nb, c]\n"},
       {"single-quoted", "k: 'it''s a\n  long text\n\n  para'\n"},
       {"single-quoted at the top level", "'one\ntwo'\n"},
+      {"single-quoted with quotes by the breaks and text outside ASCII",
+       "k: 'na\xC3\xAFve ''a''\n  ''b'' \xCE\xB1\xCE\xB2\n  it''s'\n"},
       {"double-quoted", "k: \"first\n  second\n\n  third\"\n"},
       {"double-quoted with escapes kept as escapes",
        "k: \"a\\nb\\t\n  c\"\n"},
@@ -153,6 +155,8 @@ TEST(KeptLayout, ScalarsOverSeveralLinesKeepTheirLines) {
        "k: \"one two\\\n  three\\\n  \\ four\"\n"},
       {"double-quoted blanks at the line ends",
        "k: \"one\\ \n  \\ two\"\n"},
+      {"double-quoted tabs at the line ends and text outside ASCII",
+       "k: \"\xC3\xA9t\xC3\xA9\\t\n  \\t\xE2\x82\xAC \\xa0\\\"\n  \\\\ end\"\n"},
       {"line comment after the last line", "k: one\n  two  # c\nj: x\n"},
   };
   for (const Case& c : cases) {
