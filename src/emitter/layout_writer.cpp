@@ -36,14 +36,13 @@ const char* const NullSpellings[] = {"~", "null", "Null", "NULL"};
 bool HasMark(const node& n) { return !n.mark().IsNull(); }
 
 // Asks for a node's cell ahead of its turn: its handle, identity and
-// payload lie in the three cache lines from the handle on. A graph is far
+// payload lie in the two cache lines from the handle on. A graph is far
 // larger than the caches, so a node is mostly fetched from memory when
 // first visited; fetches asked for a few entries ahead overlap.
 void Prefetch(const node* n) {
   const char* cell = reinterpret_cast<const char*>(n);
   __builtin_prefetch(cell);
   __builtin_prefetch(cell + 64);
-  __builtin_prefetch(cell + 128);
 }
 
 // How many entries or pairs ahead of the one written are fetched.
