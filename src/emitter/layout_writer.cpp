@@ -279,14 +279,17 @@ bool IsPrintableAscii(const std::string& text) {
   return true;
 }
 
+StringFormat JudgedForm(const node& n, ScalarStyle::value style, bool flow,
+                        const std::string*& text, std::string& storage);
+
 // The form of a string scalar in `style` written inline, in flow context
 // or not; `text` is pointed at the text it is judged and written in.
-StringFormat InlineForm(const node& n, ScalarStyle::value style, bool flow,
-                        const std::string*& text, std::string& storage) {
-  // The common cases first, each giving what the judgement below gives:
-  // a plain text (or one made in code that no "!" asks to quote), a
-  // single-quoted text of printable ASCII, and a double-quoted text,
-  // which stays so whatever it holds.
+inline StringFormat InlineForm(const node& n, ScalarStyle::value style,
+                               bool flow, const std::string*& text,
+                               std::string& storage) {
+  // The common cases first, each giving what the judgement gives: a plain
+  // text (or one made in code that no "!" asks to quote), and a
+  // single-quoted text of printable ASCII.
   const std::string& scalar = n.scalar();
   if ((style == ScalarStyle::Plain ||
        (style == ScalarStyle::Default && !IsTag(n.tag(), '!'))) &&
@@ -298,6 +301,15 @@ StringFormat InlineForm(const node& n, ScalarStyle::value style, bool flow,
     text = &scalar;
     return StringFormat::SingleQuoted;
   }
+  return JudgedForm(n, style, flow, text, storage);
+}
+
+// The rest, apart, so that the common cases need none of its setup. A
+// double-quoted text stays so whatever it holds.
+__attribute__((noinline)) StringFormat JudgedForm(
+    const node& n, ScalarStyle::value style, bool flow,
+    const std::string*& text, std::string& storage) {
+  const std::string& scalar = n.scalar();
   text = &WrittenText(scalar, storage);
   if (style == ScalarStyle::DoubleQuoted) return StringFormat::DoubleQuoted;
   const FlowType::value context = flow ? FlowType::Flow : FlowType::Block;
@@ -570,8 +582,9 @@ void LayoutWriter::WriteAlias(const node& n) {
 }
 
 bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
-  // Most nodes have neither tag nor anchor: what writes them stays out of
-  // this path.
+  // Most nodes have neither tag nor anchor: the test for them is all they
+  // cost.
+  if (!HasProperties(n)) return false;
   bool any = false;
   // A node reached once keeps no name: nothing asks for it again.
   const bool many = IsShared(n);
