@@ -49,6 +49,11 @@ class TREELOOM_API ostream_wrapper {
     WriteOut(p, n);
   }
 
+  /// Buffer mode: makes room for a text of `n` characters in all, so that
+  /// a writer that knows about how long its text will be spares the copies
+  /// of a buffer that grows as it goes. Stream mode: nothing.
+  void reserve(std::size_t n);
+
   /// Buffer mode: the text written so far, NUL-terminated; the pointer
   /// stays valid until the next write. Stream mode: null.
   const char* str() const { return stream ? nullptr : buffer.data(); }

@@ -45,6 +45,9 @@ bool DumpAsLoaded(const Node& node, std::string& text, Marked* marked = nullptr)
   LayoutWriter writer(buffer);
   if (!writer.Write(node)) return false;
   text = buffer.release();
+  // The room was made from where the nodes were read; a graph that lost
+  // most of its text since gives back what it does not use.
+  if (text.capacity() / 2 > text.size() + 4096) text.shrink_to_fit();
   if (marked) {
     marked->start = writer.WroteStartMarker();
     marked->directives = writer.WroteDirectives();

@@ -359,6 +359,27 @@ std::string TagText(const std::string& tag, const Utils::TagHandles* handles) {
   return ok ? text.release() : std::string();
 }
 
+// About the length of the text of a document read from text and not much
+// changed since: from where its root was read to where its last node was,
+// and that node's own text; 0 when the marks tell nothing.
+std::size_t TextSizeHint(const node& root) {
+  const Mark first = root.mark();
+  if (first.IsNull()) return 0;
+  const node* last = &root;
+  for (std::size_t depth = 0; depth < MaxDepth; ++depth) {
+    const node* next = nullptr;
+    if (last->type() == NodeType::Sequence && !last->sequence().empty())
+      next = last->sequence().back();
+    else if (last->type() == NodeType::Map && !last->map().empty())
+      next = last->map().back().second;
+    if (!next) break;
+    last = next;
+  }
+  const Mark end = last->mark();
+  if (end.IsNull() || end.pos < first.pos) return 0;
+  return static_cast<std::size_t>(end.pos - first.pos) + last->scalar().size();
+}
+
 }  // namespace
 
 bool LayoutWriter::HasLayout(const Node& n) {
@@ -369,6 +390,9 @@ bool LayoutWriter::HasLayout(const Node& n) {
 bool LayoutWriter::Write(const Node& n) {
   if (!n.target || !n.IsDefined()) return false;
   if (!Survey(n)) return false;
+  // A little more than the text read, for what the writing adds.
+  const std::size_t hint = TextSizeHint(*n.target);
+  if (hint > 0) out.reserve(out.pos() + hint + hint / 16 + 256);
   WriteRoot(*n.target);
   return !failed;
 }

@@ -40,6 +40,11 @@ std::string ostream_wrapper::release() {
 
 ostream_wrapper::ostream_wrapper(std::ostream& out) : stream(&out) {}
 
+void ostream_wrapper::reserve(std::size_t n) {
+  // The room past the text is NUL, as str() relies on.
+  if (!stream && buffer.size() < n + 1) buffer.resize(n + 1, '\0');
+}
+
 ostream_wrapper::~ostream_wrapper() = default;
 
 void ostream_wrapper::WriteOut(const char* p, std::size_t n) {

@@ -131,6 +131,21 @@ TEST(KeptLayout, FormsAreReadAsLoaded) {
   EXPECT_EQ(YAML::Node("x").Form().style, YAML::ScalarStyle::Default);
 }
 
+// The writer makes room for about the text the graph was read from; a
+// graph that has lost most of it since takes no more memory for its text
+// than one written from scratch.
+TEST(KeptLayout, TextOfAGraphThatLostMostOfItsNodesKeepsNoSpareRoom) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i)
+    input += "key" + std::to_string(i) + ": value " + std::to_string(i) + "\n";
+  YAML::Node node = YAML::Load(input);
+  EXPECT_EQ(YAML::Dump(node), input);
+  for (int i = 1; i < 1999; ++i) node.remove("key" + std::to_string(i));
+  const std::string text = YAML::Dump(node);
+  EXPECT_EQ(text, "key0: value 0\nkey1999: value 1999\n");
+  EXPECT_LT(text.capacity(), 2 * text.size() + 8192);
+}
+
 TEST(KeptLayout, ScalarsOverSeveralLinesKeepTheirLines) {
   const Case cases[] = {
       {"plain in a map", "key: word word\n  word word\n  end\n"},

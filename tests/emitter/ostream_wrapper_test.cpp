@@ -127,6 +127,29 @@ TEST(OstreamWrapper, TextReflectsLaterWritesAfterGrowth) {
   EXPECT_EQ(std::string(out.str()), "a" + big);
 }
 
+// Room made ahead changes nothing that can be seen: the position, the text
+// and what later writes and a release give, past the room too.
+TEST(OstreamWrapper, ReserveKeepsTheTextAndThePosition) {
+  YAML::ostream_wrapper out;
+  out.write("ab\nc");
+  out.reserve(64);
+  ExpectPosition(out, {4, 1, 1, false});
+  EXPECT_STREQ(out.str(), "ab\nc");
+  out.reserve(2);  // less than the text: nothing is lost
+  EXPECT_STREQ(out.str(), "ab\nc");
+  const std::string more(100, 'x');
+  out.write(more);
+  EXPECT_EQ(std::string(out.str()), "ab\nc" + more);
+  EXPECT_EQ(out.release(), "ab\nc" + more);
+
+  std::ostringstream sink;
+  YAML::ostream_wrapper streamed(sink);
+  streamed.reserve(1000);
+  streamed.write("d");
+  EXPECT_EQ(sink.str(), "d");
+  ExpectPosition(streamed, {1, 0, 1, false});
+}
+
 TEST(OstreamWrapper, StreamModeHandsEverythingToTheStream) {
   std::ostringstream sink;
   YAML::ostream_wrapper out(sink);
