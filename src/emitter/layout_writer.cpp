@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -195,8 +196,67 @@ bool IsPlainCommentLine(const std::string& text) {
 // only in quotes, no carriage return or line break other than the line
 // feed, and some content that is not a line break. The header written here handles leading blanks and final
 // breaks, which the literal writer's own test would refuse.
+struct BlockAsciiTable {
+  bool simple[256] = {};
+  constexpr BlockAsciiTable() {
+    for (int b = 0x20; b < 0x7F; ++b) simple[b] = true;
+    simple[static_cast<unsigned char>('\t')] = true;
+    simple[static_cast<unsigned char>('\n')] = true;
+  }
+};
+constexpr BlockAsciiTable BlockAscii;
+
+// True for a text of printable ASCII, tabs, line feeds and well-formed
+// characters outside ASCII in their shortest form, none a C1 control, a
+// line break, a byte order mark, a surrogate or a noncharacter: nearly
+// every block's text, which passes every test of BlockCanCarry, told in
+// one pass. False says nothing: the tests then decide.
+bool IsPlainBlockText(const std::string& text) {
+  const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const auto follows = [&](std::size_t k) {
+    return k < size && (data[k] & 0xC0) == 0x80;
+  };
+  for (std::size_t i = 0; i < size;) {
+    const unsigned lead = data[i];
+    if (BlockAscii.simple[lead]) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF && follows(i + 1)) {
+      // C2 80 to C2 9F are the C1 controls and NEL.
+      if (lead == 0xC2 && data[i + 1] < 0xA0) return false;
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && follows(i + 1) && follows(i + 2)) {
+      const std::uint32_t cp = (lead & 0x0Fu) << 12 |
+                               (data[i + 1] & 0x3Fu) << 6 | (data[i + 2] & 0x3Fu);
+      if (cp < 0x800 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
+          (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+          (cp & 0xFFFE) == 0xFFFE)
+        return false;
+      i += 3;
+      continue;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && follows(i + 1) && follows(i + 2) &&
+        follows(i + 3)) {
+      const std::uint32_t cp =
+          (lead & 0x07u) << 18 | (data[i + 1] & 0x3Fu) << 12 |
+          (data[i + 2] & 0x3Fu) << 6 | (data[i + 3] & 0x3Fu);
+      if (cp < 0x10000 || cp >= 0x110000 || (cp & 0xFFFE) == 0xFFFE)
+        return false;
+      i += 4;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 bool BlockCanCarry(const std::string& text) {
   if (text.find_first_not_of('\n') == std::string::npos) return false;
+  if (IsPlainBlockText(text)) return true;
   if (!Utils::IsWrittenUnchanged(text) || Utils::HasUnquotable(text) ||
       Utils::HoldsQuotedOnly(text))
     return false;

@@ -102,4 +102,59 @@ TEST(KeptLayoutScalarForms, AgreeWithTheWritersJudgement) {
   }
 }
 
+// A literal or folded scalar stays a block exactly where a block can carry
+// its text: characters that are not printable, break a line or stand raw
+// only in quotes, and malformed bytes, send it to double quotes.
+TEST(KeptLayoutScalarForms, BlocksCarryExactlyTheTextsTheyCan) {
+  struct BlockCase {
+    const char* name;
+    std::string text;
+    bool block;
+  };
+  const BlockCase cases[] = {
+      {"ASCII", "line one\nline two\n", true},
+      {"tab", "a\tb\n", true},
+      {"two-byte characters", "na\xC3\xAFve\n", true},
+      {"no-break space", "a\xC2\xA0" "b\n", true},
+      {"three-byte characters", "\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC\n", true},
+      {"next to the line separators", "a\xE2\x80\xA7" "b\n", true},
+      {"four-byte characters", "smile\xF0\x9F\x98\x80\n", true},
+      {"last plane", "a\xF4\x8F\xBF\xBD\n", true},
+      {"replacement character as written", "a\xEF\xBF\xBD\n", true},
+      {"C1 control", "a\xC2\x80" "b\n", false},
+      {"next line", "a\xC2\x85" "b\n", false},
+      {"line separator", "a\xE2\x80\xA8" "b\n", false},
+      {"paragraph separator", "a\xE2\x80\xA9" "b\n", false},
+      {"byte order mark", "a\xEF\xBB\xBF" "b\n", false},
+      {"noncharacter U+FFFE", "a\xEF\xBF\xBE\n", false},
+      {"noncharacter U+FDD0", "a\xEF\xB7\x90\n", false},
+      {"noncharacter U+1FFFF", "a\xF0\x9F\xBF\xBF\n", false},
+      {"surrogate", "a\xED\xA0\x80\n", false},
+      {"overlong", "a\xC0\xAF\n", false},
+      {"cut short", "a\xE6\x97\n", false},
+      {"no lead", "a\x80\n", false},
+      {"byte FF", "a\xFF\n", false},
+      {"carriage return", "a\rb\n", false},
+      {"control", "a\x01" "b\n", false},
+      {"delete", "a\x7F" "b\n", false},
+      {"line feeds only", "\n\n", false},
+  };
+  for (const BlockCase& c : cases) {
+    for (const YAML::ScalarStyle::value style :
+         {YAML::ScalarStyle::Literal, YAML::ScalarStyle::Folded}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", style " << style);
+      YAML::Node node = YAML::Load("k: |\n  x\n");
+      node["k"] = c.text;
+      node["k"].SetForm({style});
+      const std::string text = YAML::Dump(node);
+      const char indicator =
+          style == YAML::ScalarStyle::Literal ? '|' : '>';
+      EXPECT_EQ(text.size() > 3 && text[3] == indicator, c.block) << text;
+      EXPECT_EQ(YAML::Load(text)["k"].Scalar(),
+                YAML::Utils::WrittenForm(c.text))
+          << text;
+    }
+  }
+}
+
 }  // namespace
