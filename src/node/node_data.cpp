@@ -233,8 +233,26 @@ std::size_t node_data::find_stored_text(const std::string& text) const {
   return npos;
 }
 node_data::collection& node_data::coll() {
-  if (!coll_) coll_ = std::make_unique<collection>();
+  if (!coll_) coll_.reset(new_collection(0, 0));
   return *coll_;
+}
+
+node_data::collection* node_data::new_collection(std::size_t entries,
+                                                 std::size_t pairs) {
+  static_assert(sizeof(collection) % alignof(node_pair) == 0,
+                "entries after a collection are aligned");
+  void* raw = ::operator new(sizeof(collection) + entries * sizeof(node*) +
+                             pairs * sizeof(node_pair));
+  auto* c = new (raw) collection();
+  void* tail = static_cast<char*>(raw) + sizeof(collection);
+  if (entries > 0) c->sequence.borrow(static_cast<node**>(tail), entries);
+  if (pairs > 0) c->map.borrow(static_cast<node_pair*>(tail), pairs);
+  return c;
+}
+
+void node_data::collection_deleter::operator()(collection* c) const {
+  c->~collection();
+  ::operator delete(c);
 }
 
 const node_seq& node_data::no_sequence() {
@@ -491,7 +509,7 @@ void node_data::convert_to_map(const shared_memory_holder& mem) {
 
 void node_data::convert_sequence_to_map(const shared_memory_holder& mem) {
   reset_map();
-  const node_seq entries = sequence();
+  const std::vector<node*> entries(sequence().begin(), sequence().end());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     node& key = mem->create_node();
     key.mark_defined();
@@ -526,8 +544,9 @@ void node_data::append_entries(node* const* entries, std::size_t count) {
   }
   if (type_ != NodeType::Sequence) throw BadPushback();
   if (count == 0) return;
-  node_seq& seq = coll().sequence;
-  seq.insert(seq.end(), entries, entries + count);
+  // A collection built from its entries at once has them inline.
+  if (!coll_) coll_.reset(new_collection(count, 0));
+  coll_->sequence.append(entries, count);
 }
 
 void node_data::append_pairs(node* const* sides, std::size_t count,
@@ -535,7 +554,9 @@ void node_data::append_pairs(node* const* sides, std::size_t count,
   if (type_ == NodeType::Scalar) throw BadSubscript();
   if (type_ != NodeType::Map) convert_to_map(mem);
   if (count == 0) return;
-  collection& c = coll();
+  // A collection built from its pairs at once has them inline.
+  if (!coll_) coll_.reset(new_collection(0, count));
+  collection& c = *coll_;
   drop_index();
   c.map.reserve(c.map.size() + count);
   for (std::size_t i = 0; i < count; ++i) {

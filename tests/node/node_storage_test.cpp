@@ -1270,3 +1270,68 @@ TEST(NodeHandleStorage, AHandleIntoAGraphKeepsAllOfItAlive) {
 }
 
 }  // namespace
+
+// A collection built from its entries at once keeps them in its own
+// allocation; growing past them, removing and clearing must keep every
+// entry in order and free only what was allocated apart.
+TEST_F(NodeStorage, CollectionsBuiltAtOnceGrowShrinkAndConvert) {
+  node& seq = Undefined();
+  seq.set_type(NodeType::Sequence);
+  std::vector<node*> entries;
+  for (int i = 0; i < 3; ++i) {
+    entries.push_back(&Defined("e" + std::to_string(i)));
+    entries.back()->note_link();
+  }
+  seq.adopt_entries(entries.data(), entries.size());
+  EXPECT_EQ(seq.sequence(), entries);
+  for (int i = 3; i < 40; ++i) {
+    entries.push_back(&Defined("e" + std::to_string(i)));
+    seq.push_back(*entries.back(), mem);
+  }
+  EXPECT_EQ(seq.sequence(), entries);
+  EXPECT_EQ(seq.size(), 40u);
+  EXPECT_TRUE(seq.remove_entry(1));
+  entries.erase(entries.begin() + 1);
+  EXPECT_TRUE(seq.remove_entry(38));
+  entries.pop_back();
+  EXPECT_EQ(seq.sequence(), entries);
+  EXPECT_EQ(seq.size(), 38u);
+  // Turning it into a map keys the entries by index.
+  node& key = Defined("k");
+  node& value = Defined("v");
+  seq.insert(key, value, mem);
+  ASSERT_EQ(seq.map().size(), 39u);
+  EXPECT_EQ(seq.map()[0].first->scalar(), "0");
+  EXPECT_EQ(seq.map()[0].second, entries[0]);
+  EXPECT_EQ(seq.map()[37].second, entries[37]);
+  EXPECT_EQ(seq.map()[38], node_pair(&key, &value));
+  EXPECT_TRUE(seq.sequence().empty());
+
+  node& map = Undefined();
+  map.set_type(NodeType::Map);
+  std::vector<node*> sides;
+  std::vector<node_pair> pairs;
+  for (int i = 0; i < 2; ++i) {
+    sides.push_back(&Defined("k" + std::to_string(i)));
+    sides.push_back(&Defined("v" + std::to_string(i)));
+    pairs.emplace_back(sides[sides.size() - 2], sides.back());
+  }
+  map.adopt_pairs(sides.data(), 2, mem);
+  EXPECT_EQ(map.map(), pairs);
+  for (int i = 2; i < 20; ++i) {
+    node& k = Defined("k" + std::to_string(i));
+    node& v = Defined("v" + std::to_string(i));
+    map.insert(k, v, mem);
+    pairs.emplace_back(&k, &v);
+  }
+  EXPECT_EQ(map.map(), pairs);
+  EXPECT_EQ(map.find_pair(Defined("k13")), 13u);
+  EXPECT_TRUE(map.remove(*pairs[0].first, mem));
+  pairs.erase(pairs.begin());
+  EXPECT_EQ(map.map(), pairs);
+  EXPECT_EQ(map.find_pair(Defined("k13")), 12u);
+  map.set_type(NodeType::Sequence);
+  EXPECT_TRUE(map.sequence().empty());
+  map.set_type(NodeType::Map);
+  EXPECT_TRUE(map.map().empty());
+}

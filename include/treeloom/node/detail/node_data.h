@@ -5,12 +5,15 @@
 #ifndef TREELOOM_NODE_DETAIL_NODE_DATA_H_
 #define TREELOOM_NODE_DETAIL_NODE_DATA_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,9 +31,102 @@ class node_data;
 class memory_holder;
 class key_index;
 using shared_memory_holder = std::shared_ptr<memory_holder>;
-using node_seq = std::vector<node*>;
+
+/// The entries of a sequence or the pairs of a map: a growing array, as a
+/// vector is, whose first storage may be borrowed from its owner (a
+/// collection made at the size it was first filled to lies in one
+/// allocation with its entries). It owns the storage it grows into.
+template <typename T>
+class entry_list {
+  static_assert(std::is_trivially_destructible<T>::value,
+                "entries are dropped without destructors");
+
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+  using iterator = T*;
+  using const_iterator = const T*;
+  using reference = T&;
+  using const_reference = const T&;
+
+  entry_list() = default;
+  entry_list(const entry_list&) = delete;
+  entry_list& operator=(const entry_list&) = delete;
+  ~entry_list() { release(); }
+
+  /// Uses `capacity` elements at `storage`, which stays its owner's, as
+  /// the first storage of an empty list.
+  void borrow(T* storage, size_type capacity) {
+    release();
+    data_ = storage;
+    capacity_ = capacity | Borrowed;
+  }
+
+  size_type size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T& operator[](size_type i) const { return data_[i]; }
+  T& operator[](size_type i) { return data_[i]; }
+  const T& front() const { return data_[0]; }
+  const T& back() const { return data_[size_ - 1]; }
+
+  void reserve(size_type n) {
+    if (n > capacity()) grow_to(n);
+  }
+  template <typename... Args>
+  void emplace_back(Args&&... args) {
+    if (size_ == capacity()) grow_to(size_ < 4 ? 4 : 2 * size_);
+    new (data_ + size_) T(std::forward<Args>(args)...);
+    ++size_;
+  }
+  void push_back(const T& value) { emplace_back(value); }
+  /// Appends `count` elements from `first`.
+  void append(const T* first, size_type count) {
+    reserve(size_ + count);
+    for (size_type i = 0; i < count; ++i) new (data_ + size_ + i) T(first[i]);
+    size_ += count;
+  }
+  /// Removes the element at `pos`; the ones after it move up.
+  iterator erase(const_iterator pos) {
+    const size_type at = static_cast<size_type>(pos - data_);
+    for (size_type i = at; i + 1 < size_; ++i) data_[i] = data_[i + 1];
+    --size_;
+    return data_ + at;
+  }
+  /// Empties the list; its storage stays.
+  void clear() { size_ = 0; }
+
+ private:
+  static constexpr size_type Borrowed = ~(~size_type{0} >> 1);
+
+  size_type capacity() const { return capacity_ & ~Borrowed; }
+  void grow_to(size_type n) {
+    T* fresh = static_cast<T*>(::operator new(n * sizeof(T)));
+    for (size_type i = 0; i < size_; ++i) new (fresh + i) T(data_[i]);
+    release();
+    data_ = fresh;
+    capacity_ = n;
+  }
+  void release() {
+    if ((capacity_ & Borrowed) == 0) ::operator delete(data_);
+  }
+
+  T* data_ = nullptr;
+  size_type size_ = 0;
+  size_type capacity_ = 0;  // with Borrowed set for storage not its own
+};
+
+template <typename T>
+bool operator==(const entry_list<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+using node_seq = entry_list<node*>;
 using node_pair = std::pair<node*, node*>;
-using node_map = std::vector<node_pair>;
+using node_map = entry_list<node_pair>;
 
 /// A position in a sequence or a map: the payload iterated and an index
 /// into its entries or pairs, which are read afresh at every step. So a
@@ -355,8 +451,14 @@ class TREELOOM_API node_data {
   void drop_index();
 
   collection& coll();
+  /// A new collection, with storage for `entries` entries or `pairs`
+  /// pairs in the same allocation.
+  static collection* new_collection(std::size_t entries, std::size_t pairs);
+  struct collection_deleter {
+    void operator()(collection* c) const;
+  };
 
-  mutable std::unique_ptr<collection> coll_;
+  mutable std::unique_ptr<collection, collection_deleter> coll_;
 };
 
 // Read for every node a writer or a walk visits: kept inline.
