@@ -26,11 +26,11 @@ constexpr std::size_t IndexFrom = 8;
 
 std::atomic<std::uint64_t> KeyEpoch{0};
 
-const std::string& NonSpecificTag() {
+const std::string& NonSpecificTagText() {
   static const std::string tag("?");
   return tag;
 }
-const std::string& BangTag() {
+const std::string& BangTagText() {
   static const std::string tag("!");
   return tag;
 }
@@ -131,7 +131,6 @@ bool collection_iterator::operator==(const collection_iterator& other) const {
 }
 
 node_data::~node_data() {
-  if (own_tag_) delete tag_;
   if (wide_mark_) delete mark_.wide;
 }
 
@@ -149,29 +148,33 @@ void node_data::set_wide_mark(const Mark& mark) {
 }
 
 void node_data::set_tag(const std::string& tag) {
-  if (own_tag_) {
-    *const_cast<std::string*>(tag_) = tag;
+  if (tag_kind_ == OwnTag) {
+    *coll_->tag = tag;
     return;
   }
-  switch (tag.size()) {
-    case 0:
-      tag_ = nullptr;
-      return;
-    case 1:
-      if (tag[0] == '?') {
-        tag_ = &NonSpecificTag();
-        return;
-      }
-      if (tag[0] == '!') {
-        tag_ = &BangTag();
-        return;
-      }
-      break;
-    default:
-      break;
+  if (tag.empty()) {
+    tag_kind_ = NoTag;
+    return;
   }
-  tag_ = new std::string(tag);
-  own_tag_ = true;
+  if (tag.size() == 1 && (tag[0] == '?' || tag[0] == '!')) {
+    tag_kind_ = tag[0] == '?' ? NonSpecificTag : BangTag;
+    return;
+  }
+  coll().tag = std::make_unique<std::string>(tag);
+  tag_kind_ = OwnTag;
+}
+
+const std::string& node_data::stored_tag() const {
+  switch (tag_kind_) {
+    case NonSpecificTag:
+      return NonSpecificTagText();
+    case BangTag:
+      return BangTagText();
+    case OwnTag:
+      return *coll_->tag;
+    default:
+      return no_tag();
+  }
 }
 
 node_data::collection::~collection() {

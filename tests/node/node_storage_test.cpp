@@ -124,6 +124,36 @@ TEST(NodeDataState, MarksOfAnySizeReadBackExactly) {
   }
 }
 
+// The common tags are shared and any other is the payload's own: a
+// reference to an own tag stays valid and follows later changes, whatever
+// the payload becomes.
+TEST(NodeDataState, TagsReadBackAndOwnTagsStayPut) {
+  node_data data;
+  for (const char* tag : {"", "?", "!", "", "!"}) {
+    data.set_tag(tag);
+    EXPECT_EQ(data.tag(), tag);
+  }
+  data.set_tag("!local");
+  const std::string& own = data.tag();
+  EXPECT_EQ(own, "!local");
+  data.set_tag("?");
+  EXPECT_EQ(&data.tag(), &own);
+  EXPECT_EQ(own, "?");
+  data.set_tag("tag:example.com,2000:app/thing");
+  data.set_type(NodeType::Sequence);
+  data.set_type(NodeType::Map);
+  data.set_scalar("text");
+  EXPECT_EQ(&data.tag(), &own);
+  EXPECT_EQ(own, "tag:example.com,2000:app/thing");
+  EXPECT_EQ(data.scalar(), "text");
+  EXPECT_TRUE(data.sequence().empty());
+  EXPECT_TRUE(data.map().empty());
+  EXPECT_EQ(data.size(), 0u);
+  data.set_tag("");
+  EXPECT_EQ(own, "");
+  EXPECT_EQ(data.tag(), "");
+}
+
 TEST(NodeDataState, MarkDefinedTurnsOnlyTheUndefinedKindIntoNull) {
   struct Case {
     const char* name;

@@ -197,7 +197,7 @@ class TREELOOM_API node_data {
   node_data()
       : defined_(false),
         key_(false),
-        own_tag_(false),
+        tag_kind_(NoTag),
         wide_mark_(false),
         style_(EmitterStyle::Default),
         type_(NodeType::Null) {}
@@ -271,7 +271,9 @@ class TREELOOM_API node_data {
     return defined_ ? type_ : NodeType::Undefined;
   }
   const std::string& scalar() const { return scalar_; }
-  const std::string& tag() const { return tag_ ? *tag_ : no_tag(); }
+  const std::string& tag() const {
+    return tag_kind_ == NoTag ? no_tag() : stored_tag();
+  }
   EmitterStyle::value style() const { return style_; }
 
   /// The number of defined entries (for a sequence, the leading run of
@@ -363,6 +365,9 @@ class TREELOOM_API node_data {
     if (key_) note_key_change();
   }
 
+  enum tag_kind : unsigned { NoTag, NonSpecificTag, BangTag, OwnTag };
+  const std::string& stored_tag() const;
+
   static bool Narrow(Mark::value_type v) {
     return v >= INT32_MIN && v <= INT32_MAX;
   }
@@ -374,7 +379,14 @@ class TREELOOM_API node_data {
   // constructor: bit-fields take no default member initialisers).
   bool defined_ : 1;
   bool key_ : 1;
-  bool own_tag_ : 1;  // tag_ is a string of this payload's own
+  // Nearly every node of a loaded document has one of three tags: none,
+  // "?" (a plain scalar or a collection without a tag) or "!" (any other
+  // scalar). Those are shared constants, told apart by two bits; a node
+  // with another tag gets a string of its own, kept with its collection
+  // fields (made for it if need be), which it keeps from then on, so that
+  // a reference from tag() stays valid as long as the node, as a member
+  // string's would.
+  unsigned tag_kind_ : 2;
   bool wide_mark_ : 1;  // mark_ holds a Mark of this payload's own
   EmitterStyle::value style_ : 8;
   NodeType::value type_ : 8;
@@ -396,13 +408,6 @@ class TREELOOM_API node_data {
     std::int64_t pos;
     Mark* wide;  // when wide_mark_
   } mark_{-1};
-  // Nearly every node of a loaded document has one of three tags: none,
-  // "?" (a plain scalar or a collection without a tag) or "!" (any other
-  // scalar). Those are shared constants (none is a null pointer, which
-  // lets a new payload be set up inline); a node with another tag gets a
-  // string of its own, which it keeps from then on, so that a reference
-  // from tag() stays valid as long as the node, as a member string's would.
-  const std::string* tag_ = nullptr;
   std::string scalar_;
 
   // Entries and pairs live apart from the fields every node has: most nodes
@@ -439,6 +444,9 @@ class TREELOOM_API node_data {
     // of a loaded document has.
     std::unique_ptr<pending_list> pending;
     mutable std::atomic<key_index*> index{nullptr};
+
+    // The tag of a payload with a tag of its own.
+    std::unique_ptr<std::string> tag;
 
     pending_list& pending_pairs() {
       if (!pending) pending = std::make_unique<pending_list>();
