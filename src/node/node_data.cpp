@@ -138,7 +138,7 @@ void node_data::set_wide_mark(const Mark& mark) {
   if (!wide_mark_) {
     mark_.wide = new Mark(mark);
     wide_mark_ = true;
-  } else if (Narrow(mark.line) && Narrow(mark.column)) {
+  } else if (Narrow(mark.pos) && Narrow(mark.line) && Narrow(mark.column)) {
     delete mark_.wide;
     wide_mark_ = false;
     set_mark(mark);

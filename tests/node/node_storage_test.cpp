@@ -98,6 +98,8 @@ TEST(NodeDataState, MarksOfAnySizeReadBackExactly) {
   constexpr Mark::value_type Edge = 0x7FFFFFFF;
   const Mark marks[] = {
       Mark(0, 0, 0),
+      Mark(Edge, Edge, Edge),
+      Mark(Edge + 1, 0, 0),
       Mark(Big, Edge, Edge),
       Mark(Big, Edge + 1, 3),
       Mark(Big + 5, 4, Big),

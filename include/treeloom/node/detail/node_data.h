@@ -199,18 +199,19 @@ class TREELOOM_API node_data {
         key_(false),
         tag_kind_(NoTag),
         wide_mark_(false),
-        style_(EmitterStyle::Default),
-        type_(NodeType::Null) {}
+        type_(NodeType::Null),
+        style_(EmitterStyle::Default) {}
   node_data(const node_data&) = delete;
   node_data& operator=(const node_data&) = delete;
   ~node_data();
 
   void mark_defined();
   void set_mark(const Mark& mark) {
-    if (!wide_mark_ && Narrow(mark.line) && Narrow(mark.column)) {
-      mark_.pos = mark.pos;
-      mark_line_ = static_cast<std::int32_t>(mark.line);
-      mark_column_ = static_cast<std::int32_t>(mark.column);
+    if (!wide_mark_ && Narrow(mark.pos) && Narrow(mark.line) &&
+        Narrow(mark.column)) {
+      mark_pos_ = static_cast<std::int32_t>(mark.pos);
+      mark_.narrow.line = static_cast<std::int32_t>(mark.line);
+      mark_.narrow.column = static_cast<std::int32_t>(mark.column);
       return;
     }
     set_wide_mark(mark);
@@ -264,7 +265,8 @@ class TREELOOM_API node_data {
   ScalarForm form() const;
   unsigned null_spelling() const { return block_header_ & 3u; }
   Mark mark() const {
-    return wide_mark_ ? *mark_.wide : Mark(mark_.pos, mark_line_, mark_column_);
+    return wide_mark_ ? *mark_.wide
+                      : Mark(mark_pos_, mark_.narrow.line, mark_.narrow.column);
   }
   /// The stored kind when defined, NodeType::Undefined otherwise.
   NodeType::value type() const {
@@ -375,8 +377,9 @@ class TREELOOM_API node_data {
   /// over one that did.
   void set_wide_mark(const Mark& mark);
 
-  // The flags and kinds share one word ahead of the mark (set by the
-  // constructor: bit-fields take no default member initialisers).
+  // The flags and kinds share one 32-bit word with the mark's position
+  // (set by the constructor: bit-fields take no default member
+  // initialisers).
   bool defined_ : 1;
   bool key_ : 1;
   // Nearly every node of a loaded document has one of three tags: none,
@@ -388,10 +391,10 @@ class TREELOOM_API node_data {
   // string's would.
   unsigned tag_kind_ : 2;
   bool wide_mark_ : 1;  // mark_ holds a Mark of this payload's own
+  NodeType::value type_ : 3;
   EmitterStyle::value style_ : 8;
-  NodeType::value type_ : 8;
-  // How the text was written, in the rest of that word, ahead of the
-  // mark's 4-byte aligned line: no node pays for it. The style byte holds the
+  // How the text was written, in the rest of that word: no node pays for
+  // it. The style byte holds the
   // scalar style, the order of the properties in its next bit (0x40, set
   // for an anchor written first) and, in its top bit, the mark of a loaded
   // graph's root;
@@ -400,14 +403,18 @@ class TREELOOM_API node_data {
   // layout.
   std::uint8_t scalar_style_ = ScalarStyle::Default;
   std::uint8_t block_header_ = 0;
-  // The mark, in 16 bytes: lines and columns past 32 bits, which only
-  // texts of gigabytes have, put the whole mark on the heap instead.
-  std::int32_t mark_line_ = -1;
-  std::int32_t mark_column_ = -1;
+  // The mark, in 12 bytes: a position, line or column past 32 bits,
+  // which only texts of gigabytes have, puts the whole mark on the heap
+  // instead.
+  std::int32_t mark_pos_ = -1;
+  struct narrow_mark {
+    std::int32_t line;
+    std::int32_t column;
+  };
   union {
-    std::int64_t pos;
+    narrow_mark narrow;
     Mark* wide;  // when wide_mark_
-  } mark_{-1};
+  } mark_{{-1, -1}};
   std::string scalar_;
 
   // Entries and pairs live apart from the fields every node has: most nodes
