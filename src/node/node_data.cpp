@@ -147,7 +147,7 @@ void node_data::set_wide_mark(const Mark& mark) {
   }
 }
 
-void node_data::set_tag(const std::string& tag) {
+void node_data::set_other_tag(const std::string& tag) {
   if (tag_kind_ == OwnTag) {
     *coll_->tag = tag;
     return;

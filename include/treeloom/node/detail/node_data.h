@@ -217,7 +217,15 @@ class TREELOOM_API node_data {
     set_wide_mark(mark);
   }
   void set_type(NodeType::value type);
-  void set_tag(const std::string& tag);
+  void set_tag(const std::string& tag) {
+    // The tags of nearly every node, at no call.
+    if (tag_kind_ != OwnTag && tag.size() == 1 &&
+        (tag[0] == '?' || tag[0] == '!')) {
+      tag_kind_ = tag[0] == '?' ? NonSpecificTag : BangTag;
+      return;
+    }
+    set_other_tag(tag);
+  }
   void set_style(EmitterStyle::value style) { style_ = style; }
   void set_null();
   void set_scalar(const std::string& scalar);
@@ -369,6 +377,7 @@ class TREELOOM_API node_data {
 
   enum tag_kind : unsigned { NoTag, NonSpecificTag, BangTag, OwnTag };
   const std::string& stored_tag() const;
+  void set_other_tag(const std::string& tag);
 
   static bool Narrow(Mark::value_type v) {
     return v >= INT32_MIN && v <= INT32_MAX;
