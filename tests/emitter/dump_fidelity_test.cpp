@@ -138,6 +138,8 @@ TEST(DumpFidelity, TagsAreWrittenInTheirShortestForm) {
       {"a core tag whose suffix no shorthand can carry",
        "!<tag:yaml.org,2002:a,b> x", "!<tag:yaml.org,2002:a,b> x"},
       {"a URI tag", "!<tag:example.com,2000:x> y", "!<tag:example.com,2000:x> y"},
+      {"a verbatim local tag with an escape a shorthand would decode",
+       "!<!%6F> \"\"", "!<!%6F> \"\""},
   };
   CheckDumps(cases);
 }
@@ -157,6 +159,13 @@ TEST(DumpFidelity, TagsNoFormCanCarryArePercentEncoded) {
       {"a bracket", "a>b", "!<a%3Eb> x", "a%3Eb"},
       {"a lone percent sign", "100%", "!<100%25> x", "100%25"},
       {"a valid escape is kept", "a%41", "!<a%41> x", "a%41"},
+      // A reader turns the escape of a character a tag may hold as it is
+      // back into that character in a shorthand, never in a verbatim tag;
+      // the escape of one it may not hold stays an escape in both.
+      {"an escape a shorthand would decode", "!a%41", "!<!a%41> x", "!a%41"},
+      {"the same in a core tag", "tag:yaml.org,2002:%6F",
+       "!<tag:yaml.org,2002:%6F> x", "tag:yaml.org,2002:%6F"},
+      {"an escape a shorthand keeps", "!a%25", "!a%25 x", "!a%25"},
       // The encoded tag has a short form, which is used.
       {"non-ASCII", "!caf\xC3\xA9", "!caf%C3%A9 x", "!caf%C3%A9"},
       {"non-ASCII in a core tag", "tag:yaml.org,2002:\xC3\xA9",
