@@ -89,7 +89,7 @@ std::size_t LayoutWriter::LinesBroken(const node& n) {
       style != ScalarStyle::DoubleQuoted)
     return 0;
   const detail::scalar_breaks breaks = n.breaks();
-  if (!breaks.fit(n.scalar())) return 0;
+  if (breaks.empty()) return 0;
   std::vector<Cut> cuts;
   if (!CollectCuts(n.scalar(), breaks, true, cuts)) return 0;
   // A run of line feeds is one break more than its empty lines.
@@ -104,11 +104,10 @@ bool LayoutWriter::WriteWrapped(const node& n, bool flow) {
   if (style != ScalarStyle::Plain && style != ScalarStyle::SingleQuoted &&
       style != ScalarStyle::DoubleQuoted)
     return false;
+  // An edited text keeps no breaks: they were where the old one was broken.
   const detail::scalar_breaks breaks = n.breaks();
   if (breaks.empty()) return false;
   const std::string& text = n.scalar();
-  // An edited text no longer matches where the old one was broken.
-  if (!breaks.fit(text)) return false;
   if (!Utils::IsWrittenUnchanged(text)) return false;
 
   const bool plain = style == ScalarStyle::Plain;

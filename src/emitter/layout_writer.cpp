@@ -987,8 +987,8 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
   };
   // Where the author broke a folded scalar's lines, by offset in the text,
   // unless the text has changed since.
-  detail::scalar_breaks kept = folded ? n.breaks() : detail::scalar_breaks();
-  if (!kept.fit(n.scalar())) kept = detail::scalar_breaks();
+  const detail::scalar_breaks kept =
+      folded ? n.breaks() : detail::scalar_breaks();
   const detail::scalar_breaks* folds = kept.empty() ? nullptr : &kept;
   std::size_t fold = 0;
   for (std::size_t start = 0;;) {

@@ -33,18 +33,16 @@ scalar_breaks break_store::find(std::uint32_t cell) const {
   if (!has(cell)) return scalar_breaks();
   const entry* e = const_cast<break_store*>(this)->slot(cell);
   if (!e) return scalar_breaks();
-  return scalar_breaks(offsets.data() + e->begin, e->count, e->text);
+  return scalar_breaks(offsets.data() + e->begin, e->count);
 }
 
-std::uint32_t* break_store::place(std::uint32_t cell, std::size_t count,
-                                  std::uint32_t text) {
+std::uint32_t* break_store::place(std::uint32_t cell, std::size_t count) {
   if (cell / 64 >= present.size()) return nullptr;
   entry* e = has(cell) ? slot(cell) : nullptr;
   if (e && e->count >= count) {
     // The old room serves, its tail left over.
     unused += e->count - count;
     e->count = static_cast<std::uint32_t>(count);
-    e->text = text;
     return offsets.data() + e->begin;
   }
   if (e) {
@@ -61,35 +59,33 @@ std::uint32_t* break_store::place(std::uint32_t cell, std::size_t count,
   if (!e) {
     set_present(cell, true);
     if (entries.empty() || entries.back().cell < cell) {
-      entries.push_back({cell, begin, 0, 0});
+      entries.push_back({cell, begin, 0});
       e = &entries.back();
     } else {
       const auto it = std::lower_bound(
           entries.begin(), entries.end(), cell,
           [](const entry& x, std::uint32_t c) { return x.cell < c; });
-      e = &*entries.insert(it, entry{cell, begin, 0, 0});
+      e = &*entries.insert(it, entry{cell, begin, 0});
     }
   }
   e->begin = begin;
   e->count = static_cast<std::uint32_t>(count);
-  e->text = text;
   return offsets.data() + begin;
 }
 
 bool break_store::keep(std::uint32_t cell, const std::size_t* from,
-                       std::size_t count, std::uint32_t text) {
-  bool fits = count > 0;
-  for (std::size_t i = 0; i < count && fits; ++i)
-    fits = (from[i] & ~ScalarForm::Joined) < scalar_breaks::Limit;
-  std::uint32_t* to = fits ? place(cell, count, text) : nullptr;
+                       std::size_t count) {
+  std::uint32_t* to = count > 0 ? place(cell, count) : nullptr;
+  for (std::size_t i = 0; to && i < count; ++i) {
+    const std::size_t at = from[i] & ~ScalarForm::Joined;
+    if (at >= scalar_breaks::Limit) to = nullptr;
+    else
+      to[i] = static_cast<std::uint32_t>(at) |
+              (at != from[i] ? scalar_breaks::Joined : 0u);
+  }
   if (!to) {
     drop(cell);
     return false;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = from[i] & ~ScalarForm::Joined;
-    to[i] = static_cast<std::uint32_t>(at) |
-            (at != from[i] ? scalar_breaks::Joined : 0u);
   }
   return true;
 }
@@ -106,7 +102,7 @@ bool break_store::copy(std::uint32_t cell, const scalar_breaks& from) {
     own.assign(source, source + from.size());
     source = own.data();
   }
-  std::uint32_t* to = place(cell, from.size(), from.text_hash());
+  std::uint32_t* to = place(cell, from.size());
   if (!to) return false;
   std::memmove(to, source, from.size() * sizeof(std::uint32_t));
   return true;

@@ -14,7 +14,7 @@ namespace YAML {
 namespace detail {
 
 /// A loaded document has breaks on few nodes, and a node keeps them as
-/// long as it lives: a node's entry is 16 bytes, each break 4, all in two
+/// long as it lives: a node's entry is 12 bytes, each break 4, all in two
 /// arrays of the block, without a heap block or a table entry of its own.
 /// Entries are kept in cell order, which is the order a load adds them
 /// in, so a load only appends and a lookup is a binary search; a bit per
@@ -27,11 +27,9 @@ class break_store {
   /// The breaks of the node in cell `cell`; empty when it has none.
   scalar_breaks find(std::uint32_t cell) const;
   /// Gives cell `cell` the `count` offsets (as ScalarForm::folds has them)
-  /// at `offsets`, taken from a text of hash `text`, in place of any it
-  /// had. False, keeping none, when an offset is too large to keep, or
-  /// there are none.
-  bool keep(std::uint32_t cell, const std::size_t* offsets, std::size_t count,
-            std::uint32_t text);
+  /// at `offsets`, in place of any it had. False, keeping none, when an
+  /// offset is too large to keep, or there are none.
+  bool keep(std::uint32_t cell, const std::size_t* offsets, std::size_t count);
   /// The same with offsets in their kept form, which may lie in this
   /// store.
   bool copy(std::uint32_t cell, const scalar_breaks& from);
@@ -46,14 +44,12 @@ class break_store {
     std::uint32_t cell;
     std::uint32_t begin;  // in offsets
     std::uint32_t count;
-    std::uint32_t text;   // scalar_breaks::hash of the text
   };
 
   entry* slot(std::uint32_t cell);
   // Room for `count` offsets of cell `cell`'s entry, which it creates if
   // need be; null when the arrays cannot index that many.
-  std::uint32_t* place(std::uint32_t cell, std::size_t count,
-                       std::uint32_t text);
+  std::uint32_t* place(std::uint32_t cell, std::size_t count);
   void compact();
 
   bool has(std::uint32_t cell) const {

@@ -196,17 +196,27 @@ class node_block {
     return taken;
   }
 
+  // A node's breaks count while it reads the payload of its own cell and
+  // that payload is still a scalar of the text they were taken from.
   scalar_breaks find_breaks(const node* n) const {
-    return breaks ? breaks->find(index_of(n)) : scalar_breaks();
+    if (!breaks) return scalar_breaks();
+    const std::uint32_t at = index_of(n);
+    const node_data* own = &cells[at].data;
+    if (n->payload() != own || !own->breaks_fit() ||
+        own->type() != NodeType::Scalar)
+      return scalar_breaks();
+    return breaks->find(at);
   }
-  bool keep_breaks(const node* n, const std::vector<std::size_t>& offsets,
-                   std::uint32_t text) {
+  void keep_breaks(const node* n, const std::vector<std::size_t>& offsets) {
     if (!breaks) breaks = std::make_unique<break_store>(capacity);
-    return breaks->keep(index_of(n), offsets.data(), offsets.size(), text);
+    const std::uint32_t at = index_of(n);
+    if (breaks->keep(at, offsets.data(), offsets.size()))
+      cells[at].data.set_breaks_fit();
   }
-  bool copy_breaks(const node* n, const scalar_breaks& from) {
+  void copy_breaks(const node* n, const scalar_breaks& from) {
     if (!breaks) breaks = std::make_unique<break_store>(capacity);
-    return breaks->copy(index_of(n), from);
+    const std::uint32_t at = index_of(n);
+    if (breaks->copy(at, from)) cells[at].data.set_breaks_fit();
   }
   void drop_breaks(const node* n) {
     if (breaks) breaks->drop(index_of(n));
@@ -300,14 +310,13 @@ scalar_breaks node::breaks() const {
   return block ? block->find_breaks(this) : scalar_breaks();
 }
 
-void node::keep_breaks(const std::vector<std::size_t>& offsets,
-                       const std::string& text) {
+void node::keep_breaks(const std::vector<std::size_t>& offsets) {
   node_block* block = home();
   if (!block) return;
   if (offsets.empty())
     block->drop_breaks(this);
   else
-    block->keep_breaks(this, offsets, scalar_breaks::hash(text));
+    block->keep_breaks(this, offsets);
 }
 
 void node::copy_breaks(const scalar_breaks& from) {

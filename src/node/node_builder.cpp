@@ -11,6 +11,7 @@
 
 namespace YAML {
 
+
 NodeBuilder::NodeBuilder()
     : holder(std::make_shared<detail::memory_holder>()), anchors(1, nullptr) {}
 
@@ -403,7 +404,7 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
   if (form.folds) {
-    KeepBreaks(node, value, form);
+    KeepBreaks(node, form);
     if (form.style != ScalarStyle::Folded) {
       // A comment after the scalar stands on its last line, and so does
       // what follows it on that line.
@@ -432,10 +433,9 @@ detail::node* NodeBuilder::BlockScalarLineOwner() const {
 }
 
 // Out of line, so that the scalars of one line keep their registers.
-__attribute__((noinline)) void NodeBuilder::KeepBreaks(
-    detail::node& node, const std::string& value,
-    const ScalarForm& form) {
-  node.keep_breaks(*form.folds, value);
+__attribute__((noinline)) void NodeBuilder::KeepBreaks(detail::node& node,
+                                                       const ScalarForm& form) {
+  node.keep_breaks(*form.folds);
 }
 
 Mark::value_type NodeBuilder::LinesBroken(const std::string& value,

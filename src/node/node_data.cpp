@@ -298,6 +298,7 @@ void node_data::set_type(NodeType::value type) {
   switch (type_) {
     case NodeType::Scalar:
       scalar_.clear();
+      clear_breaks_fit();
       break;
     case NodeType::Sequence:
       reset_sequence();
@@ -319,6 +320,9 @@ void node_data::set_null() {
 
 void node_data::set_scalar(const std::string& scalar) {
   note_change();
+  // The same text again is no change to where its lines were broken.
+  if (breaks_fit() && (type_ != NodeType::Scalar || scalar != scalar_))
+    clear_breaks_fit();
   defined_ = true;
   type_ = NodeType::Scalar;
   scalar_ = scalar;

@@ -642,14 +642,15 @@ TEST(KeptLayout, ManyScalarsOverSeveralLinesKeepEachItsLines) {
   EXPECT_EQ(YAML::Dump(copy), text);
   copy["p1000"] = "plain 1000 went on";
   copy["d1002"] = "double1002 quoted again";
-  // The same text again, in its style again, is no change.
-  copy["q1001"] = "single 1001\nquoted";
-  copy["q1001"].SetForm({YAML::ScalarStyle::SingleQuoted});
+  // Another style for the same text breaks it at the same places.
+  copy["q1001"].SetForm({YAML::ScalarStyle::DoubleQuoted});
   std::string edited = text;
   const std::string plain = "p1000: plain 1000\n  goes on\n";
   edited.replace(edited.find(plain), plain.size(), "p1000: plain 1000 went on\n");
   const std::string dq = "d1002: \"double\\\n  1002 quoted\"\n";
   edited.replace(edited.find(dq), dq.size(), "d1002: double1002 quoted again\n");
+  const std::string sq = "q1001: 'single 1001\n\n  quoted'\n";
+  edited.replace(edited.find(sq), sq.size(), "q1001: \"single 1001\n\n  quoted\"\n");
   EXPECT_EQ(YAML::Dump(copy), edited);
   EXPECT_EQ(YAML::Dump(loaded), text);
 }

@@ -12,6 +12,7 @@
 
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
+#include "treeloom/node/type.h"
 #include "treeloom/scalar_style.h"
 
 namespace {
@@ -36,9 +37,12 @@ std::vector<std::size_t> OffsetsOf(std::size_t seed, std::size_t count) {
 
 class ScalarBreaksStore : public ::testing::Test {
  protected:
-  // Nodes enough to fill several blocks, the last ones of 1,024.
+  // Scalars enough to fill several blocks, the last ones of 1,024.
   void Create(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) nodes.push_back(&mem->create_node());
+    for (std::size_t i = 0; i < count; ++i) {
+      nodes.push_back(&mem->create_node());
+      nodes.back()->set_scalar("one two");
+    }
   }
 
   std::shared_ptr<memory_holder> mem = std::make_shared<memory_holder>();
@@ -50,9 +54,9 @@ TEST_F(ScalarBreaksStore, EachNodeFindsItsOwnInWhateverOrderTheyCame) {
   // Every third node, the last first, then the others from the front: the
   // store is filled out of the order of its cells.
   for (std::size_t i = nodes.size(); i-- > 0;)
-    if (i % 3 == 0) nodes[i]->keep_breaks(OffsetsOf(i, 1 + i % 7), "t");
+    if (i % 3 == 0) nodes[i]->keep_breaks(OffsetsOf(i, 1 + i % 7));
   for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (i % 3 == 1) nodes[i]->keep_breaks(OffsetsOf(i, 2), "t");
+    if (i % 3 == 1) nodes[i]->keep_breaks(OffsetsOf(i, 2));
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     SCOPED_TRACE(i);
     const scalar_breaks breaks = nodes[i]->breaks();
@@ -67,18 +71,34 @@ TEST_F(ScalarBreaksStore, EachNodeFindsItsOwnInWhateverOrderTheyCame) {
 
 TEST_F(ScalarBreaksStore, NewBreaksReplaceAndNoneDropThem) {
   Create(4);
-  for (node* n : nodes) n->keep_breaks({1, 2, 3}, "one two three four");
-  nodes[0]->keep_breaks({5}, "x y");           // fewer
-  nodes[1]->keep_breaks({1, 2, 3, 4, 5}, "y");  // more
-  nodes[2]->keep_breaks({}, "z");               // none
+  for (node* n : nodes) n->keep_breaks({1, 2, 3});
+  nodes[0]->keep_breaks({5});              // fewer
+  nodes[1]->keep_breaks({1, 2, 3, 4, 5});  // more
+  nodes[2]->keep_breaks({});               // none
   EXPECT_EQ(Offsets(nodes[0]->breaks()), std::vector<std::size_t>{5});
-  EXPECT_TRUE(nodes[0]->breaks().fit("x y"));
-  EXPECT_FALSE(nodes[0]->breaks().fit("one two three four"));
   EXPECT_EQ(Offsets(nodes[1]->breaks()), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(nodes[2]->breaks().empty());
-  EXPECT_FALSE(nodes[2]->breaks().fit("z"));
   EXPECT_EQ(Offsets(nodes[3]->breaks()), (std::vector<std::size_t>{1, 2, 3}));
-  EXPECT_TRUE(nodes[3]->breaks().fit("one two three four"));
+}
+
+TEST_F(ScalarBreaksStore, TheyCountForTheTextTheyWereTakenFromOnly) {
+  Create(6);
+  for (node* n : nodes) n->keep_breaks({3});
+  nodes[0]->set_scalar("one two");  // the same text again
+  nodes[1]->set_scalar("one tw0");
+  nodes[2]->set_type(YAML::NodeType::Sequence);
+  nodes[3]->set_null();
+  nodes[3]->set_scalar("one two");  // the same text, but after another kind
+  nodes[4]->set_data(*nodes[5]);    // another node's payload, of that text
+  EXPECT_EQ(Offsets(nodes[0]->breaks()), std::vector<std::size_t>{3});
+  for (std::size_t i = 1; i <= 4; ++i) EXPECT_TRUE(nodes[i]->breaks().empty()) << i;
+  EXPECT_EQ(Offsets(nodes[5]->breaks()), std::vector<std::size_t>{3});
+  // Taken again, from the text now.
+  nodes[1]->keep_breaks({3});
+  EXPECT_EQ(Offsets(nodes[1]->breaks()), std::vector<std::size_t>{3});
+  // A change through the other node that shares the payload counts too.
+  nodes[4]->set_scalar("six");
+  EXPECT_TRUE(nodes[5]->breaks().empty());
 }
 
 TEST_F(ScalarBreaksStore, RepeatedEditsLeaveEveryNodeItsLatest) {
@@ -87,7 +107,7 @@ TEST_F(ScalarBreaksStore, RepeatedEditsLeaveEveryNodeItsLatest) {
   Create(40);
   for (std::size_t round = 0; round < 30; ++round)
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      nodes[i]->keep_breaks(OffsetsOf(i + round, 1 + (round + i) % 9), "t");
+      nodes[i]->keep_breaks(OffsetsOf(i + round, 1 + (round + i) % 9));
   for (std::size_t i = 0; i < nodes.size(); ++i)
     EXPECT_EQ(Offsets(nodes[i]->breaks()), OffsetsOf(i + 29, 1 + (29 + i) % 9))
         << i;
@@ -97,16 +117,15 @@ TEST_F(ScalarBreaksStore, CopiesComeFromAnyNodeTheirOwnBlockIncluded) {
   Create(200);
   // Enough breaks on the source that copying them next to it moves the
   // room they lie in.
-  nodes[150]->keep_breaks(OffsetsOf(7, 500), "text");
+  nodes[150]->keep_breaks(OffsetsOf(7, 500));
   for (std::size_t i = 151; i < 200; ++i) nodes[i]->copy_breaks(nodes[150]->breaks());
   nodes[150]->copy_breaks(nodes[150]->breaks());
-  for (std::size_t i = 150; i < 200; ++i) {
+  for (std::size_t i = 150; i < 200; ++i)
     EXPECT_EQ(Offsets(nodes[i]->breaks()), OffsetsOf(7, 500)) << i;
-    EXPECT_TRUE(nodes[i]->breaks().fit("text"));
-  }
   // From another pool; and copying none drops them.
   memory_holder other;
   node& elsewhere = other.create_node();
+  elsewhere.set_scalar("text");
   elsewhere.copy_breaks(nodes[150]->breaks());
   EXPECT_EQ(Offsets(elsewhere.breaks()), OffsetsOf(7, 500));
   nodes[150]->copy_breaks(nodes[0]->breaks());
@@ -118,13 +137,13 @@ TEST_F(ScalarBreaksStore, JoinedOffsetsKeepTheirMarkAndLargeOnesAreRefused) {
   Create(2);
   const std::vector<std::size_t> joined = {0, 4 | ScalarForm::Joined,
                                            scalar_breaks::Limit - 1};
-  nodes[0]->keep_breaks(joined, "t");
+  nodes[0]->keep_breaks(joined);
   EXPECT_EQ(Offsets(nodes[0]->breaks()), joined);
   // An offset past what 32 bits hold with the mark keeps nothing, and
   // takes the place of what there was.
-  nodes[0]->keep_breaks({1, scalar_breaks::Limit}, "t");
+  nodes[0]->keep_breaks({1, scalar_breaks::Limit});
   EXPECT_TRUE(nodes[0]->breaks().empty());
-  nodes[1]->keep_breaks({scalar_breaks::Limit | ScalarForm::Joined}, "t");
+  nodes[1]->keep_breaks({scalar_breaks::Limit | ScalarForm::Joined});
   EXPECT_TRUE(nodes[1]->breaks().empty());
 }
 

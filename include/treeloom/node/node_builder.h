@@ -116,9 +116,8 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void ForgetKeyColumn(const detail::node& node);
   static void AddLines(detail::node& node, std::vector<std::string>& lines,
                        bool atEnd);
-  /// Notes where a scalar's lines were broken, with its text's hash.
-  static void KeepBreaks(detail::node& node, const std::string& value,
-                         const ScalarForm& form);
+  /// Notes where a scalar's lines were broken.
+  static void KeepBreaks(detail::node& node, const ScalarForm& form);
   /// The line breaks inside a plain or quoted scalar written over lines.
   static Mark::value_type LinesBroken(const std::string& value,
                                       const ScalarForm& form);

@@ -222,15 +222,16 @@ class TREELOOM_API node {
   /// Drops the notes when they have become empty.
   void tidy_notes();
   /// Of a scalar read over several lines, where its text's lines were
-  /// broken; empty for any other node. The view lasts until the breaks of
-  /// a node of the same block change.
+  /// broken; empty for any other node, and once the text has changed or
+  /// the node reads another node's payload. The view lasts until the
+  /// breaks of a node of the same block change.
   scalar_breaks breaks() const;
   /// Keeps `offsets`, as ScalarForm::folds has them, as the breaks of the
-  /// text `text`, in place of any the node had; none are kept for a text
+  /// node's text now, in place of any it had; none are kept for a text
   /// too long for them (see scalar_breaks).
-  void keep_breaks(const std::vector<std::size_t>& offsets,
-                   const std::string& text);
-  /// Gives the node the breaks of another, which may live in any block.
+  void keep_breaks(const std::vector<std::size_t>& offsets);
+  /// Gives the node the breaks of another, which may live in any block,
+  /// for the node's text now.
   void copy_breaks(const scalar_breaks& from);
   void set_form(const ScalarForm& form) { ref->set_form(form); }
   void set_null_spelling(unsigned s) { ref->set_null_spelling(s); }

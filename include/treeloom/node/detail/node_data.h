@@ -235,8 +235,8 @@ class TREELOOM_API node_data {
   /// How the scalar is to be written; kept apart from the text, which
   /// set_scalar and set_null leave it to.
   void set_form(const ScalarForm& form) {
-    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0xC0u) |
-                                              (form.style & 0x3Fu));
+    scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0xE0u) |
+                                              (form.style & 0x1Fu));
     const unsigned chomp =
         form.chomping == '-' ? 1u : form.chomping == '+' ? 2u : 0u;
     block_header_ =
@@ -262,6 +262,16 @@ class TREELOOM_API node_data {
                                               (loaded ? 0x80u : 0u));
   }
   bool loaded() const { return (scalar_style_ & 0x80u) != 0; }
+  /// The text is still the one that the node of this payload's cell took
+  /// its kept line breaks from (node::keep_breaks): another text, or
+  /// another kind, clears this, and the breaks no longer count.
+  bool breaks_fit() const { return (scalar_style_ & 0x20u) != 0; }
+  void set_breaks_fit() {
+    scalar_style_ = static_cast<std::uint8_t>(scalar_style_ | 0x20u);
+  }
+  void clear_breaks_fit() {
+    scalar_style_ = static_cast<std::uint8_t>(scalar_style_ & ~0x20u);
+  }
   /// Set where the text wrote the node's anchor before its tag.
   void set_anchor_first(bool first) {
     scalar_style_ = static_cast<std::uint8_t>((scalar_style_ & 0xBFu) |
@@ -404,9 +414,10 @@ class TREELOOM_API node_data {
   EmitterStyle::value style_ : 8;
   // How the text was written, in the rest of that word: no node pays for
   // it. The style byte holds the
-  // scalar style, the order of the properties in its next bit (0x40, set
-  // for an anchor written first) and, in its top bit, the mark of a loaded
-  // graph's root;
+  // scalar style in its low five bits, whether kept breaks fit the text in
+  // the next (0x20, see breaks_fit), the order of the properties in the
+  // next (0x40, set for an anchor written first) and, in its top bit, the
+  // mark of a loaded graph's root;
   // the header the chomping (0 clip, 1 strip, 2 keep) and four times the
   // indentation indicator, or a null's spelling, or a block collection's
   // layout.
@@ -488,7 +499,7 @@ class TREELOOM_API node_data {
 // Read for every node a writer or a walk visits: kept inline.
 inline ScalarForm node_data::form() const {
   ScalarForm form;
-  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x3Fu);
+  form.style = static_cast<ScalarStyle::value>(scalar_style_ & 0x1Fu);
   if (type_ != NodeType::Scalar) return form;
   const unsigned chomp = block_header_ & 3u;
   form.chomping = chomp == 1 ? '-' : chomp == 2 ? '+' : 0;

@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "treeloom/scalar_style.h"
 
@@ -26,9 +24,8 @@ class scalar_breaks {
   static constexpr std::size_t Limit = Joined;
 
   scalar_breaks() = default;
-  scalar_breaks(const std::uint32_t* offsets_, std::size_t count_,
-                std::uint32_t text_)
-      : offsets(offsets_), count(count_), text(text_) {}
+  scalar_breaks(const std::uint32_t* offsets_, std::size_t count_)
+      : offsets(offsets_), count(count_) {}
 
   bool empty() const { return count == 0; }
   std::size_t size() const { return count; }
@@ -37,30 +34,12 @@ class scalar_breaks {
     const std::uint32_t v = offsets[i];
     return (v & Joined) ? (v & ~Joined) | ScalarForm::Joined : v;
   }
-  /// The offsets in their kept form, and the hash of the text they were
-  /// taken from.
+  /// The offsets in their kept form.
   const std::uint32_t* data() const { return offsets; }
-  std::uint32_t text_hash() const { return text; }
-
-  /// True when `current` is, as far as a hash tells, the text the breaks
-  /// were taken from: an edited text no longer matches them. A false match
-  /// costs nothing worse than breaks at other spaces, which the writer
-  /// checks still read back as the same text.
-  bool fit(const std::string& current) const {
-    return count > 0 && hash(current) == text;
-  }
-
-  static std::uint32_t hash(const std::string& s) {
-    const std::size_t h = std::hash<std::string>()(s);
-    // Both halves of a 64-bit hash; the shifts are in two steps so that
-    // a 32-bit size_t shifts by no more than its width.
-    return static_cast<std::uint32_t>(h ^ ((h >> 16) >> 16));
-  }
 
  private:
   const std::uint32_t* offsets = nullptr;
   std::size_t count = 0;
-  std::uint32_t text = 0;
 };
 
 }  // namespace detail
