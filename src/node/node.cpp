@@ -162,17 +162,30 @@ class node_block {
     return c->vertex;
   }
 
+  // A document with comments gives most blocks a notes table, yet most of
+  // their nodes have no notes: a bit per cell answers for those without a
+  // lookup in the table, which a dump asks of every node.
   const node_notes* find_notes(const node* n) const {
     if (!notes) return nullptr;
+    const std::uint32_t at = index_of(n);
+    if (!(noted[at / 64] >> (at % 64) & 1)) return nullptr;
     const auto it = notes->find(n);
     return it == notes->end() ? nullptr : &it->second;
   }
   node_notes& notes_of(const node* n) {
-    if (!notes) notes = std::make_unique<notes_table>();
+    if (!notes) {
+      notes = std::make_unique<notes_table>();
+      noted.assign(capacity / 64 + 1, 0);
+    }
+    const std::uint32_t at = index_of(n);
+    noted[at / 64] |= std::uint64_t{1} << (at % 64);
     return (*notes)[n];
   }
   void drop_notes(const node* n) {
-    if (notes) notes->erase(n);
+    if (!notes) return;
+    const std::uint32_t at = index_of(n);
+    noted[at / 64] &= ~(std::uint64_t{1} << (at % 64));
+    notes->erase(n);
   }
 
   // The nodes waiting for a node of this block, for the few nodes that
@@ -251,6 +264,7 @@ class node_block {
 
   std::allocator<cell> allocator;
   std::unique_ptr<notes_table> notes;
+  std::vector<std::uint64_t> noted;  // a bit per cell with notes
   std::unique_ptr<waiting_table> waiting;
   std::unique_ptr<break_store> breaks;
   std::size_t capacity;
