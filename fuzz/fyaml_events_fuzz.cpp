@@ -55,6 +55,7 @@ struct Outcome {
   int depth = 0;  // the deepest nesting reached
   std::string error;
   std::vector<std::size_t> scalarStarts;  // offsets, from our parser only
+  std::vector<std::size_t> scalarEvents;  // their events, by index
   YAML::Mark::value_type errorLine = -1;  // ours, when refused
   YAML::Mark::value_type errorPos = -1;
 };
@@ -111,8 +112,10 @@ class Ours : public YAML::EventHandler {
   }
   void OnScalar(const YAML::Mark& mark, const std::string& tag,
                 YAML::AnchorId anchor, const std::string& value) override {
-    if (mark.pos >= 0)
+    if (mark.pos >= 0) {
       outcome.scalarStarts.push_back(static_cast<std::size_t>(mark.pos));
+      outcome.scalarEvents.push_back(outcome.events.size());
+    }
     const std::string props = Anchor(anchor);
     std::string line = Text(tag == "?", Specific(tag), value);
     line.insert(line.find(' ') == std::string::npos ? line.size()
@@ -689,6 +692,33 @@ bool OtherLineBreaks(const std::string& text, const Outcome& ours,
   return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
 }
 
+// The text without the byte order marks that begin a line.
+std::string LineStartMarksRemoved(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (text[i - 1] == '\n' || text[i - 1] == '\r') &&
+        text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// A byte order mark at the start of a line between documents or before a
+// document marker ("a\n...\n<BOM>b", "- a\n<BOM>--- b"): it opens the
+// next document and holds nothing, as one at the start of the stream;
+// libfyaml reads it as content, or refuses it. Recognised when we read the
+// text without those marks just as we read it, and libfyaml reads that
+// text as we do.
+bool LaterByteOrderMark(const std::string& text, const Outcome& ours,
+                        const Outcome&) {
+  if (text.find("\xEF\xBB\xBF") == std::string::npos) return false;
+  const std::string repaired = LineStartMarksRemoved(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // The text with each single-quoted scalar we read written double-quoted,
 // which holds the same text: '' becomes ', and a backslash or double
 // quote is escaped. Line folding is the same in both styles.
@@ -776,10 +806,17 @@ bool NextLineInName(const std::string& text, const Outcome& ours,
 }
 
 // Whether a line ends with a '?' alone or with a ':' and, maybe, an
-// anchor or tag: a line after which a block sequence may stand at the
+// anchor or tag, and a comment: a line after which a block sequence may stand at the
 // line's own column, as the key's content or the value.
 bool EndsWithKeyIndicator(const std::string& line) {
-  std::size_t end = line.find_last_not_of(" \t\n");
+  // A comment at the end of the line is no part of it.
+  std::size_t comment = line.find('#');
+  while (comment != std::string::npos && comment > 0 &&
+         line[comment - 1] != ' ' && line[comment - 1] != '\t')
+    comment = line.find('#', comment + 1);
+  if (comment == 0) return false;
+  std::size_t end = line.find_last_not_of(
+      " \t\n", comment == std::string::npos ? comment : comment - 1);
   if (end == std::string::npos) return false;
   // Properties at the end of the line, if any.
   for (;;) {
@@ -825,8 +862,10 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
 }
 
 // A block sequence at the column of its explicit key ("?\n- a"), or of
-// its key after properties ("a: &x\n- b"): the key's content or the value,
-// as a sequence may stand at its key's column; libfyaml refuses it.
+// its key after properties ("a: &x\n- b"), or of a key whose ':' a
+// comment follows when an entry is empty ("k: # c\n-"): the key's content
+// or the value, as a sequence may stand at its key's column; libfyaml
+// refuses it.
 // libfyaml must read the text with the entries indented as we read it.
 bool ExplicitKeySequence(const std::string& text, const Outcome& ours,
                          const Outcome& theirs) {
@@ -949,10 +988,31 @@ bool TabBeforeBlockIndicator(const std::string& text, const Outcome& ours,
   return tab;
 }
 
-// A folded scalar's text with each run of two or more line feeds before a
-// more indented line (one starting with a blank) one line feed shorter.
+// Where the text of a scalar event begins: past "=VAL", the anchor, the
+// tag and, for an untagged scalar, the style.
+std::size_t ValueStart(const std::string& event) {
+  std::size_t i = 4;
+  if (event.compare(i, 2, " &") == 0) i = event.find(' ', i + 1);
+  bool tagged = false;
+  if (i != std::string::npos && event.compare(i, 2, " <") == 0) {
+    i = event.find("> ", i);
+    tagged = true;
+    if (i != std::string::npos) ++i;
+  }
+  if (i == std::string::npos) return event.size();
+  ++i;
+  return tagged ? i : i + 1;
+}
+
+// A folded scalar's text with each run of two or more line feeds between
+// a line of text that is not more indented and a more indented line (one
+// starting with a blank) one line feed shorter.
 std::string OneLineFeedLessBeforeIndented(const std::string& event) {
   std::string out;
+  // Whether the line before the run starts with a blank.
+  const std::size_t first = ValueStart(event);
+  bool lineIndented = first < event.size() &&
+                      (event[first] == ' ' || event[first] == '\t');
   for (std::size_t i = 0; i < event.size();) {
     if (event[i] != '\n') {
       out += event[i++];
@@ -961,8 +1021,10 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
     std::size_t end = i;
     while (end < event.size() && event[end] == '\n') ++end;
     std::size_t keep = end - i;
-    if (keep >= 2 && end < event.size() && (event[end] == ' ' || event[end] == '\t'))
-      --keep;
+    const bool nextIndented =
+        end < event.size() && (event[end] == ' ' || event[end] == '\t');
+    if (keep >= 2 && nextIndented && !lineIndented) --keep;
+    lineIndented = nextIndented;
     out.append(keep, '\n');
     i = end;
   }
@@ -972,7 +1034,8 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
 // Empty lines before a more indented line of a folded scalar (">\n a\n\n
 // b" with b indented more): the line break before them is kept as well
 // as each of them, as the break next to a more indented line is not
-// folded; libfyaml drops one line feed there. Recognised when the events
+// folded; libfyaml drops one line feed there, unless the line before the
+// empty lines is more indented too. Recognised when the events
 // differ only in scalars (of a text holding a folded one) that libfyaml
 // reads so.
 bool FoldedBeforeMoreIndented(const std::string& text, const Outcome& ours,
@@ -986,6 +1049,48 @@ bool FoldedBeforeMoreIndented(const std::string& text, const Outcome& ours,
     if (ours.events[i] == theirs.events[i]) continue;
     if (ours.events[i].compare(0, 5, "=VAL ") != 0 ||
         OneLineFeedLessBeforeIndented(ours.events[i]) != theirs.events[i])
+      return false;
+    differs = true;
+  }
+  return differs;
+}
+
+// Whether a scalar event's text holds blanks and line feeds only.
+bool BlanksOnly(const std::string& event) {
+  for (std::size_t i = ValueStart(event); i < event.size(); ++i) {
+    if (event[i] == ' ' || event[i] == '\n') continue;
+    if (event.compare(i, 4, "\\x09") != 0) return false;
+    i += 3;
+  }
+  return true;
+}
+
+// A block scalar whose lines hold blanks only: with an indentation
+// indicator, lines of spaces past the indentation ("|1\n   \n" is "  \n"),
+// or leading empty lines before a line of indentation and tabs
+// ("|\n\n  \t\n" is "\n\t\n"). libfyaml takes the first for empty lines and
+// moves the line feeds of the second after the tabs. Recognised when the
+// events differ only in block scalars that both read as blanks and line
+// feeds only.
+bool BlankBlockScalar(const std::string& text, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size())
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    const std::string& a = ours.events[i];
+    const std::string& b = theirs.events[i];
+    if (a == b) continue;
+    const auto at = std::find(ours.scalarEvents.begin(), ours.scalarEvents.end(), i);
+    if (at == ours.scalarEvents.end() || a.compare(0, 5, "=VAL ") != 0 ||
+        b.compare(0, 5, "=VAL ") != 0 ||
+        a.compare(0, ValueStart(a), b, 0, ValueStart(b)) != 0 ||
+        !BlanksOnly(a) || !BlanksOnly(b))
+      return false;
+    const std::size_t start = ScalarBody(
+        text, ours.scalarStarts[static_cast<std::size_t>(at - ours.scalarEvents.begin())]);
+    if (start >= text.size() || (text[start] != '|' && text[start] != '>'))
       return false;
     differs = true;
   }
@@ -1284,32 +1389,81 @@ bool TabForIndentation(const std::string& text, const Outcome& ours,
       text[static_cast<std::size_t>(ours.errorPos)] != '\t')
     return false;
   const std::size_t at = static_cast<std::size_t>(ours.errorPos);
-  for (std::size_t spaces = 1; spaces <= 8; ++spaces) {
-    const Outcome again =
-        ReadOurs(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at));
-    if (again.accepted && again.events == theirs.events) return true;
-    // Refused for something else: that may be another of libfyaml's
-    // leniencies.
-    if (!again.accepted &&
-        again.error.find("illegal tab when looking for indentation") ==
-            std::string::npos)
-      return Agree(text.substr(0, at) + std::string(spaces, ' ') + text.substr(at),
-                   again, theirs);
+  // Before that tab alone, or before it and each tab that begins a later
+  // line, as libfyaml may take those for indentation as well.
+  for (const bool later : {false, true}) {
+    for (std::size_t spaces = 1; spaces <= 8; ++spaces) {
+      std::string spaced = text.substr(0, at) + std::string(spaces, ' ');
+      for (std::size_t i = at; i < text.size(); ++i) {
+        if (later && i > at && text[i] == '\t' &&
+            (text[i - 1] == '\n' || text[i - 1] == '\r'))
+          spaced.append(spaces, ' ');
+        spaced += text[i];
+      }
+      if (!later) spaced = text.substr(0, at) + std::string(spaces, ' ') + text.substr(at);
+      const Outcome again = ReadOurs(spaced);
+      if (again.accepted && again.events == theirs.events) return true;
+      // Refused for something else: that may be another of libfyaml's
+      // leniencies.
+      if (!again.accepted &&
+          again.error.find("illegal tab when looking for indentation") ==
+              std::string::npos) {
+        if (Agree(spaced, again, theirs)) return true;
+        break;
+      }
+    }
   }
   return false;
+}
+
+// Where the first node of the text starts: past blank lines, comments, a
+// document start marker and the node's properties.
+std::size_t FirstNode(const std::string& text) {
+  std::size_t i = 0;
+  for (;;) {
+    i = text.find_first_not_of(" \t\r\n", i);
+    if (i == std::string::npos) return text.size();
+    if (text[i] == '#') {
+      i = text.find_first_of("\r\n", i);
+      if (i == std::string::npos) return text.size();
+      continue;
+    }
+    if ((i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r') &&
+        text.compare(i, 3, "---") == 0 && MarkerLine(text, i)) {
+      i += 3;
+      continue;
+    }
+    return ScalarBody(text, i);
+  }
+}
+
+// An error message without its position.
+std::string ErrorReason(const std::string& error) {
+  const std::size_t column = error.find("column ");
+  const std::size_t colon =
+      column == std::string::npos ? column : error.find(": ", column);
+  return colon == std::string::npos ? error : error.substr(colon);
 }
 
 // A block scalar at the top level whose content starts at column 0 (as
 // suite case M7A3 has it): libfyaml ends the scalar there. Recognised
 // when, with the lines after the header, up to the next document marker,
 // indented past the header's column, we read the same, and libfyaml reads
-// that text as we do.
+// that text as we do. A text we refuse (for a leading empty line with more
+// spaces than the first line of text, say) must be refused for the same
+// reason with those lines indented, and so by libfyaml.
 bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
-  if (!ours.accepted || ours.scalarStarts.empty() || ours.events.size() < 2 ||
-      ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
-    return false;
-  const std::size_t header = ScalarBody(text, ours.scalarStarts.front());
+  std::size_t header = text.size();
+  if (ours.accepted) {
+    if (ours.scalarStarts.empty() || ours.events.size() < 2 ||
+        ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
+      return false;
+    header = ScalarBody(text, ours.scalarStarts.front());
+  } else {
+    if (ours.events.size() > 1) return false;
+    header = FirstNode(text);
+  }
   if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
     return false;
   const std::size_t firstBreak = text.find_first_of("\r\n", header);
@@ -1333,8 +1487,11 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
   // We must read the indented text as we read the text itself; then
   // libfyaml must agree with us on it, but for its other leniencies.
   const Outcome oursAgain = ReadOurs(indented);
-  return oursAgain.accepted && oursAgain.events == ours.events &&
-         Agree(indented, oursAgain, ReadFyaml(indented, 0));
+  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
+    return false;
+  if (!ours.accepted && ErrorReason(oursAgain.error) != ErrorReason(ours.error))
+    return false;
+  return Agree(indented, oursAgain, ReadFyaml(indented, 0));
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -1380,6 +1537,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a lone '!' runs on into a flow indicator",
        LoneTagBeforeFlowIndicator, true},
       {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
+      {"libfyaml: a byte order mark may open a later document",
+       LaterByteOrderMark, true},
       {"libfyaml: properties need not be indented", PropertiesNotIndented,
        true},
       {"libfyaml: a block map may start on a key's line", MapValueOnKeyLine,
@@ -1395,6 +1554,7 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a folded scalar loses a line feed before a more indented line",
        FoldedBeforeMoreIndented, true},
       {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
+      {"libfyaml: block scalars of blanks only", BlankBlockScalar, true},
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
        ExplicitKeySequence, true},

@@ -528,6 +528,9 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
   tag.clear();
   anchor = NoAnchor;
   anchorBeforeTag = false;
+  // Whether a tag was read: an empty verbatim tag ("!<>") leaves the text
+  // empty, and still is the node's one tag.
+  bool tagged = false;
 
   while (!scanner.empty()) {
     const Token& token = scanner.peek();
@@ -540,6 +543,8 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
       case Token::TAG:
         if (token.mark.column < minColumn)
           throw ParserException(token.mark, ErrorMsg::PropertyIndent);
+        if (tagged) throw ParserException(token.mark, ErrorMsg::MultipleTags);
+        tagged = true;
         if (anchor != NoAnchor) anchorBeforeTag = true;
         ParseTag(tag);
         break;

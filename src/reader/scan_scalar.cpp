@@ -22,6 +22,21 @@ struct ScalarPatterns {
   const RegEx& escapedLineBreak = Exp::EscapedLineBreak();
 };
 
+// A byte order mark at the start of a line, right before a document
+// marker: it opens the next document, so it ends a scalar as the marker
+// would.
+bool PrefixMarkBeforeMarker(const Stream& in) {
+  if (in.column() != 0 || !in.EnsureLookAhead(5) || in.LookAt(0) != '\xEF' ||
+      in.LookAt(1) != '\xBB' || in.LookAt(2) != '\xBF')
+    return false;
+  const char m = in.LookAt(3);
+  if ((m != '-' && m != '.') || in.LookAt(4) != m || in.LookAt(5) != m)
+    return false;
+  if (!in.EnsureLookAhead(6)) return true;
+  const char after = in.LookAt(6);
+  return after == ' ' || after == '\t' || after == '\n' || after == '\r';
+}
+
 const RegEx& EmptyEnd() {
   static const RegEx e = RegEx().Precompiled();
   return e;
@@ -246,6 +261,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 
       if (endMatches() || lineBreak.IsMatch(in) || !in) break;
 
+      if (params.onDocumentMarker == Stop && PrefixMarkBeforeMarker(in)) break;
       if (in.column() == 0 && documentMarker.IsMatch(in)) {
         if (params.onDocumentMarker == Stop) break;
         if (params.onDocumentMarker == Fail)
@@ -283,7 +299,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       break;
     }
     if (params.onDocumentMarker == Stop && in.column() == 0 &&
-        documentMarker.IsMatch(in))
+        (documentMarker.IsMatch(in) || PrefixMarkBeforeMarker(in)))
       break;
     {
       const int n = endsWithInput ? -1 : endPattern.MatchLength(in);
@@ -348,7 +364,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         !nextEmpty &&
         (!in || in.column() < params.indent ||
          (params.onDocumentMarker == Stop && in.column() == 0 &&
-          documentMarker.IsMatch(in)));
+          (documentMarker.IsMatch(in) || PrefixMarkBeforeMarker(in))));
     if (params.foldMode == BlockFold && pendingBreaks == 0 && nextEmpty)
       pendingBreaksMoreIndented = moreIndented;
 

@@ -454,7 +454,8 @@ TEST(ControlCharacters, SomeStandOnlyInsideQuotes) {
       Fails("DEL, comment", "a # \x7F", del.c_str(), 0, 4),
       Fails("C1, plain", "k: x\xC2\x80y", c1.c_str(), 0, 4),
       Fails("byte order mark inside plain text", "a\xEF\xBB\xBF", bom.c_str(), 0, 1),
-      Fails("byte order mark before a later line", "a\n\xEF\xBB\xBF--- b",
+      // Before a document marker it opens the next document instead.
+      Fails("byte order mark before a later line", "a\n\xEF\xBB\xBF-- b",
             bom.c_str(), 1, 0),
       Fails("U+FFFF, plain", "k: \xEF\xBF\xBF", ffff.c_str(), 0, 3),
       Fails("before a later error in the same scalar", "a:\n  \xEF\xBB\xBF-x\n\t g",

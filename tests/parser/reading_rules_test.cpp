@@ -144,6 +144,31 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
   });
 }
 
+// A byte order mark at the start of a line, before a document marker,
+// opens the next document; a scalar that could run on over that line
+// ends before it, as before the marker alone.
+TEST(ReadingRules, ByteOrderMarkBeforeADocumentMarkerEndsAScalar) {
+  const std::string bom = "\xEF\xBB\xBF";
+  ExpectReads({
+      {"a plain root scalar, then '---'", "a\n" + bom + "--- b\n",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+      {"a plain scalar over lines, then '---'", "a\nb\n" + bom + "---\n",
+       {"+DOC", "=VAL :a b", "-DOC", "+DOC", "=VAL :", "-DOC"}},
+      {"a plain root scalar, then '...'", "a\n" + bom + "...\n",
+       {"+DOC", "=VAL :a", "-DOC"}},
+      {"a root block scalar at column 0", "|\na\n" + bom + "--- b",
+       {"+DOC", "=VAL \"a\\n", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+  });
+  ExpectRefusals({
+      {"before a line of text", "a\n" + bom + "b\n",
+       "this character may stand only inside a quoted scalar (U+FEFF)", 1,
+       0},
+      {"before a glued marker", "a\n" + bom + "---b\n",
+       "this character may stand only inside a quoted scalar (U+FEFF)", 1,
+       0},
+  });
+}
+
 // After "..." only blanks and a comment may follow on the line.
 TEST(ReadingRules, DocumentEndMarkerEndsItsLine) {
   const char* const message =

@@ -410,6 +410,8 @@ const ErrorCase ErrorCases[] = {
      At(3, 0, 3)},
     {"TwoTagsAroundAnchor", "- !a &b !c x",
      "cannot assign multiple tags to the same node", At(8, 0, 8)},
+    {"TwoTagsTheFirstEmptyVerbatim", "!<> !b x",
+     "cannot assign multiple tags to the same node", At(4, 0, 4)},
     {"TwoAnchors", "&a &b x", "cannot assign multiple anchors to the same node",
      At(3, 0, 3)},
     {"TwoAnchorsAroundTag", "- &a !b &c x",
