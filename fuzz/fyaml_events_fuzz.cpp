@@ -385,6 +385,12 @@ std::size_t ScalarBody(const std::string& text, std::size_t start) {
     start = text.find_first_of(" \t\r\n", start);
     if (start == std::string::npos) return text.size();
     start = text.find_first_not_of(" \t\r\n", start);
+    // And comments after the properties.
+    while (start != std::string::npos && text[start] == '#') {
+      start = text.find_first_of("\r\n", start);
+      if (start != std::string::npos)
+        start = text.find_first_not_of(" \t\r\n", start);
+    }
     if (start == std::string::npos) return text.size();
   }
   return start;
@@ -719,6 +725,143 @@ bool LaterByteOrderMark(const std::string& text, const Outcome& ours,
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
+// The text with each escaped space ("\\ ") that blanks and a line break
+// follow written as the escape \x20 of the same character.
+std::string EscapedSpacesAsHex(const std::string& text) {
+  std::string out;
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' && backslashes % 2 == 1) {
+      const std::size_t next = text.find_first_not_of(" \t", i + 1);
+      if (next != std::string::npos && (text[next] == '\n' || text[next] == '\r')) {
+        out += "x20";
+        backslashes = 0;
+        continue;
+      }
+    }
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+    out += c;
+  }
+  return out;
+}
+
+// An escaped space at the end of a line of a double-quoted scalar ("a\\
+// \nb"): libfyaml drops it, and at times reads bytes past the text in
+// place of the folded line break. Recognised when libfyaml reads the text
+// with those escapes written as \x20 as we read the text itself.
+bool EscapedSpaceBeforeBreak(const std::string& text, const Outcome& ours,
+                             const Outcome&) {
+  if (text.find("\\ ") == std::string::npos) return false;
+  const std::string repaired = EscapedSpacesAsHex(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text with a '?' line before each line that starts with a ':' and a
+// blank, at that line's indentation, which makes its empty implicit key an
+// explicit one.
+std::string EmptyKeysExplicit(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::size_t column = text.find_first_not_of(' ', i);
+    if (column < end && text[column] == ':' &&
+        (column + 1 == text.size() || text[column + 1] == ' ' ||
+         text[column + 1] == '\n'))
+      out += text.substr(i, column - i) + "?\n";
+    out.append(text, i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+// A line that starts with a ':', an empty key, after a value over several
+// lines ("a: 1\n  b\n:"): libfyaml refuses it. Recognised when libfyaml
+// reads the text with those keys written explicitly ("?\n:") as we read
+// the text itself.
+bool EmptyKeyAfterLongValue(const std::string& text, const Outcome& ours,
+                            const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = EmptyKeysExplicit(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// A line that starts with '%' inside a flow collection ("{\n%\na: b}"):
+// no directive, as directives stand between documents, and no plain
+// scalar, as '%' is an indicator; libfyaml skips the line. Recognised when
+// we refused the text at that '%', and read the text without that line as
+// libfyaml reads the text itself.
+bool DirectiveLineInFlow(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  if ((!Refused(ours, theirs, "end of map flow not found") &&
+       !Refused(ours, theirs, "end of sequence flow not found")) ||
+      ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '%' || (text[at - 1] != '\n' && text[at - 1] != '\r'))
+    return false;
+  std::size_t end = text.find_first_of("\r\n", at);
+  end = end == std::string::npos ? text.size() : end + 1;
+  if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n') ++end;
+  const std::string repaired = text.substr(0, at) + text.substr(end);
+  const Outcome again = ReadOurs(repaired);
+  return again.accepted ? again.events == theirs.events ||
+                              Agree(repaired, again, theirs)
+                        : Agree(repaired, again, theirs);
+}
+
+// A plain scalar that starts with ':' right after a '?' in flow context
+// ("{? :x}"): a ':' that a plain character follows is no value indicator
+// there, so ":x" is the key; libfyaml reads an empty key with the value
+// "x". Recognised when the events differ only in such keys: each a key
+// ":x" with no value where libfyaml has no key and the value "x".
+bool ColonStartsFlowKey(const std::string& text, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size() ||
+      text.find("? :") == std::string::npos)
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    if (ours.events[i] == theirs.events[i]) continue;
+    if (i + 1 >= ours.events.size() ||
+        ours.events[i].compare(0, 7, "=VAL ::") != 0 ||
+        ours.events[i + 1] != "=NULL" || theirs.events[i] != "=NULL" ||
+        theirs.events[i + 1] != "=VAL :" + ours.events[i].substr(7))
+      return false;
+    differs = true;
+    ++i;
+  }
+  return differs;
+}
+
+// The text with a space after each ':' that a flow indicator follows.
+std::string SpacedValueIndicators(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == ':' && i + 1 < text.size() &&
+        (text[i + 1] == ',' || text[i + 1] == ']' || text[i + 1] == '}'))
+      out += ' ';
+  }
+  return out;
+}
+
+// A value indicator right before ',' or '}' after a flow map key over
+// several lines ("{a\n b:}"): libfyaml refuses it there, where it reads
+// the same with a blank after the ':'. Recognised when libfyaml reads the
+// text with a space after each such ':' as we read the text itself.
+bool GluedValueIndicatorAfterLongKey(const std::string& text,
+                                     const Outcome& ours,
+                                     const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = SpacedValueIndicators(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // The text with each single-quoted scalar we read written double-quoted,
 // which holds the same text: '' becomes ', and a backslash or double
 // quote is escaped. Line folding is the same in both styles.
@@ -844,7 +987,9 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string line = text.substr(i, end - i);
     const std::size_t column = line.find_first_not_of(' ');
-    const bool blank = column == std::string::npos || line[column] == '\n';
+    // A line of a comment alone is as a blank line here.
+    const bool blank = column == std::string::npos || line[column] == '\n' ||
+                       line[column] == '#';
     const bool entry =
         !blank && line[column] == '-' &&
         (column + 1 == line.size() || line[column + 1] == ' ' ||
@@ -1010,9 +1155,12 @@ std::size_t ValueStart(const std::string& event) {
 std::string OneLineFeedLessBeforeIndented(const std::string& event) {
   std::string out;
   // Whether the line before the run starts with a blank.
-  const std::size_t first = ValueStart(event);
-  bool lineIndented = first < event.size() &&
-                      (event[first] == ' ' || event[first] == '\t');
+  // Events show a tab as \x09.
+  const auto blankAt = [&event](std::size_t i) {
+    return i < event.size() &&
+           (event[i] == ' ' || event.compare(i, 4, "\\x09") == 0);
+  };
+  bool lineIndented = blankAt(ValueStart(event));
   for (std::size_t i = 0; i < event.size();) {
     if (event[i] != '\n') {
       out += event[i++];
@@ -1021,8 +1169,7 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
     std::size_t end = i;
     while (end < event.size() && event[end] == '\n') ++end;
     std::size_t keep = end - i;
-    const bool nextIndented =
-        end < event.size() && (event[end] == ' ' || event[end] == '\t');
+    const bool nextIndented = blankAt(end);
     if (keep >= 2 && nextIndented && !lineIndented) --keep;
     lineIndented = nextIndented;
     out.append(keep, '\n');
@@ -1152,12 +1299,28 @@ std::string HashInTagsEscaped(const std::string& text) {
 // A '#' in a tag ("!#", "!!a#b"): a URI character that tags may hold, but
 // libfyaml takes it for a comment. libfyaml must read the text with each
 // such '#' escaped as %23, and then read what we read.
+// Or, as a '!' may also start a plain scalar's text on a later line, with
+// '#' escaped in the tags of the scalars we read alone.
 bool HashInTag(const std::string& text, const Outcome& ours,
                const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = HashInTagsEscaped(text);
   if (repaired == text) return false;
-  return RepairAgrees(repaired, ours);
+  if (RepairAgrees(repaired, ours)) return true;
+  // From the last scalar, so that the offsets before stay right.
+  std::string own = text;
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    std::size_t i = ours.scalarStarts[k];
+    while (i < own.size() && (own[i] == '&' || own[i] == '!')) {
+      const std::size_t end = std::min(own.find_first_of(" \t\r\n", i), own.size());
+      if (own[i] == '!')
+        for (std::size_t j = end; j-- > i;)
+          if (own[j] == '#') own.replace(j, 1, "%23");
+      i = own.find_first_not_of(" \t", std::min(own.find_first_of(" \t\r\n", i), own.size()));
+      if (i == std::string::npos) break;
+    }
+  }
+  return own != text && own != repaired && RepairAgrees(own, ours);
 }
 
 // A %TAG directive without its two arguments, or with a handle other than
@@ -1277,6 +1440,30 @@ bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
   return oursAgain.accepted &&
          OnlyLastScalarLosesItsLineFeed(ours.events, oursAgain.events) &&
          Agree(text + "\n", oursAgain, theirsAgain);
+}
+
+// A scalar that libfyaml reads with a NUL byte in it, which the compared
+// input never holds: libfyaml read past the scalar's text (after an
+// escaped space at the end of a line, or a folded scalar's last line),
+// and what it gives for that scalar tells nothing. Recognised when the
+// events differ only in such scalars, with the same properties.
+bool ReadPastScalar(const std::string&, const Outcome& ours,
+                    const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted ||
+      ours.events.size() != theirs.events.size())
+    return false;
+  bool differs = false;
+  for (std::size_t i = 0; i < ours.events.size(); ++i) {
+    const std::string& a = ours.events[i];
+    const std::string& b = theirs.events[i];
+    if (a == b) continue;
+    if (b.find("\\x00") == std::string::npos ||
+        a.compare(0, 5, "=VAL ") != 0 || b.compare(0, 5, "=VAL ") != 0 ||
+        a.compare(0, ValueStart(a), b, 0, ValueStart(b)) != 0)
+      return false;
+    differs = true;
+  }
+  return differs;
 }
 
 // Tag handles that are not "!", "!!" or "!word!" ("!!!x", "!a'!x"):
@@ -1416,6 +1603,39 @@ bool TabForIndentation(const std::string& text, const Outcome& ours,
   return false;
 }
 
+// The text without the indentation indicators of the block scalars that
+// are the root node of their document.
+std::string RootIndicatorsDropped(const std::string& text, const Outcome& ours) {
+  std::string out = text;
+  // From the last, so that the offsets before stay right.
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    const std::size_t event = ours.scalarEvents[k];
+    if (event == 0 || ours.events[event - 1] != "+DOC") continue;
+    const std::size_t start = ScalarBody(out, ours.scalarStarts[k]);
+    if (start >= out.size() || (out[start] != '|' && out[start] != '>'))
+      continue;
+    for (std::size_t i = start + 1; i < out.size() && i <= start + 2; ++i)
+      if (out[i] >= '1' && out[i] <= '9') {
+        out.erase(i, 1);
+        break;
+      }
+  }
+  return out;
+}
+
+// An indentation indicator on a block scalar that is the root node of its
+// document ("|2\n...", ">1\n--- a"): libfyaml refuses some, where there
+// are no lines of text, or reads them otherwise. Recognised when we read
+// the text without those indicators just as we read it, as the lines
+// there are are indented as they say, and libfyaml reads that text as we
+// do.
+bool RootIndentationIndicator(const std::string& text, const Outcome& ours,
+                              const Outcome&) {
+  if (!ours.accepted) return false;
+  const std::string repaired = RootIndicatorsDropped(text, ours);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // Where the first node of the text starts: past blank lines, comments, a
 // document start marker and the node's properties.
 std::size_t FirstNode(const std::string& text) {
@@ -1445,30 +1665,12 @@ std::string ErrorReason(const std::string& error) {
   return colon == std::string::npos ? error : error.substr(colon);
 }
 
-// A block scalar at the top level whose content starts at column 0 (as
-// suite case M7A3 has it): libfyaml ends the scalar there. Recognised
-// when, with the lines after the header, up to the next document marker,
-// indented past the header's column, we read the same, and libfyaml reads
-// that text as we do. A text we refuse (for a leading empty line with more
-// spaces than the first line of text, say) must be refused for the same
-// reason with those lines indented, and so by libfyaml.
-bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
-                         const Outcome&) {
-  std::size_t header = text.size();
-  if (ours.accepted) {
-    if (ours.scalarStarts.empty() || ours.events.size() < 2 ||
-        ours.events[0] != "+DOC" || ours.events[1].compare(0, 5, "=VAL ") != 0)
-      return false;
-    header = ScalarBody(text, ours.scalarStarts.front());
-  } else {
-    if (ours.events.size() > 1) return false;
-    header = FirstNode(text);
-  }
-  if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
-    return false;
+// The text with the lines after a block scalar's header, up to the next
+// document marker, indented past the header's own column, which libfyaml
+// also wants.
+std::string IndentedAfterHeader(const std::string& text, std::size_t header) {
   const std::size_t firstBreak = text.find_first_of("\r\n", header);
-  if (firstBreak == std::string::npos) return false;
-  // Indented past the header's own column, which libfyaml also wants.
+  if (firstBreak == std::string::npos) return text;
   const std::size_t lineStartAt = text.find_last_of("\r\n", header);
   const std::size_t column =
       lineStartAt == std::string::npos ? header : header - lineStartAt - 1;
@@ -1484,6 +1686,39 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
     lineStart = text[i] == '\n' ||
                 (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   }
+  return indented;
+}
+
+// A block scalar at the top level whose content starts at column 0 (as
+// suite case M7A3 has it), in any document: libfyaml ends the scalar there. Recognised
+// when, with the lines after the header, up to the next document marker,
+// indented past the header's column, we read the same, and libfyaml reads
+// that text as we do. A text we refuse (for a leading empty line with more
+// spaces than the first line of text, say) must be refused for the same
+// reason with those lines indented, and so by libfyaml.
+bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
+                         const Outcome&) {
+  // The headers of the block scalars that are the root node of their
+  // document, in every document.
+  std::vector<std::size_t> headers;
+  if (ours.accepted) {
+    for (std::size_t k = 0; k < ours.scalarStarts.size(); ++k) {
+      const std::size_t event = ours.scalarEvents[k];
+      if (event == 0 || ours.events[event - 1] != "+DOC") continue;
+      headers.push_back(ScalarBody(text, ours.scalarStarts[k]));
+    }
+  } else if (ours.events.size() <= 1) {
+    headers.push_back(FirstNode(text));
+  }
+  std::string indented = text;
+  // From the last, so that the offsets before stay right.
+  for (std::size_t k = headers.size(); k-- > 0;) {
+    const std::size_t header = headers[k];
+    if (header >= text.size() || (text[header] != '|' && text[header] != '>'))
+      continue;
+    indented = IndentedAfterHeader(indented, header);
+  }
+  if (indented == text) return false;
   // We must read the indented text as we read the text itself; then
   // libfyaml must agree with us on it, but for its other leniencies.
   const Outcome oursAgain = ReadOurs(indented);
@@ -1537,6 +1772,18 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a lone '!' runs on into a flow indicator",
        LoneTagBeforeFlowIndicator, true},
       {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
+      {"libfyaml: a line starting with '%' in flow is skipped",
+       DirectiveLineInFlow, true},
+      {"libfyaml: an empty key after a value over lines",
+       EmptyKeyAfterLongValue, true},
+      {"libfyaml: a plain key in flow may not start with ':'",
+       ColonStartsFlowKey, true},
+      {"libfyaml: reads past the text of some scalars", ReadPastScalar,
+       true},
+      {"libfyaml: an escaped space at the end of a quoted line",
+       EscapedSpaceBeforeBreak, true},
+      {"libfyaml: a ':' before a flow indicator after a key over lines",
+       GluedValueIndicatorAfterLongKey, true},
       {"libfyaml: a byte order mark may open a later document",
        LaterByteOrderMark, true},
       {"libfyaml: properties need not be indented", PropertiesNotIndented,
@@ -1560,6 +1807,8 @@ const std::vector<Leniency>& Leniencies() {
        ExplicitKeySequence, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
        TopLevelBlockScalar, true},
+      {"libfyaml: indentation indicators of root block scalars",
+       RootIndentationIndicator, true},
   };
   return all;
 }
@@ -1587,7 +1836,7 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
   // A repaired text is checked for other leniencies, but not for ever:
   // three repairs on top of the text are as far as any input needs.
   static int depth = 0;
-  if (depth >= 4) return false;
+  if (depth >= 6) return false;
   ++depth;
   bool explained = false;
   for (const Leniency& leniency : Leniencies())
