@@ -722,7 +722,16 @@ bool LaterByteOrderMark(const std::string& text, const Outcome& ours,
                         const Outcome&) {
   if (text.find("\xEF\xBB\xBF") == std::string::npos) return false;
   const std::string repaired = LineStartMarksRemoved(text);
-  return repaired != text && RepairAgrees(repaired, ours);
+  if (repaired == text) return false;
+  if (RepairAgrees(repaired, ours)) return true;
+  // A mark before blanks alone may end a block scalar, as the comment
+  // line that takes its place does.
+  std::string commented = text;
+  for (std::size_t at = 0;
+       (at = commented.find("\xEF\xBB\xBF", at)) != std::string::npos; ++at)
+    if (at > 0 && (commented[at - 1] == '\n' || commented[at - 1] == '\r'))
+      commented.replace(at, 3, "#");
+  return RepairAgrees(commented, ours);
 }
 
 // The text with each escaped space ("\\ ") that blanks and a line break
@@ -785,6 +794,75 @@ bool EmptyKeyAfterLongValue(const std::string& text, const Outcome& ours,
                             const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = EmptyKeysExplicit(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text with the header of each block scalar whose properties begin a
+// line moved to a line of its own, at the properties' column.
+std::string HeadersBelowProperties(const std::string& text, const Outcome& ours) {
+  std::string out = text;
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    const std::size_t mark = ours.scalarStarts[k];
+    if (mark >= out.size() || (out[mark] != '&' && out[mark] != '!')) continue;
+    const std::size_t header = ScalarBody(out, mark);
+    if (header >= out.size() || (out[header] != '|' && out[header] != '>') ||
+        out.find_first_of("\r\n", mark) < header)
+      continue;
+    const std::size_t lineStart = mark == 0 ? 0 : out.find_last_of("\r\n", mark - 1) + 1;
+    if (out.find_first_not_of(' ', lineStart) != mark) continue;
+    out.insert(header, "\n" + std::string(mark - lineStart, ' '));
+  }
+  return out;
+}
+
+// A block scalar's header after properties that begin a line below its
+// key or entry ("k:\n  !a |\n   x"): libfyaml refuses it, where it reads
+// the header on a line of its own. Recognised when libfyaml reads the
+// text with those headers on lines of their own as we read the text.
+bool PropertiesLineBeforeHeader(const std::string& text, const Outcome& ours,
+                                const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = HeadersBelowProperties(text, ours);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text with each '[' and ']' in the prefix of a %TAG directive
+// written as its escape.
+std::string TagPrefixBracketsEscaped(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", i);
+    end = end == std::string::npos ? text.size() : end;
+    std::string line = text.substr(i, end - i);
+    if (line.compare(0, 5, "%TAG ") == 0 || line.compare(0, 5, "%TAG\t") == 0) {
+      // The third field is the prefix.
+      std::size_t at = line.find_first_not_of(" \t", 4);
+      if (at != std::string::npos) at = line.find_first_of(" \t", at);
+      if (at != std::string::npos) at = line.find_first_not_of(" \t", at);
+      if (at != std::string::npos) {
+        const std::size_t stop = std::min(line.find_first_of(" \t", at), line.size());
+        std::string prefix;
+        for (std::size_t k = at; k < stop; ++k)
+          prefix += line[k] == '[' ? "%5B" : line[k] == ']' ? "%5D" : std::string(1, line[k]);
+        line = line.substr(0, at) + prefix + line.substr(stop);
+      }
+    }
+    out += line;
+    out.append(text, end, std::min(text.size(), text.find_first_not_of("\r\n", end)) - end);
+    i = std::min(text.size(), text.find_first_not_of("\r\n", end));
+  }
+  return out;
+}
+
+// A '[' or ']' in the prefix of a %TAG directive ("%TAG !e! a[b]"): URI
+// characters, which libfyaml refuses there. Recognised when libfyaml
+// reads the text with them escaped as we read the text itself.
+bool BracketInTagPrefix(const std::string& text, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted || text.find("%TAG") == std::string::npos)
+    return false;
+  const std::string repaired = TagPrefixBracketsEscaped(text);
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
@@ -1151,7 +1229,7 @@ std::size_t ValueStart(const std::string& event) {
 
 // A folded scalar's text with each run of two or more line feeds between
 // a line of text that is not more indented and a more indented line (one
-// starting with a blank) one line feed shorter.
+// starting with a blank, and not of blanks alone) one line feed shorter.
 std::string OneLineFeedLessBeforeIndented(const std::string& event) {
   std::string out;
   // Whether the line before the run starts with a blank.
@@ -1170,7 +1248,16 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
     while (end < event.size() && event[end] == '\n') ++end;
     std::size_t keep = end - i;
     const bool nextIndented = blankAt(end);
-    if (keep >= 2 && nextIndented && !lineIndented) --keep;
+    // libfyaml keeps them all before a line of blanks alone.
+    std::size_t lineEnd = event.find('\n', end);
+    if (lineEnd == std::string::npos) lineEnd = event.size();
+    bool text = false;
+    for (std::size_t k = end; k < lineEnd; ++k)
+      if (blankAt(k))
+        k += event[k] == ' ' ? 0 : 3;
+      else
+        text = true;
+    if (keep >= 2 && nextIndented && text && !lineIndented) --keep;
     lineIndented = nextIndented;
     out.append(keep, '\n');
     i = end;
@@ -1772,6 +1859,9 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a lone '!' runs on into a flow indicator",
        LoneTagBeforeFlowIndicator, true},
       {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
+      {"libfyaml: a block scalar's header after properties on their own line",
+       PropertiesLineBeforeHeader, true},
+      {"libfyaml: no brackets in a %TAG prefix", BracketInTagPrefix, true},
       {"libfyaml: a line starting with '%' in flow is skipped",
        DirectiveLineInFlow, true},
       {"libfyaml: an empty key after a value over lines",
