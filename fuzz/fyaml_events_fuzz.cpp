@@ -826,9 +826,9 @@ bool PropertiesLineBeforeHeader(const std::string& text, const Outcome& ours,
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
-// The text with each '[' and ']' in the prefix of a %TAG directive
+// The text with each flow indicator in the prefix of a %TAG directive
 // written as its escape.
-std::string TagPrefixBracketsEscaped(const std::string& text) {
+std::string TagPrefixFlowIndicatorsEscaped(const std::string& text) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -843,8 +843,17 @@ std::string TagPrefixBracketsEscaped(const std::string& text) {
       if (at != std::string::npos) {
         const std::size_t stop = std::min(line.find_first_of(" \t", at), line.size());
         std::string prefix;
-        for (std::size_t k = at; k < stop; ++k)
-          prefix += line[k] == '[' ? "%5B" : line[k] == ']' ? "%5D" : std::string(1, line[k]);
+        for (std::size_t k = at; k < stop; ++k) {
+          static const char hex[] = "0123456789ABCDEF";
+          const char c = line[k];
+          if (std::string(",[]{}").find(c) != std::string::npos) {
+            prefix += '%';
+            prefix += hex[(c >> 4) & 0xF];
+            prefix += hex[c & 0xF];
+          } else {
+            prefix += c;
+          }
+        }
         line = line.substr(0, at) + prefix + line.substr(stop);
       }
     }
@@ -855,14 +864,99 @@ std::string TagPrefixBracketsEscaped(const std::string& text) {
   return out;
 }
 
-// A '[' or ']' in the prefix of a %TAG directive ("%TAG !e! a[b]"): URI
-// characters, which libfyaml refuses there. Recognised when libfyaml
-// reads the text with them escaped as we read the text itself.
-bool BracketInTagPrefix(const std::string& text, const Outcome& ours,
+// A flow indicator in the prefix of a %TAG directive past its first
+// character ("%TAG !e! a[b]", "%TAG ! c,"): URI characters, which libfyaml
+// refuses there. Recognised when libfyaml reads the text with them
+// escaped as we read the text itself.
+bool FlowIndicatorInTagPrefix(const std::string& text, const Outcome& ours,
                         const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted || text.find("%TAG") == std::string::npos)
     return false;
-  const std::string repaired = TagPrefixBracketsEscaped(text);
+  const std::string repaired = TagPrefixFlowIndicatorsEscaped(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text with the lines of each block scalar whose header stands left
+// of its first line of text ("k:\n    |\n   x") indented past the header.
+std::string BlockTextPastHeader(const std::string& text, const Outcome& ours) {
+  std::string out = text;
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    const std::size_t header = ScalarBody(out, ours.scalarStarts[k]);
+    if (header >= out.size() || (out[header] != '|' && out[header] != '>'))
+      continue;
+    const std::size_t lineStart =
+        header == 0 ? 0 : out.find_last_of("\n", header - 1) + 1;
+    const std::size_t headerColumn = header - lineStart;
+    std::size_t i = out.find('\n', header);
+    if (i == std::string::npos) continue;
+    ++i;
+    // The column of the first line of text, past empty lines.
+    std::size_t first = i;
+    while (first < out.size()) {
+      const std::size_t end = out.find('\n', first);
+      const std::size_t column = out.find_first_not_of(' ', first);
+      if (column == std::string::npos || column >= (end == std::string::npos ? out.size() : end))
+        first = end == std::string::npos ? out.size() : end + 1;
+      else
+        break;
+    }
+    if (first >= out.size()) continue;
+    const std::size_t textColumn = out.find_first_not_of(' ', first) - first;
+    if (textColumn > headerColumn || textColumn == 0) continue;
+    const std::string pad(headerColumn + 1 - textColumn, ' ');
+    // Every line that is empty or indented at least as the first.
+    while (i < out.size()) {
+      const std::size_t end = std::min(out.find('\n', i), out.size());
+      const std::size_t column = out.find_first_not_of(' ', i);
+      const bool empty = column == std::string::npos || column >= end;
+      if (!empty && column - i < textColumn) break;
+      out.insert(i, pad);
+      i = std::min(out.find('\n', i), out.size()) + 1;
+    }
+  }
+  return out;
+}
+
+// A block scalar's text indented less than its header, which stands on a
+// line below its key ("k:\n    |\n   x"): the text needs to be indented
+// more than the collection around only, but libfyaml wants it past the
+// header. Recognised when libfyaml reads the text with those lines
+// indented past the header as we read the text itself.
+bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted) return false;
+  const std::string repaired = BlockTextPastHeader(text, ours);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text with the name of each directive other than YAML and TAG written
+// as FOO.
+std::string ReservedDirectivesRenamed(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && (i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r') &&
+        text.compare(i, 5, "%TAG ") != 0 && text.compare(i, 5, "%TAG\t") != 0) {
+      const std::size_t end = std::min(text.find_first_of(" \t\r\n", i), text.size());
+      if (end > i + 1) {
+        out += "%FOO";
+        i = end - 1;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// A reserved directive whose name holds other than letters and digits
+// ("%TA! b"): any characters but blanks may name one, and it is ignored;
+// libfyaml refuses it. Recognised when libfyaml reads the text with those
+// directives named FOO as we read the text itself.
+bool ReservedDirectiveName(const std::string& text, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted || text.find('%') == std::string::npos)
+    return false;
+  const std::string repaired = ReservedDirectivesRenamed(text);
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
@@ -1861,7 +1955,11 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
       {"libfyaml: a block scalar's header after properties on their own line",
        PropertiesLineBeforeHeader, true},
-      {"libfyaml: no brackets in a %TAG prefix", BracketInTagPrefix, true},
+      {"libfyaml: no flow indicators in a %TAG prefix",
+       FlowIndicatorInTagPrefix, true},
+      {"libfyaml: a block scalar's text left of its header",
+       BlockTextLeftOfHeader, true},
+      {"libfyaml: names of reserved directives", ReservedDirectiveName, true},
       {"libfyaml: a line starting with '%' in flow is skipped",
        DirectiveLineInFlow, true},
       {"libfyaml: an empty key after a value over lines",
