@@ -549,21 +549,15 @@ bool DirectiveAfterContent(const std::string&, const Outcome& ours,
                     theirs.events.begin());
 }
 
-// Lines less indented than the node they continue (a block entry's
-// content on the next line at the entry's own column, say): libfyaml
-// reads them as part of that node. Recognised when, with the lines from
-// the one we refused on indented by one more space, we read what libfyaml
-// reads of the text as it is.
-bool UnderIndentedLines(const std::string& text, const Outcome& ours,
-                        const Outcome& theirs) {
-  if (ours.accepted || !theirs.accepted || ours.errorLine < 0) return false;
-  // Up to the next document marker or directive, which stay where they are.
+// The text with the lines from `from` on indented by one more space, up to
+// the next document marker or directive, which stay where they are.
+std::string IndentedFrom(const std::string& text, YAML::Mark::value_type from) {
   std::string indented;
   YAML::Mark::value_type line = 0;
   bool lineStart = true;
   bool done = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lineStart && line >= ours.errorLine && !done) {
+    if (lineStart && line >= from && !done) {
       done = MarkerLine(text, i) || text[i] == '%';
       if (!done) indented += ' ';
     }
@@ -571,12 +565,55 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     lineStart = text[i] == '\n';
     if (lineStart) ++line;
   }
-  const Outcome again = ReadOurs(indented);
-  if (again.accepted && again.events == theirs.events) return true;
-  if (again.accepted) return Agree(indented, again, theirs);
-  // The indented text may show another of libfyaml's leniencies.
-  return !again.accepted && again.errorPos > ours.errorPos &&
-         Agree(indented, again, theirs);
+  return indented;
+}
+
+// Whether a line ends with a block scalar's header ("- |-", "k: >2").
+bool EndsWithBlockHeader(const std::string& line) {
+  std::size_t end = line.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return false;
+  std::size_t start = end;
+  while (start > 0 && line[start - 1] != ' ' && line[start - 1] != '\t') --start;
+  if (line[start] != '|' && line[start] != '>') return false;
+  for (std::size_t i = start + 1; i <= end; ++i)
+    if (line[i] != '+' && line[i] != '-' && (line[i] < '1' || line[i] > '9'))
+      return false;
+  return start == 0 || line[start - 1] == ' ' || line[start - 1] == '\t';
+}
+
+// Lines less indented than the node they continue (a block entry's
+// content on the next line at the entry's own column, say, or a block
+// scalar's text there): libfyaml reads them as part of that node.
+// Recognised when, with the lines from the one we refused on, or from one
+// after a block scalar's header before it, indented by one more space, we
+// read what libfyaml reads of the text as it is.
+bool UnderIndentedLines(const std::string& text, const Outcome& ours,
+                        const Outcome& theirs) {
+  if (ours.accepted || !theirs.accepted || ours.errorLine < 0) return false;
+  std::vector<YAML::Mark::value_type> froms = {ours.errorLine};
+  {
+    YAML::Mark::value_type line = 0;
+    for (std::size_t i = 0; i < text.size() && line < ours.errorLine; ++line) {
+      std::size_t end = text.find('\n', i);
+      end = end == std::string::npos ? text.size() : end;
+      if (EndsWithBlockHeader(text.substr(i, end - i))) froms.push_back(line + 1);
+      i = end + 1;
+    }
+  }
+  for (const YAML::Mark::value_type from : froms) {
+    const std::string indented = IndentedFrom(text, from);
+    const Outcome again = ReadOurs(indented);
+    if (again.accepted && again.events == theirs.events) return true;
+    if (from != ours.errorLine) continue;
+    if (again.accepted) {
+      if (Agree(indented, again, theirs)) return true;
+      continue;
+    }
+    // The indented text may show another of libfyaml's leniencies.
+    if (again.errorPos > ours.errorPos && Agree(indented, again, theirs))
+      return true;
+  }
+  return false;
 }
 
 bool Refused(const Outcome& ours, const Outcome& theirs, const char* error) {

@@ -261,7 +261,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 
       if (endMatches() || lineBreak.IsMatch(in) || !in) break;
 
-      if (params.onDocumentMarker == Stop && PrefixMarkBeforeMarker(in)) break;
+      if (params.stopAtPrefixMark && PrefixMarkBeforeMarker(in)) break;
       if (in.column() == 0 && documentMarker.IsMatch(in)) {
         if (params.onDocumentMarker == Stop) break;
         if (params.onDocumentMarker == Fail)
@@ -299,8 +299,9 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       break;
     }
     if (params.onDocumentMarker == Stop && in.column() == 0 &&
-        (documentMarker.IsMatch(in) || PrefixMarkBeforeMarker(in)))
+        documentMarker.IsMatch(in))
       break;
+    if (params.stopAtPrefixMark && PrefixMarkBeforeMarker(in)) break;
     {
       const int n = endsWithInput ? -1 : endPattern.MatchLength(in);
       if (n >= 0) {
@@ -364,7 +365,8 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         !nextEmpty &&
         (!in || in.column() < params.indent ||
          (params.onDocumentMarker == Stop && in.column() == 0 &&
-          (documentMarker.IsMatch(in) || PrefixMarkBeforeMarker(in))));
+          documentMarker.IsMatch(in)) ||
+         (params.stopAtPrefixMark && PrefixMarkBeforeMarker(in)));
     if (params.foldMode == BlockFold && pendingBreaks == 0 && nextEmpty)
       pendingBreaksMoreIndented = moreIndented;
 

@@ -53,6 +53,10 @@ struct ScanScalarParams {
   bool trimTrailingBlanks = false;
   ChompMode chompMode = ChompClip;
   ScanAction onDocumentMarker = Ignore;
+  /// End also before a byte order mark at the start of a line that a
+  /// document marker follows, which opens the next document (block
+  /// context only, where the scanner then steps over it).
+  bool stopAtPrefixMark = false;
   ScanAction onTabIndent = Ignore;
   /// Leading spaces each continuation line with text needs (0: none);
   /// fewer fail with ParserException. Quoted scalars, when strict.

@@ -107,6 +107,7 @@ void Scanner::ScanPlainScalar() {
     params.trimTrailingBlanks = true;
     params.chompMode = ChompStrip;
     params.onDocumentMarker = Stop;
+    params.stopAtPrefixMark = !inFlow;
     params.onTabIndent = Fail;
     // Where the lines were broken is kept with the comments, for a writer
     // to break them there again.
@@ -317,6 +318,7 @@ void Scanner::ScanBlockScalar() {
     // by unindented lines); a document marker there ends the scalar.
     params.indent = 0;
     params.onDocumentMarker = Stop;
+    params.stopAtPrefixMark = true;
   }
   params.skipLeadingBlanks = false;
   params.trimTrailingBlanks = false;

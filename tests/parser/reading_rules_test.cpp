@@ -166,6 +166,9 @@ TEST(ReadingRules, ByteOrderMarkBeforeADocumentMarkerEndsAScalar) {
       {"before a glued marker", "a\n" + bom + "---b\n",
        "this character may stand only inside a quoted scalar (U+FEFF)", 1,
        0},
+      {"inside a flow collection", "[a\n" + bom + "--- b]",
+       "this character may stand only inside a quoted scalar (U+FEFF)", 1,
+       0},
   });
 }
 
