@@ -809,15 +809,18 @@ bool EscapedSpaceBeforeBreak(const std::string& text, const Outcome& ours,
 std::string EmptyKeysExplicit(const std::string& text) {
   std::string out;
   std::size_t i = 0;
+  char previous = 0;  // the first character of the last line with any
   while (i < text.size()) {
     std::size_t end = text.find('\n', i);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::size_t column = text.find_first_not_of(' ', i);
-    if (column < end && text[column] == ':' &&
+    // Not the value of an explicit key on the line before.
+    if (column < end && text[column] == ':' && previous != '?' &&
         (column + 1 == text.size() || text[column + 1] == ' ' ||
          text[column + 1] == '\n'))
       out += text.substr(i, column - i) + "?\n";
     out.append(text, i, end - i);
+    if (column < end && text[column] != '\n') previous = text[column];
     i = end;
   }
   return out;
@@ -994,6 +997,32 @@ bool ReservedDirectiveName(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted || text.find('%') == std::string::npos)
     return false;
   const std::string repaired = ReservedDirectivesRenamed(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// The text without its lines of a comment alone.
+std::string CommentLinesRemoved(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find('\n', i);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::size_t first = text.find_first_not_of(" \t", i);
+    if (first >= end || text[first] != '#') out.append(text, i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+// Lines of a comment alone where libfyaml refuses them, after a block
+// scalar with an indentation indicator at the top level ("|2\n#") among
+// others. Recognised when we read the text without those lines just as we
+// read it, so they held no content, and libfyaml reads that text as we do.
+bool CommentLines(const std::string& text, const Outcome& ours,
+                  const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted || text.find('#') == std::string::npos)
+    return false;
+  const std::string repaired = CommentLinesRemoved(text);
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
@@ -1498,11 +1527,16 @@ bool FlowIndicatorInTag(const std::string&, const Outcome& ours,
 std::string HashInTagsEscaped(const std::string& text) {
   std::string out;
   bool inTag = false;
+  bool verbatim = false;  // within "!<...>", which flow indicators do not end
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    if (blank || c == ',' || c == '[' || c == ']' || c == '{' || c == '}')
+    if (verbatim && (c == '>' || blank)) verbatim = false;
+    if (blank || (!verbatim && (c == ',' || c == '[' || c == ']' || c == '{' ||
+                                c == '}')))
       inTag = false;
+    else if (inTag && c == '<' && i > 0 && text[i - 1] == '!')
+      verbatim = true;
     else if (c == '!' && (i == 0 || std::string(" \t\n\r[{,").find(text[i - 1]) !=
                                         std::string::npos))
       inTag = true;
@@ -1997,6 +2031,7 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a block scalar's text left of its header",
        BlockTextLeftOfHeader, true},
       {"libfyaml: names of reserved directives", ReservedDirectiveName, true},
+      {"libfyaml: some lines of a comment alone", CommentLines, true},
       {"libfyaml: a line starting with '%' in flow is skipped",
        DirectiveLineInFlow, true},
       {"libfyaml: an empty key after a value over lines",
