@@ -14,7 +14,8 @@
 // with %-escapes of bytes that are no URI characters (kept as written in
 // tags), input nested deeper than libfyaml's limit, documents with a %YAML
 // directive, whose version changes libfyaml's rules, and runs of eight
-// tabs or more, on which libfyaml may crash.
+// tabs or more, and a tab between two ':' after an explicit key, on which
+// libfyaml may crash.
 //
 // libfyaml has leniencies and faults of its own. Each is recognised
 // narrowly below, mostly by reading a repaired text that means the same in
@@ -351,6 +352,27 @@ bool HasLongTabRun(const std::string& text) {
   return text.find("\t\t\t\t\t\t\t\t") != std::string::npos;
 }
 
+// An explicit key whose line goes on with a ':', blanks with a tab among
+// them and another ':' ("? a :\t:"): libfyaml crashes when its parser is
+// destroyed after such a line, so it is never given one.
+bool HasTabBetweenValueIndicatorsAfterKey(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t key = text.find("? ", i);
+    for (std::size_t c = key < end ? key : end; c < end; ++c) {
+      if (text[c] != ':') continue;
+      std::size_t k = c + 1;
+      bool tab = false;
+      while (k < end && (text[k] == ' ' || text[k] == '\t')) tab |= text[k++] == '\t';
+      if (tab && k < end && text[k] == ':') return true;
+    }
+    i = end + 1;
+  }
+  return false;
+}
+
 bool HasVersionDirective(const std::string& text) {
   for (std::size_t at = 0; (at = text.find("%YAML", at)) != std::string::npos;
        ++at)
@@ -394,6 +416,22 @@ std::size_t ScalarBody(const std::string& text, std::size_t start) {
     if (start == std::string::npos) return text.size();
   }
   return start;
+}
+
+// Where the text of a scalar event begins: past "=VAL", the anchor, the
+// tag and, for an untagged scalar, the style.
+std::size_t ValueStart(const std::string& event) {
+  std::size_t i = 4;
+  if (event.compare(i, 2, " &") == 0) i = event.find(' ', i + 1);
+  bool tagged = false;
+  if (i != std::string::npos && event.compare(i, 2, " <") == 0) {
+    i = event.find("> ", i);
+    tagged = true;
+    if (i != std::string::npos) ++i;
+  }
+  if (i == std::string::npos) return event.size();
+  ++i;
+  return tagged ? i : i + 1;
 }
 
 // --- The rules of this parser that the suite cases list ---------------------------
@@ -1051,29 +1089,90 @@ bool DirectiveLineInFlow(const std::string& text, const Outcome& ours,
                         : Agree(repaired, again, theirs);
 }
 
-// A plain scalar that starts with ':' right after a '?' in flow context
-// ("{? :x}"): a ':' that a plain character follows is no value indicator
-// there, so ":x" is the key; libfyaml reads an empty key with the value
-// "x". Recognised when the events differ only in such keys: each a key
-// ":x" with no value where libfyaml has no key and the value "x".
-bool ColonStartsFlowKey(const std::string& text, const Outcome& ours,
-                        const Outcome& theirs) {
-  if (!ours.accepted || !theirs.accepted ||
-      ours.events.size() != theirs.events.size() ||
-      text.find("? :") == std::string::npos)
-    return false;
+// A plain scalar that starts with ':' after a '?' or properties in flow
+// context ("{? :x}", "{&a :x}", "[&a :x]"): a ':' that a plain character
+// follows is no value indicator there, so ":x" is the node; libfyaml reads
+// an empty key (with those properties) and the value "x", in a sequence
+// a map of that pair. Recognised when the events differ only so.
+bool ColonStartsFlowScalar(const std::string&, const Outcome& ours,
+                           const Outcome& theirs) {
+  if (!ours.accepted || !theirs.accepted) return false;
   bool differs = false;
-  for (std::size_t i = 0; i < ours.events.size(); ++i) {
-    if (ours.events[i] == theirs.events[i]) continue;
-    if (i + 1 >= ours.events.size() ||
-        ours.events[i].compare(0, 7, "=VAL ::") != 0 ||
-        ours.events[i + 1] != "=NULL" || theirs.events[i] != "=NULL" ||
-        theirs.events[i + 1] != "=VAL :" + ours.events[i].substr(7))
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < ours.events.size() && j < theirs.events.size()) {
+    const std::string& a = ours.events[i];
+    if (a == theirs.events[j]) {
+      ++i;
+      ++j;
+      continue;
+    }
+    const std::size_t colon = a.find(" ::");
+    if (a.compare(0, 4, "=VAL") != 0 || colon == std::string::npos ||
+        colon != ValueStart(a) - 2)
       return false;
+    const std::string props = a.substr(4, colon - 4);
+    const std::string value = "=VAL :" + a.substr(colon + 3);
+    const auto at = [&](std::size_t k) {
+      return k < theirs.events.size() ? theirs.events[k] : std::string();
+    };
+    if (at(j) == "=NULL" + props && at(j + 1) == value && i + 1 < ours.events.size() &&
+        ours.events[i + 1] == "=NULL") {
+      i += 2;
+      j += 2;
+    } else if (at(j) == "+MAP" && at(j + 1) == "=NULL" + props &&
+               at(j + 2) == value && at(j + 3) == "-MAP") {
+      i += 1;
+      j += 4;
+    } else {
+      return false;
+    }
     differs = true;
-    ++i;
   }
-  return differs;
+  return differs && i == ours.events.size() && j == theirs.events.size();
+}
+
+// A plain implicit key over several lines in a pair of a flow sequence
+// ("[a\n b: c]"): a key there must stand on one line; libfyaml reads it.
+// Recognised when we refused the text at the ':' and read the text with
+// the key's lines joined as libfyaml reads the text itself.
+bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
+                       const Outcome& theirs) {
+  if (!Refused(ours, theirs, "end of sequence flow not found") ||
+      ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      text[static_cast<std::size_t>(ours.errorPos)] != ':')
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t from = text.find_last_of("[,", at);
+  if (from == std::string::npos) return false;
+  std::string joined;
+  bool broken = false;
+  for (std::size_t i = from + 1; i < at; ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'' || (c == '#' && i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')))
+      return false;
+    if (c != '\n' && c != '\r') {
+      joined += c;
+      continue;
+    }
+    // An empty line folds to a line feed, which no joining gives.
+    const std::size_t next = text.find_first_not_of(" \t", i + 1);
+    if (next == std::string::npos || next >= at || text[next] == '\n' ||
+        (text[next] == '\r' && c != '\r'))
+      return false;
+    if (c == '\r' && text[next] == '\n') continue;
+    while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
+      joined.pop_back();
+    joined += ' ';
+    i = next - 1;
+    broken = true;
+  }
+  if (!broken) return false;
+  const std::string repaired = text.substr(0, from + 1) + joined + text.substr(at);
+  const Outcome again = ReadOurs(repaired);
+  return again.accepted &&
+         (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
 // The text with a space after each ':' that a flow indicator follows.
@@ -1371,22 +1470,6 @@ bool TabBeforeBlockIndicator(const std::string& text, const Outcome& ours,
   return tab;
 }
 
-// Where the text of a scalar event begins: past "=VAL", the anchor, the
-// tag and, for an untagged scalar, the style.
-std::size_t ValueStart(const std::string& event) {
-  std::size_t i = 4;
-  if (event.compare(i, 2, " &") == 0) i = event.find(' ', i + 1);
-  bool tagged = false;
-  if (i != std::string::npos && event.compare(i, 2, " <") == 0) {
-    i = event.find("> ", i);
-    tagged = true;
-    if (i != std::string::npos) ++i;
-  }
-  if (i == std::string::npos) return event.size();
-  ++i;
-  return tagged ? i : i + 1;
-}
-
 // A folded scalar's text with each run of two or more line feeds between
 // a line of text that is not more indented and a more indented line (one
 // starting with a blank, and not of blanks alone) one line feed shorter.
@@ -1559,6 +1642,10 @@ bool HashInTag(const std::string& text, const Outcome& ours,
   const std::string repaired = HashInTagsEscaped(text);
   if (repaired == text) return false;
   if (RepairAgrees(repaired, ours)) return true;
+  // We keep escapes of verbatim tags as written, where libfyaml decodes
+  // them: it must read the repaired text as we read the text itself.
+  const Outcome theirsAgain = ReadFyaml(repaired, 0);
+  if (theirsAgain.accepted && theirsAgain.events == ours.events) return true;
   // From the last scalar, so that the offsets before stay right.
   std::string own = text;
   for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
@@ -2036,8 +2123,10 @@ const std::vector<Leniency>& Leniencies() {
        DirectiveLineInFlow, true},
       {"libfyaml: an empty key after a value over lines",
        EmptyKeyAfterLongValue, true},
-      {"libfyaml: a plain key in flow may not start with ':'",
-       ColonStartsFlowKey, true},
+      {"libfyaml: a plain scalar in flow may not start with ':'",
+       ColonStartsFlowScalar, true},
+      {"libfyaml: a key over lines in a pair of a flow sequence",
+       LongKeyInFlowPair, true},
       {"libfyaml: reads past the text of some scalars", ReadPastScalar,
        true},
       {"libfyaml: an escaped space at the end of a quoted line",
@@ -2120,7 +2209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!ValidUtf8WithoutNul(text) || HasEscapedHighByte(text) ||
-      HasVersionDirective(text) || HasLongTabRun(text))
+      HasVersionDirective(text) || HasLongTabRun(text) ||
+      HasTabBetweenValueIndicatorsAfterKey(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
