@@ -1175,6 +1175,43 @@ bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
          (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
+// The text with each escaped backslash (two backslashes) that an escaped
+// line break (a backslash at the end of the line) follows written as the
+// escape \x5C of the same character.
+std::string BackslashesBeforeBreaksAsHex(const std::string& text) {
+  std::string out;
+  std::size_t run = 0;  // backslashes in a row so far
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\') {
+      if ((c == '\n' || c == '\r') && run >= 3 && run % 2 == 1) {
+        // Each pair before the last backslash is an escaped backslash.
+        out.erase(out.size() - run);
+        for (std::size_t k = 0; k + 1 < run; k += 2) out += "\\x5C";
+        out += '\\';
+      }
+      run = 0;
+      out += c;
+      continue;
+    }
+    ++run;
+    out += c;
+  }
+  return out;
+}
+
+// An escaped backslash right before an escaped line break in a
+// double-quoted scalar (three backslashes ending a line): libfyaml takes
+// the break for a folded one, and loses text at the end. Recognised when
+// libfyaml reads the text with those backslashes written as \x5C as we
+// read the text itself.
+bool EscapedBackslashBeforeBreak(const std::string& text, const Outcome& ours,
+                                 const Outcome&) {
+  if (text.find("\\\\\\") == std::string::npos) return false;
+  const std::string repaired = BackslashesBeforeBreaksAsHex(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // The text with a space after each ':' that a flow indicator follows.
 std::string SpacedValueIndicators(const std::string& text) {
   std::string out;
@@ -2129,6 +2166,8 @@ const std::vector<Leniency>& Leniencies() {
        LongKeyInFlowPair, true},
       {"libfyaml: reads past the text of some scalars", ReadPastScalar,
        true},
+      {"libfyaml: an escaped backslash before an escaped line break",
+       EscapedBackslashBeforeBreak, true},
       {"libfyaml: an escaped space at the end of a quoted line",
        EscapedSpaceBeforeBreak, true},
       {"libfyaml: a ':' before a flow indicator after a key over lines",
