@@ -1133,9 +1133,10 @@ bool ColonStartsFlowScalar(const std::string&, const Outcome& ours,
 }
 
 // A plain implicit key over several lines in a pair of a flow sequence
-// ("[a\n b: c]"): a key there must stand on one line; libfyaml reads it.
-// Recognised when we refused the text at the ':' and read the text with
-// the key's lines joined as libfyaml reads the text itself.
+// ("[a\n b: c]"): a key there must stand on one line, or be explicit;
+// libfyaml reads it. Recognised when we refused the text at the ':' and
+// read the text with that key made explicit ("[? a\n b: c]") as libfyaml
+// reads the text itself.
 bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
                        const Outcome& theirs) {
   if (!Refused(ours, theirs, "end of sequence flow not found") ||
@@ -1145,31 +1146,11 @@ bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
     return false;
   const std::size_t at = static_cast<std::size_t>(ours.errorPos);
   const std::size_t from = text.find_last_of("[,", at);
-  if (from == std::string::npos) return false;
-  std::string joined;
-  bool broken = false;
-  for (std::size_t i = from + 1; i < at; ++i) {
-    const char c = text[i];
-    if (c == '"' || c == '\'' || (c == '#' && i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')))
-      return false;
-    if (c != '\n' && c != '\r') {
-      joined += c;
-      continue;
-    }
-    // An empty line folds to a line feed, which no joining gives.
-    const std::size_t next = text.find_first_not_of(" \t", i + 1);
-    if (next == std::string::npos || next >= at || text[next] == '\n' ||
-        (text[next] == '\r' && c != '\r'))
-      return false;
-    if (c == '\r' && text[next] == '\n') continue;
-    while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
-      joined.pop_back();
-    joined += ' ';
-    i = next - 1;
-    broken = true;
-  }
-  if (!broken) return false;
-  const std::string repaired = text.substr(0, from + 1) + joined + text.substr(at);
+  if (from == std::string::npos ||
+      text.find_first_of("\r\n", from) > at)
+    return false;
+  const std::string repaired =
+      text.substr(0, from + 1) + " ? " + text.substr(from + 1);
   const Outcome again = ReadOurs(repaired);
   return again.accepted &&
          (again.events == theirs.events || Agree(repaired, again, theirs));
