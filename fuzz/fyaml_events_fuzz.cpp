@@ -376,7 +376,9 @@ bool HasTabBetweenValueIndicatorsAfterKey(const std::string& text) {
 bool HasVersionDirective(const std::string& text) {
   for (std::size_t at = 0; (at = text.find("%YAML", at)) != std::string::npos;
        ++at)
-    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return true;
+    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r' ||
+        (at >= 3 && text.compare(at - 3, 3, "\xEF\xBB\xBF") == 0))
+      return true;
   return false;
 }
 
@@ -589,14 +591,16 @@ bool DirectiveAfterContent(const std::string&, const Outcome& ours,
 
 // The text with the lines from `from` on indented by one more space, up to
 // the next document marker or directive, which stay where they are.
-std::string IndentedFrom(const std::string& text, YAML::Mark::value_type from) {
+std::string IndentedFrom(const std::string& text, YAML::Mark::value_type from,
+                         YAML::Mark::value_type to = -1) {
   std::string indented;
   YAML::Mark::value_type line = 0;
   bool lineStart = true;
   bool done = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lineStart && line >= from && !done) {
-      done = MarkerLine(text, i) || text[i] == '%';
+    if (lineStart && line >= from && (to < 0 || line <= to) && !done) {
+      // A '%' line within a bounded range is the node's own.
+      done = MarkerLine(text, i) || (to < 0 && text[i] == '%');
       if (!done) indented += ' ';
     }
     indented += text[i];
@@ -650,6 +654,13 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     // The indented text may show another of libfyaml's leniencies.
     if (again.errorPos > ours.errorPos && Agree(indented, again, theirs))
       return true;
+  }
+  // Or only the lines up to the end of the node, a flow collection, say.
+  for (YAML::Mark::value_type to = ours.errorLine; to < ours.errorLine + 8; ++to) {
+    const std::string indented = IndentedFrom(text, ours.errorLine, to);
+    if (indented == text) break;
+    const Outcome again = ReadOurs(indented);
+    if (again.accepted && again.events == theirs.events) return true;
   }
   return false;
 }
