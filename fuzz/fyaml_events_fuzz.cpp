@@ -1501,7 +1501,8 @@ bool TabBeforeBlockIndicator(const std::string& text, const Outcome& ours,
 
 // A folded scalar's text with each run of two or more line feeds between
 // a line of text that is not more indented and a more indented line (one
-// starting with a blank, and not of blanks alone) one line feed shorter.
+// starting with a tab or a single space, and not of blanks alone) one line
+// feed shorter.
 std::string OneLineFeedLessBeforeIndented(const std::string& event) {
   std::string out;
   // Whether the line before the run starts with a blank.
@@ -1529,7 +1530,11 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
         k += event[k] == ' ' ? 0 : 3;
       else
         text = true;
-    if (keep >= 2 && nextIndented && text && !lineIndented) --keep;
+    // And only where the line starts with a tab, or one space alone.
+    const bool oneBlank = event.compare(end, 4, "\\x09") == 0 ||
+                          (event[end] == ' ' &&
+                           (end + 1 >= event.size() || event[end + 1] != ' '));
+    if (keep >= 2 && nextIndented && oneBlank && text && !lineIndented) --keep;
     lineIndented = nextIndented;
     out.append(keep, '\n');
     i = end;
@@ -2048,7 +2053,9 @@ std::string IndentedAfterHeader(const std::string& text, std::size_t header) {
   for (std::size_t i = firstBreak; i < text.size(); ++i) {
     if (lineStart && !done) {
       done = MarkerLine(text, i);
-      if (!done) indented.append(column + 1, ' ');
+      // Empty lines stay empty: libfyaml folds lines of spaces otherwise.
+      if (!done && text[i] != '\n' && text[i] != '\r')
+        indented.append(column + 1, ' ');
     }
     indented += text[i];
     lineStart = text[i] == '\n' ||
