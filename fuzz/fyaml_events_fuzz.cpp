@@ -1534,7 +1534,10 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
     const bool oneBlank = event.compare(end, 4, "\\x09") == 0 ||
                           (event[end] == ' ' &&
                            (end + 1 >= event.size() || event[end + 1] != ' '));
-    if (keep >= 2 && nextIndented && oneBlank && text && !lineIndented) --keep;
+    // Not the leading empty lines, which no line of text comes before.
+    const bool leading = i == ValueStart(event);
+    if (keep >= 2 && nextIndented && oneBlank && text && !lineIndented && !leading)
+      --keep;
     lineIndented = nextIndented;
     out.append(keep, '\n');
     i = end;
@@ -1693,7 +1696,21 @@ bool HashInTag(const std::string& text, const Outcome& ours,
       if (i == std::string::npos) break;
     }
   }
-  return own != text && own != repaired && RepairAgrees(own, ours);
+  if (own != text && own != repaired && RepairAgrees(own, ours)) return true;
+  // Or in one tag alone, as a '!' after a blank may also be a plain
+  // scalar's text.
+  std::size_t changes = 0;
+  for (std::size_t i = 0, j = 0; i < text.size() && changes < 16; ++i, ++j) {
+    if (text[i] == repaired[j]) continue;
+    // Here the escape of one '#' starts; escape that one alone.
+    const std::string one = text.substr(0, i) + "%23" + text.substr(i + 1);
+    if (RepairAgrees(one, ours)) return true;
+    const Outcome theirsOne = ReadFyaml(one, 0);
+    if (theirsOne.accepted && theirsOne.events == ours.events) return true;
+    j += 2;
+    ++changes;
+  }
+  return false;
 }
 
 // A %TAG directive without its two arguments, or with a handle other than
