@@ -355,7 +355,8 @@ inline std::size_t TakeQuotedEscape(const QuotedEscapes& escapes,
 }  // namespace
 
 std::size_t ReadQuotedRun(const char* p, std::size_t avail,
-                          const unsigned char* ordinary, std::string& out,
+                          const unsigned char* ordinary,
+                          const ByteSet& notOrdinary, std::string& out,
                           std::size_t& escapeEnd) {
   static const QuotedEscapes escapes;
   const auto* bytes = reinterpret_cast<const unsigned char*>(p);
@@ -370,25 +371,47 @@ std::size_t ReadQuotedRun(const char* p, std::size_t avail,
     if (const void* quote = std::memchr(p + i, '"', limit - i))
       limit = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
     if (limit == i) break;
-    out.resize(o + (limit - i) + LongestEscape);
+    // Room for the chunk's text, and for a whole block written from its
+    // last byte on (see below).
+    out.resize(o + (limit - i) + std::max(LongestEscape, ByteBlock::Size));
     char* d = &out[0];
     while (i < limit) {
-      while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
-                                ordinary[bytes[i + 2]] |
-                                ordinary[bytes[i + 3]]) == 0) {
-        std::memcpy(d + o, p + i, 4);
-        i += 4;
-        o += 4;
-      }
-      if (i >= limit) break;
-      const unsigned char b = bytes[i];
-      if (ordinary[b] == 0) {
-        d[o++] = static_cast<char>(b);
-        ++i;
-        continue;
+      if (notOrdinary.usable() && i + ByteBlock::Size <= avail) {
+        // A block is copied whole before its first stop is looked for, the
+        // chunk's end counting as one: the bytes after the stop are
+        // written over next, and the room takes a block at any byte of the
+        // chunk, as an escape's text is never longer than the escape.
+        const ByteBlock block(bytes + i);
+        block.StoreTo(d + o);
+        std::uint32_t hits = notOrdinary.In(block);
+        if (limit - i < ByteBlock::Size) hits |= 1u << (limit - i);
+        if (hits == 0) {
+          i += ByteBlock::Size;
+          o += ByteBlock::Size;
+          continue;
+        }
+        const unsigned first = FirstBit(hits);
+        i += first;
+        o += first;
+        if (i >= limit) break;
+      } else {
+        while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
+                                  ordinary[bytes[i + 2]] |
+                                  ordinary[bytes[i + 3]]) == 0) {
+          std::memcpy(d + o, p + i, 4);
+          i += 4;
+          o += 4;
+        }
+        if (i >= limit) break;
+        if (ordinary[bytes[i]] == 0) {
+          d[o++] = static_cast<char>(bytes[i]);
+          ++i;
+          continue;
+        }
       }
       const std::size_t taken =
-          b == '\\' ? TakeQuotedEscape(escapes, p + i, avail - i, d, o) : 0;
+          bytes[i] == '\\' ? TakeQuotedEscape(escapes, p + i, avail - i, d, o)
+                            : 0;
       if (taken == 0) {
         stopped = true;
         break;

@@ -10,6 +10,7 @@
 
 #include "treeloom/export.h"
 #include "treeloom/mark.h"
+#include "reader/byte_block.h"
 #include "reader/regex.h"
 #include "reader/stream.h"
 
@@ -79,17 +80,19 @@ TREELOOM_API void AppendEscape(Stream& in, int codeLength, std::string& out);
 
 /// Reads in place what a double-quoted scalar holds from `p`, within the
 /// `avail` decoded bytes there, up to its next stop: the bytes `ordinary`
-/// marks 0 are copied, and the valid escapes whose bytes all lie there are
+/// marks 0 are copied (`notOrdinary`, when usable, holds the others, to
+/// find them a block at a time), and the valid escapes whose bytes all lie
+/// there are
 /// decoded, except those the stream's own reading must see (surrogates,
 /// errors, and the two whose text outgrows their escape). Anything else
 /// stops it, a line break or a closing quote among them, so that no byte
 /// taken is a line feed. Appends to `out` and returns the bytes taken;
 /// `escapeEnd` becomes the size of `out` after the last escape taken, if
-/// one was.
-TREELOOM_API std::size_t ReadQuotedRun(const char* p, std::size_t avail,
-                                       const unsigned char* ordinary,
-                                       std::string& out,
-                                       std::size_t& escapeEnd);
+/// one was. Only the reader calls it, so it is not exported.
+std::size_t ReadQuotedRun(const char* p, std::size_t avail,
+                          const unsigned char* ordinary,
+                          const ByteSet& notOrdinary, std::string& out,
+                          std::size_t& escapeEnd);
 
 }  // namespace Exp
 }  // namespace YAML

@@ -56,11 +56,19 @@ std::size_t LastKept(const std::string& text, char ch, std::size_t escapeEnd,
   return p;
 }
 
-// Skips from `n` the ordinary bytes of p[0, avail), four at a time while it
-// can: most of a scalar's text is ordinary, and one test of four table
-// entries costs less than four loop rounds.
+// Skips from `n` the ordinary bytes of p[0, avail): a block at a time while
+// a whole block is in sight, then four at a time while it can, as one test
+// of four table entries costs less than four loop rounds. Most scalars end
+// within the first block, so the loop's branch is well predicted.
 std::size_t SkipOrdinary(const ScalarRunStops& stops, const unsigned char* p,
                          std::size_t n, std::size_t avail) {
+  if (stops.notOrdinary.usable()) {
+    while (n + ByteBlock::Size <= avail) {
+      const std::uint32_t hits = stops.notOrdinary.In(ByteBlock(p + n));
+      if (hits != 0) return n + FirstBit(hits);
+      n += ByteBlock::Size;
+    }
+  }
   const auto& first = stops.first;
   while (n + 4 <= avail &&
          (first[p[n]] | first[p[n + 1]] | first[p[n + 2]] | first[p[n + 3]]) ==
@@ -131,6 +139,7 @@ ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
     stops.row[first] = static_cast<unsigned char>(stops.stopsBefore.size());
     stops.stopsBefore.push_back(row);
   }
+  stops.notOrdinary = ByteSet(stops.first.data());
   return stops;
 }
 
@@ -194,7 +203,8 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         std::size_t lastEscape = std::string::npos;
         const std::size_t n =
             Exp::ReadQuotedRun(in._Front(), in._Buffered(),
-                               runStops->first.data(), result, lastEscape);
+                               runStops->first.data(), runStops->notOrdinary,
+                               result, lastEscape);
         if (n > 0) {
           // The content ends after the last byte that is no blank, or the
           // last escape, whatever its text.
@@ -502,8 +512,7 @@ bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
 
   // What follows the line feed: the spaces that start the next line, and
   // the character after them.
-  std::size_t spaces = 0;
-  while (n + 1 + spaces < avail && p[n + 1 + spaces] == ' ') ++spaces;
+  const std::size_t spaces = LeadingSpaces(p + n + 1, avail - n - 1);
   if (n + 1 + spaces >= avail) return false;
   const char next = p[n + 1 + spaces];
   const bool spacesContinue =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "treeloom/export.h"
+#include "reader/byte_block.h"
 #include "reader/regex.h"
 #include "reader/stream.h"
 
@@ -32,6 +33,9 @@ struct ScalarRunStops {
   std::array<unsigned char, 256> first{};
   std::array<unsigned char, 256> row{};
   std::vector<std::array<bool, 256>> stopsBefore;  ///< by row, then byte
+  /// The bytes that are not Ordinary, to find the next one a block at a
+  /// time (when there are few enough of them).
+  ByteSet notOrdinary;
 };
 
 /// Builds the run-stop tables for an end pattern and an escape character.

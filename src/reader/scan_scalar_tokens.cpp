@@ -172,8 +172,9 @@ std::size_t ReadQuotedLine(const char* p, std::size_t avail,
                            std::size_t length, std::string& out) {
   if (std::memchr(p, '\n', length) != nullptr) return 0;
   std::size_t lastEscape = 0;
+  const ScalarRunStops& stops = DoubleQuotedStops();
   const std::size_t taken = Exp::ReadQuotedRun(
-      p, avail, DoubleQuotedStops().first.data(), out, lastEscape);
+      p, avail, stops.first.data(), stops.notOrdinary, out, lastEscape);
   if (taken < avail && p[taken] == '"') return taken + 1;
   out.clear();
   return 0;

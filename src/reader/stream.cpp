@@ -7,6 +7,8 @@
 #include <istream>
 #include <string>
 
+#include "reader/byte_block.h"
+
 namespace YAML {
 
 namespace {
@@ -254,6 +256,28 @@ void Stream::NoteRestricted() const {
     // test instead of eight rounds of the loop; eight that are not all
     // plain are then looked at one by one.
     if (i >= bytewiseTo) {
+      // Sixteen at a time first, line feeds counted from a mask: text has
+      // a line break every few dozen bytes, and stopping at each would
+      // cost a mispredicted branch per line.
+      Mark::value_type line = examinedLine_;
+      std::int64_t lineStart = examinedLineStart_;
+      while (i + ByteBlock::Size <= tail_) {
+        const ByteBlock block(bytes + i);
+        const std::uint32_t lineFeeds = block.Equal('\n');
+        const std::uint32_t allowed =
+            lineFeeds | block.Equal('\t') | block.Equal('\r');
+        const std::uint32_t odd = (block.Below(0x20) & ~allowed) |
+                                  block.Equal(0x7F) | block.Equal(0xC2) |
+                                  block.Equal(0xEF);
+        if (odd != 0) break;
+        if (lineFeeds != 0) {
+          line += static_cast<Mark::value_type>(BitCount(lineFeeds));
+          lineStart = base + static_cast<std::int64_t>(i + LastBit(lineFeeds)) + 1;
+        }
+        i += ByteBlock::Size;
+      }
+      examinedLine_ = line;
+      examinedLineStart_ = lineStart;
       while (i + 8 <= tail_ &&
              (of[bytes[i]] | of[bytes[i + 1]] | of[bytes[i + 2]] |
               of[bytes[i + 3]] | of[bytes[i + 4]] | of[bytes[i + 5]] |

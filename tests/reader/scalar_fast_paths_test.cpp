@@ -246,6 +246,34 @@ TEST(ScalarFastPaths, ScannerTokensDoNotDependOnHowMuchIsBuffered) {
   }
 }
 
+// Long scalars, so that the reader's block-at-a-time loops run over many
+// blocks and meet stops, escapes, quotes and line breaks at every offset
+// of a block: scanned from one whole block and from reads of a few bytes,
+// which leave those loops nothing whole to take, they give the same tokens.
+TEST(ScalarFastPaths, LongScalarsDoNotDependOnHowMuchIsBuffered) {
+  const char* const frames[] = {"", "k: ", "- ", "[", "{k: ", "'", "\"",
+                                "\"ab\\tc ", "? "};
+  const char* const runs[] = {"abcdefghijklmnopqrstuvwxyz", "0123456789",
+                              "x y z", "\xC3\xA9t\xC3\xA9"};
+  std::mt19937 rng(17);
+  for (int round = 0; round < 1500; ++round) {
+    std::string input = frames[rng() % (sizeof frames / sizeof *frames)];
+    const std::size_t count = 1 + rng() % 40;
+    for (std::size_t i = 0; i < count; ++i)
+      input += rng() % 2 ? runs[rng() % (sizeof runs / sizeof *runs)]
+                         : Pieces[rng() % (sizeof Pieces / sizeof *Pieces)];
+    if (rng() % 2) input += "\nnext: line\n";
+    SCOPED_TRACE(treeloom_test::HexBytes(input));
+    std::istringstream whole(input);
+    const std::vector<std::string> expected = Tokens(whole);
+    for (const std::streamsize chunk : {1, 5}) {
+      ChunkedBuf buf(input, chunk);
+      std::istream in(&buf);
+      ASSERT_EQ(Tokens(in), expected) << "reads of " << chunk;
+    }
+  }
+}
+
 // The outcome of reading one escape: its expansion and where the stream
 // stands after it, or the error and its mark.
 std::string EscapeOutcome(YAML::Stream& stream) {

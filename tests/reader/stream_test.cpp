@@ -822,4 +822,98 @@ TEST(Stream, MarksStayExactPastTwoGiB) {
   EXPECT_FALSE(stream);
 }
 
+// The restricted characters the stream notes, with their marks, against a
+// plain reading of the bytes: many lines of every length, so that line
+// feeds and restricted characters stand at every offset of the blocks the
+// stream examines at once, read whole and through reads of a few bytes.
+TEST(Stream, NotesRestrictedCharactersWithTheirMarksWhereverTheyStand) {
+  const char* const pieces[] = {
+      "a",   "bc",       "0123456789abcdefghijklmnop", "\n",  "\n\n", "  ",
+      "\t",  "\r\n",     "\xC3\xA9",  "\xE2\x82\xAC",  "\x01", "\x04",
+      "\x1F", "\x7F",    "\xC2\x80",  "\xC2\x85",      "\xC2\x9F", "\xC2\xA0",
+      "\xEF\xBB\xBF",    "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xBF\xBD",
+      "\xEF\xBC\x81"};
+  struct Noted {
+    std::int64_t pos, line, column;
+    std::uint32_t codePoint;
+    bool quotedOnly;
+    bool operator==(const Noted& o) const {
+      return pos == o.pos && line == o.line && column == o.column &&
+             codePoint == o.codePoint && quotedOnly == o.quotedOnly;
+    }
+  };
+  std::mt19937 rng(13);
+  for (int round = 0; round < 150; ++round) {
+    // Mostly plain text, so that long stretches hold no restricted
+    // character; up to a few times the read-ahead block in all.
+    std::string text = "k";
+    const std::size_t count = 1 + rng() % 1200;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t pick = rng() % 4 == 0
+                                   ? rng() % (sizeof pieces / sizeof *pieces)
+                                   : rng() % 5;
+      text += pieces[pick];
+    }
+
+    std::vector<Noted> expected;
+    std::int64_t line = 0;
+    std::int64_t lineStart = 0;
+    const auto at = [&](std::size_t i) -> unsigned {
+      return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned b = at(i);
+      const auto pos = static_cast<std::int64_t>(i);
+      if (b == '\n') {
+        ++line;
+        lineStart = pos + 1;
+      } else if (b < 0x20 && b != '\t' && b != '\r') {
+        expected.push_back({pos, line, pos - lineStart, b, false});
+      } else if (b == 0x7F) {
+        expected.push_back({pos, line, pos - lineStart, b, true});
+      } else if (b == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F &&
+                 at(i + 1) != 0x85) {
+        expected.push_back({pos, line, pos - lineStart, at(i + 1), true});
+      } else if (b == 0xEF && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
+        expected.push_back({pos, line, pos - lineStart, 0xFEFF, true});
+      } else if (b == 0xEF && at(i + 1) == 0xBF &&
+                 (at(i + 2) == 0xBE || at(i + 2) == 0xBF)) {
+        expected.push_back(
+            {pos, line, pos - lineStart, at(i + 2) == 0xBE ? 0xFFFEu : 0xFFFFu, true});
+      }
+    }
+
+    for (const std::streamsize chunk :
+         {std::streamsize{1}, std::streamsize{7}, std::streamsize{1 << 20}}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", reads of " +
+                   std::to_string(chunk));
+      ChunkedBuf buf(text, chunk);
+      std::istream in(&buf);
+      Stream stream(in);
+      std::vector<Noted> noted;
+      // Consumed a stretch at a time, so that the stream reads on and
+      // examines what it decodes piece by piece.
+      const auto take = [&] {
+        while (const Stream::Restricted* r = stream.FirstRestricted()) {
+          noted.push_back({r->mark.pos, r->mark.line, r->mark.column,
+                           r->codePoint, r->quotedOnly});
+          stream.DropFirstRestricted();
+        }
+      };
+      while (stream) {
+        stream.EnsureLookAhead(rng() % 100);
+        take();
+        stream.eat(1 + static_cast<int>(rng() % 60));
+      }
+      take();
+      ASSERT_EQ(noted.size(), expected.size());
+      for (std::size_t k = 0; k < noted.size(); ++k)
+        ASSERT_TRUE(noted[k] == expected[k])
+            << "#" << k << " at " << expected[k].pos << ": noted "
+            << noted[k].pos << " " << noted[k].line << ":" << noted[k].column
+            << " U+" << std::hex << noted[k].codePoint;
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// ByteBlock and ByteSet: sixteen bytes of decoded text tested at once, for
+// the reader's inner loops that look for the few bytes ending a run of
+// ordinary text. A test gives a mask with bit k set for byte k, so the
+// first hit is found by counting trailing zeros, with one branch per block
+// instead of one per byte. With SSE2, which every x86-64 processor has, a
+// test is a few instructions; elsewhere it is a plain loop over the bytes.
+#ifndef TREELOOM_READER_BYTE_BLOCK_H_
+#define TREELOOM_READER_BYTE_BLOCK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace YAML {
+
+class ByteBlock {
+ public:
+  static constexpr std::size_t Size = 16;
+
+  /// The Size bytes from p, which must all be readable.
+  explicit ByteBlock(const unsigned char* p) {
+#if defined(__SSE2__)
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+#else
+    std::memcpy(b, p, Size);
+#endif
+  }
+
+  /// The bytes equal to c.
+  std::uint32_t Equal(unsigned char c) const {
+#if defined(__SSE2__)
+    return Mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+#else
+    std::uint32_t m = 0;
+    for (std::size_t k = 0; k < Size; ++k)
+      m |= static_cast<std::uint32_t>(b[k] == c) << k;
+    return m;
+#endif
+  }
+
+  /// The bytes below c, as unsigned values; c must not be 0.
+  std::uint32_t Below(unsigned char c) const {
+#if defined(__SSE2__)
+    // x < c exactly when min(x, c - 1) is x.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(c - 1));
+    return Mask(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v));
+#else
+    std::uint32_t m = 0;
+    for (std::size_t k = 0; k < Size; ++k)
+      m |= static_cast<std::uint32_t>(b[k] < c) << k;
+    return m;
+#endif
+  }
+
+  /// Writes the Size bytes to d, which must have room for them.
+  void StoreTo(char* d) const {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+#else
+    std::memcpy(d, b, Size);
+#endif
+  }
+
+ private:
+  friend class ByteSet;
+#if defined(__SSE2__)
+  static std::uint32_t Mask(__m128i m) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+  __m128i v;
+#else
+  unsigned char b[Size];
+#endif
+};
+
+/// A few byte values, found in a block with one comparison each. The
+/// comparisons come in fixed groups of eight, the unused ones repeating a
+/// value, so that a test runs straight through with no loop of its own.
+class ByteSet {
+ public:
+  static constexpr std::size_t MaxBytes = 16;
+
+  /// No byte: usable() is false.
+  ByteSet() = default;
+  /// The bytes b with table[b] != 0 (of 256 entries). With none, or more
+  /// than MaxBytes of them, the set is not usable, and a caller keeps to
+  /// its table: comparing with each would cost more than looking bytes up.
+  explicit ByteSet(const unsigned char* table) {
+    std::size_t count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (table[b] == 0) continue;
+      if (count == MaxBytes) return;
+      values[count++] = static_cast<unsigned char>(b);
+    }
+    if (count == 0) return;
+    for (std::size_t k = count; k < MaxBytes; ++k) values[k] = values[0];
+    groups = count > Group ? 2 : 1;
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < MaxBytes; ++k)
+      splats[k] = _mm_set1_epi8(static_cast<char>(values[k]));
+#endif
+  }
+
+  bool usable() const { return groups > 0; }
+
+  /// The bytes of `block` in the set; REQUIRES: usable().
+  std::uint32_t In(const ByteBlock& block) const {
+    std::uint32_t m = InGroup(block, 0);
+    if (groups > 1) m |= InGroup(block, Group);
+    return m;
+  }
+
+ private:
+  static constexpr std::size_t Group = 8;
+
+  std::uint32_t InGroup(const ByteBlock& block, std::size_t from) const {
+#if defined(__SSE2__)
+    const __m128i* s = splats + from;
+    const __m128i v = block.v;
+    const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, s[0]), _mm_cmpeq_epi8(v, s[1]));
+    const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, s[2]), _mm_cmpeq_epi8(v, s[3]));
+    const __m128i c = _mm_or_si128(_mm_cmpeq_epi8(v, s[4]), _mm_cmpeq_epi8(v, s[5]));
+    const __m128i d = _mm_or_si128(_mm_cmpeq_epi8(v, s[6]), _mm_cmpeq_epi8(v, s[7]));
+    return ByteBlock::Mask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+#else
+    std::uint32_t m = 0;
+    for (std::size_t k = from; k < from + Group; ++k) m |= block.Equal(values[k]);
+    return m;
+#endif
+  }
+
+  std::size_t groups = 0;
+  unsigned char values[MaxBytes] = {};
+#if defined(__SSE2__)
+  __m128i splats[MaxBytes] = {};
+#endif
+};
+
+/// The index of the lowest bit set; m must not be 0.
+inline unsigned FirstBit(std::uint32_t m) {
+  return static_cast<unsigned>(__builtin_ctz(m));
+}
+/// The index of the highest bit set; m must not be 0.
+inline unsigned LastBit(std::uint32_t m) {
+  return 31u - static_cast<unsigned>(__builtin_clz(m));
+}
+/// The number of bits set.
+inline unsigned BitCount(std::uint32_t m) {
+  return static_cast<unsigned>(__builtin_popcount(m));
+}
+
+/// The number of spaces p[0, avail) begins with.
+inline std::size_t LeadingSpaces(const char* p, std::size_t avail) {
+  std::size_t n = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  while (n + ByteBlock::Size <= avail) {
+    const std::uint32_t other = ~ByteBlock(bytes + n).Equal(' ') & 0xFFFFu;
+    if (other != 0) return n + FirstBit(other);
+    n += ByteBlock::Size;
+  }
+  while (n < avail && p[n] == ' ') ++n;
+  return n;
+}
+
+}  // namespace YAML
+
+#endif  // TREELOOM_READER_BYTE_BLOCK_H_

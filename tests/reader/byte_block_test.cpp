@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// ByteBlock and ByteSet against byte-by-byte answers: every mask they give
+// must name exactly the bytes a plain loop names, for every byte value and
+// at every offset of a block.
+#include "reader/byte_block.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using YAML::ByteBlock;
+using YAML::ByteSet;
+
+std::array<unsigned char, ByteBlock::Size> RandomBlock(std::mt19937& rng,
+                                                       const std::vector<int>& favoured) {
+  std::array<unsigned char, ByteBlock::Size> bytes{};
+  // Half the bytes from the few that the tests look for, so that masks hold
+  // several bits at once; the rest from all 256 values.
+  for (auto& b : bytes)
+    b = static_cast<unsigned char>(
+        rng() % 2 ? favoured[rng() % favoured.size()] : rng() % 256);
+  return bytes;
+}
+
+TEST(ByteBlock, EqualAndBelowNameEachMatchingByte) {
+  std::mt19937 rng(3);
+  const std::vector<int> favoured = {0, 0x1F, 0x20, 0x7F, 0x80, 0xC2, 0xFF, '\n'};
+  for (int round = 0; round < 2000; ++round) {
+    const auto bytes = RandomBlock(rng, favoured);
+    const ByteBlock block(bytes.data());
+    const auto c = static_cast<unsigned char>(
+        round % 3 ? favoured[rng() % favoured.size()] : rng() % 256);
+    std::uint32_t equal = 0;
+    std::uint32_t below = 0;
+    for (std::size_t k = 0; k < ByteBlock::Size; ++k) {
+      equal |= static_cast<std::uint32_t>(bytes[k] == c) << k;
+      below |= static_cast<std::uint32_t>(bytes[k] < c) << k;
+    }
+    ASSERT_EQ(block.Equal(c), equal) << "byte " << static_cast<int>(c);
+    if (c != 0) {
+      ASSERT_EQ(block.Below(c), below) << "byte " << static_cast<int>(c);
+    }
+
+    char copy[ByteBlock::Size + 2] = {};
+    block.StoreTo(copy + 1);
+    ASSERT_EQ(std::string(copy + 1, ByteBlock::Size),
+              std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(copy[0], 0);
+    ASSERT_EQ(copy[ByteBlock::Size + 1], 0);
+  }
+}
+
+// Sets of every size up to the largest a set takes (each group of
+// comparisons full, part full, the second one used or not), and one more,
+// which leaves the set unusable.
+TEST(ByteSet, FindsExactlyItsBytesForEverySize) {
+  std::mt19937 rng(7);
+  for (std::size_t size = 0; size <= ByteSet::MaxBytes + 1; ++size) {
+    for (int round = 0; round < 200; ++round) {
+      unsigned char table[256] = {};
+      std::vector<int> members;
+      while (members.size() < size) {
+        const int b = static_cast<int>(rng() % 256);
+        if (table[b]) continue;
+        table[b] = static_cast<unsigned char>(1 + rng() % 3);
+        members.push_back(b);
+      }
+      const ByteSet set(table);
+      SCOPED_TRACE("size " + std::to_string(size));
+      if (size == 0 || size > ByteSet::MaxBytes) {
+        ASSERT_FALSE(set.usable());
+        continue;
+      }
+      ASSERT_TRUE(set.usable());
+      const auto bytes = RandomBlock(rng, members);
+      std::uint32_t expected = 0;
+      for (std::size_t k = 0; k < ByteBlock::Size; ++k)
+        expected |= static_cast<std::uint32_t>(table[bytes[k]] != 0) << k;
+      ASSERT_EQ(set.In(ByteBlock(bytes.data())), expected);
+    }
+  }
+}
+
+TEST(ByteBlock, LeadingSpacesCountsAcrossBlocksAndStopsAtTheEnd) {
+  for (std::size_t spaces = 0; spaces < 3 * ByteBlock::Size + 2; ++spaces) {
+    for (const char after : {'a', '\t', '\n', '\0'}) {
+      const std::string text = std::string(spaces, ' ') + after + "    ";
+      ASSERT_EQ(YAML::LeadingSpaces(text.data(), text.size()), spaces)
+          << spaces << " then " << static_cast<int>(after);
+      // Within fewer bytes than the spaces, all of them count.
+      for (std::size_t avail = 0; avail <= spaces; ++avail)
+        ASSERT_EQ(YAML::LeadingSpaces(text.data(), avail), avail);
+    }
+  }
+}
+
+TEST(ByteBlock, BitHelpers) {
+  const std::uint32_t cases[] = {1u, 0x8000u, 0x8001u, 0x0F0u, 0xFFFFu, 0x10000u};
+  for (const std::uint32_t m : cases) {
+    unsigned first = 0, last = 0, count = 0;
+    for (unsigned k = 0; k < 32; ++k) {
+      if (!((m >> k) & 1u)) continue;
+      if (count == 0) first = k;
+      last = k;
+      ++count;
+    }
+    EXPECT_EQ(YAML::FirstBit(m), first) << m;
+    EXPECT_EQ(YAML::LastBit(m), last) << m;
+    EXPECT_EQ(YAML::BitCount(m), count) << m;
+  }
+}
+
+}  // namespace
