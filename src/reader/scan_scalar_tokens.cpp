@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The scanner's scalar token scanners: each prepares the parameters of
 // ScanScalar for its kind of scalar and queues the token.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,18 +146,42 @@ void Scanner::KeepEmptyLinesAfter(Mark::value_type lastContentLine) {
 
 namespace {
 
-// Whether the `length` bytes from `p` before a quote that closes a quoted
-// scalar are its whole text, as the general reader would copy them in one
-// run: no line break (which folds) and no escape. A lone carriage return
-// reads as a line feed already, and one before a line feed is found with
-// it. `afterQuote` is the byte after the quote, which tells a doubled
-// single quote, an escaped one, from a closing one.
-bool IsUnescapedText(const char* p, std::size_t length, char quote,
-                     char afterQuote) {
-  if (quote == '"' ? std::memchr(p, '\\', length) != nullptr
-                   : afterQuote == '\'')
-    return false;
-  return std::memchr(p, '\n', length) == nullptr;
+// What a quoted scalar's first stretch in sight holds: where the first
+// byte that is `quote` stands (`avail` for none), and whether a backslash
+// or a line feed comes before it. One pass over the bytes, a block at a
+// time, tells both the scalars of one line without escapes, whose text is
+// the bytes up to the quote, and those whose escapes the quoted run may
+// read. A lone carriage return reads as a line feed already, and one
+// before a line feed is found with it.
+struct QuoteSight {
+  std::size_t quoteAt = 0;
+  bool escape = false;
+  bool lineFeed = false;
+};
+
+QuoteSight LookForQuote(const char* p, std::size_t avail, char quote) {
+  QuoteSight sight;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  const auto q = static_cast<unsigned char>(quote);
+  std::size_t n = 0;
+  for (; n + ByteBlock::Size <= avail; n += ByteBlock::Size) {
+    const ByteBlock block(bytes + n);
+    const std::uint32_t quotes = block.Equal(q);
+    std::uint32_t before = 0xFFFFu;
+    if (quotes != 0) before = (1u << FirstBit(quotes)) - 1;
+    sight.escape |= (block.Equal('\\') & before) != 0;
+    sight.lineFeed |= (block.Equal('\n') & before) != 0;
+    if (quotes != 0) {
+      sight.quoteAt = n + FirstBit(quotes);
+      return sight;
+    }
+  }
+  for (; n < avail && p[n] != quote; ++n) {
+    sight.escape |= p[n] == '\\';
+    sight.lineFeed |= p[n] == '\n';
+  }
+  sight.quoteAt = n;
+  return sight;
 }
 
 // A double-quoted scalar with escapes, read in one go when its first line
@@ -166,11 +189,7 @@ bool IsUnescapedText(const char* p, std::size_t length, char quote,
 // up to that quote, as the general reader would read it there. Returns the
 // bytes taken, the quote's included, or 0 with `out` left empty where the
 // run stops short of the quote (the general reader starts over then).
-// `length` is the distance to the first quote in sight, which a line break
-// before it rules out at once.
-std::size_t ReadQuotedLine(const char* p, std::size_t avail,
-                           std::size_t length, std::string& out) {
-  if (std::memchr(p, '\n', length) != nullptr) return 0;
+std::size_t ReadQuotedLine(const char* p, std::size_t avail, std::string& out) {
   std::size_t lastEscape = 0;
   const ScalarRunStops& stops = DoubleQuotedStops();
   const std::size_t taken = Exp::ReadQuotedRun(
@@ -190,19 +209,22 @@ void Scanner::ScanQuotedScalar() {
   const bool single = quote == '\'';
 
   // Most quoted scalars end on the line they start on and hold no escape:
-  // their text is then the bytes up to the closing quote.
+  // their text is then the bytes up to the closing quote. A line break
+  // before the quote would fold; an escape is a backslash, or in single
+  // quotes a doubled quote, which the byte after the quote tells.
   std::string scalar;
   const char* p = input._Front();
   const std::size_t avail = input._Buffered();
-  const auto* close = static_cast<const char*>(std::memchr(p, quote, avail));
-  const std::size_t length = close ? static_cast<std::size_t>(close - p) : 0;
+  const QuoteSight sight = LookForQuote(p, avail, quote);
+  const bool close = sight.quoteAt < avail;
+  const std::size_t length = close ? sight.quoteAt : 0;
   std::size_t taken = 0;
-  if (close && length + 1 < avail &&
-      IsUnescapedText(p, length, quote, close[1])) {
+  if (close && length + 1 < avail && !sight.lineFeed &&
+      (single ? p[length + 1] != '\'' : !sight.escape)) {
     scalar.assign(p, length);
     input._SkipInLine(length + 1);
-  } else if (!single && close &&
-             (taken = ReadQuotedLine(p, avail, length, scalar)) > 0) {
+  } else if (!single && close && !sight.lineFeed &&
+             (taken = ReadQuotedLine(p, avail, scalar)) > 0) {
     input._SkipInLine(taken);
   } else {
     ScanScalarParams params;
