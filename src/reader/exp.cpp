@@ -306,6 +306,9 @@ struct QuotedEscapes {
 // unclosed scalar over many lines must not size it by all of its rest on
 // every line.
 constexpr std::size_t QuotedChunk = 1024;
+// The room a chunk's text takes beyond the chunk's length: an escape begun
+// at its last byte, or a block written from there.
+constexpr std::size_t QuotedSlack = std::max(LongestEscape, ByteBlock::Size);
 
 // The escape at p[0, left), its backslash first, written at d + o when the
 // fast reading takes it: returns the bytes it takes, or 0.
@@ -352,6 +355,61 @@ inline std::size_t TakeQuotedEscape(const QuotedEscapes& escapes,
   return 2 + digits;
 }
 
+
+// Reads p[i, limit) of a quoted run into d + o, as ReadQuotedRun describes,
+// the room there holding (limit - i) + QuotedSlack bytes. Returns false at
+// a stop that is no escape it takes; `escapeEnd` becomes o after the last
+// escape taken.
+inline bool ReadQuotedChunk(const QuotedEscapes& escapes, const char* p,
+                            std::size_t& i, std::size_t limit,
+                            std::size_t avail, const unsigned char* ordinary,
+                            const ByteSet& notOrdinary, char* d,
+                            std::size_t& o, std::size_t& escapeEnd) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  while (i < limit) {
+    if (notOrdinary.usable() && i + ByteBlock::Size <= avail) {
+      // A block is copied whole before its first stop is looked for, the
+      // chunk's end counting as one: the bytes after the stop are written
+      // over next, and the room takes a block at any byte of the chunk, as
+      // an escape's text is never longer than the escape.
+      const ByteBlock block(bytes + i);
+      block.StoreTo(d + o);
+      std::uint32_t hits = notOrdinary.In(block);
+      if (limit - i < ByteBlock::Size) hits |= 1u << (limit - i);
+      if (hits == 0) {
+        i += ByteBlock::Size;
+        o += ByteBlock::Size;
+        continue;
+      }
+      const unsigned first = FirstBit(hits);
+      i += first;
+      o += first;
+      if (i >= limit) break;
+    } else {
+      while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
+                                ordinary[bytes[i + 2]] |
+                                ordinary[bytes[i + 3]]) == 0) {
+        std::memcpy(d + o, p + i, 4);
+        i += 4;
+        o += 4;
+      }
+      if (i >= limit) break;
+      if (ordinary[bytes[i]] == 0) {
+        d[o++] = static_cast<char>(bytes[i]);
+        ++i;
+        continue;
+      }
+    }
+    const std::size_t taken =
+        bytes[i] == '\\' ? TakeQuotedEscape(escapes, p + i, avail - i, d, o)
+                          : 0;
+    if (taken == 0) return false;
+    i += taken;
+    escapeEnd = o;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::size_t ReadQuotedRun(const char* p, std::size_t avail,
@@ -359,68 +417,36 @@ std::size_t ReadQuotedRun(const char* p, std::size_t avail,
                           const ByteSet& notOrdinary, std::string& out,
                           std::size_t& escapeEnd) {
   static const QuotedEscapes escapes;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  // Most chunks are a line or less: their text is written to a buffer here
+  // and appended at once, which spares sizing the output with zeros first
+  // and shrinking it after. Longer ones are written into the output.
+  char local[256];
   std::size_t i = 0;
-  std::size_t o = out.size();
   bool stopped = false;
   while (i < avail && !stopped) {
     // A chunk ends at the next quote in sight, which ends the scalar unless
-    // it is escaped; an escape begun in the chunk may reach past it. The
-    // text is written through a pointer into room sized once per chunk.
+    // it is escaped; an escape begun in the chunk may reach past it.
     std::size_t limit = std::min(avail, i + QuotedChunk);
     if (const void* quote = std::memchr(p + i, '"', limit - i))
       limit = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
     if (limit == i) break;
-    // Room for the chunk's text, and for a whole block written from its
-    // last byte on (see below).
-    out.resize(o + (limit - i) + std::max(LongestEscape, ByteBlock::Size));
-    char* d = &out[0];
-    while (i < limit) {
-      if (notOrdinary.usable() && i + ByteBlock::Size <= avail) {
-        // A block is copied whole before its first stop is looked for, the
-        // chunk's end counting as one: the bytes after the stop are
-        // written over next, and the room takes a block at any byte of the
-        // chunk, as an escape's text is never longer than the escape.
-        const ByteBlock block(bytes + i);
-        block.StoreTo(d + o);
-        std::uint32_t hits = notOrdinary.In(block);
-        if (limit - i < ByteBlock::Size) hits |= 1u << (limit - i);
-        if (hits == 0) {
-          i += ByteBlock::Size;
-          o += ByteBlock::Size;
-          continue;
-        }
-        const unsigned first = FirstBit(hits);
-        i += first;
-        o += first;
-        if (i >= limit) break;
-      } else {
-        while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
-                                  ordinary[bytes[i + 2]] |
-                                  ordinary[bytes[i + 3]]) == 0) {
-          std::memcpy(d + o, p + i, 4);
-          i += 4;
-          o += 4;
-        }
-        if (i >= limit) break;
-        if (ordinary[bytes[i]] == 0) {
-          d[o++] = static_cast<char>(bytes[i]);
-          ++i;
-          continue;
-        }
-      }
-      const std::size_t taken =
-          bytes[i] == '\\' ? TakeQuotedEscape(escapes, p + i, avail - i, d, o)
-                            : 0;
-      if (taken == 0) {
-        stopped = true;
-        break;
-      }
-      i += taken;
-      escapeEnd = o;
+    const std::size_t room = (limit - i) + QuotedSlack;
+    const std::size_t before = out.size();
+    if (room <= sizeof local) {
+      std::size_t o = 0;
+      std::size_t lastEscape = std::string::npos;
+      stopped = !ReadQuotedChunk(escapes, p, i, limit, avail, ordinary,
+                                 notOrdinary, local, o, lastEscape);
+      out.append(local, o);
+      if (lastEscape != std::string::npos) escapeEnd = before + lastEscape;
+    } else {
+      std::size_t o = before;
+      out.resize(before + room);
+      stopped = !ReadQuotedChunk(escapes, p, i, limit, avail, ordinary,
+                                 notOrdinary, &out[0], o, escapeEnd);
+      out.resize(o);
     }
   }
-  out.resize(o);
   return i;
 }
 
