@@ -149,9 +149,14 @@ inline unsigned FirstBit(std::uint32_t m) {
 inline unsigned LastBit(std::uint32_t m) {
   return 31u - static_cast<unsigned>(__builtin_clz(m));
 }
-/// The number of bits set.
+/// The number of bits set in a block's mask (its low 16 bits). Counted
+/// here in a few steps: without a target that has the instruction, the
+/// compiler's builtin is a call.
 inline unsigned BitCount(std::uint32_t m) {
-  return static_cast<unsigned>(__builtin_popcount(m));
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return (m + (m >> 8)) & 0x1Fu;
 }
 
 /// The number of spaces p[0, avail) begins with.

@@ -10,6 +10,7 @@
 
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
+#include "reader/byte_block.h"
 #include "reader/exp.h"
 
 namespace YAML {
@@ -237,8 +238,7 @@ void Scanner::ScanToNextToken() {
     for (;;) {
       const char* p = input._Front();
       const std::size_t avail = input._Buffered();
-      std::size_t n = 0;
-      while (n < avail && p[n] == ' ') ++n;
+      std::size_t n = LeadingSpaces(p, avail);
       if (n < avail && p[n] == '\t') {
         while (n < avail && (p[n] == ' ' || p[n] == '\t')) ++n;
         // A tab in block context may not begin a simple key's indentation.

@@ -103,12 +103,13 @@ TEST(ByteBlock, LeadingSpacesCountsAcrossBlocksAndStopsAtTheEnd) {
 TEST(ByteBlock, BitHelpers) {
   const std::uint32_t cases[] = {1u, 0x8000u, 0x8001u, 0x0F0u, 0xFFFFu, 0x10000u};
   for (const std::uint32_t m : cases) {
-    unsigned first = 0, last = 0, count = 0;
+    unsigned first = 32, last = 0, count = 0;
     for (unsigned k = 0; k < 32; ++k) {
       if (!((m >> k) & 1u)) continue;
-      if (count == 0) first = k;
+      if (first == 32) first = k;
       last = k;
-      ++count;
+      // A block's mask has 16 bits, which is all BitCount counts.
+      if (k < ByteBlock::Size) ++count;
     }
     EXPECT_EQ(YAML::FirstBit(m), first) << m;
     EXPECT_EQ(YAML::LastBit(m), last) << m;
