@@ -302,10 +302,9 @@ struct QuotedEscapes {
   }
 };
 
-// The most input ReadQuotedRun reads before it sizes its output again: an
-// unclosed scalar over many lines must not size it by all of its rest on
-// every line.
-constexpr std::size_t QuotedChunk = 1024;
+// The most input ReadQuotedRun reads into its own buffer before it appends
+// that to the output; about a line or two.
+constexpr std::size_t QuotedChunk = 240;
 // The room a chunk's text takes beyond the chunk's length: an escape begun
 // at its last byte, or a block written from there.
 constexpr std::size_t QuotedSlack = std::max(LongestEscape, ByteBlock::Size);
@@ -417,35 +416,22 @@ std::size_t ReadQuotedRun(const char* p, std::size_t avail,
                           const ByteSet& notOrdinary, std::string& out,
                           std::size_t& escapeEnd) {
   static const QuotedEscapes escapes;
-  // Most chunks are a line or less: their text is written to a buffer here
-  // and appended at once, which spares sizing the output with zeros first
-  // and shrinking it after. Longer ones are written into the output.
-  char local[256];
+  // The text is written a chunk at a time to a buffer here and appended at
+  // once: that spares sizing the output with zeros first and shrinking it
+  // after, and a search for the closing quote to size it by. The quote is
+  // a stop like any other.
+  char local[QuotedChunk + QuotedSlack];
   std::size_t i = 0;
-  bool stopped = false;
-  while (i < avail && !stopped) {
-    // A chunk ends at the next quote in sight, which ends the scalar unless
-    // it is escaped; an escape begun in the chunk may reach past it.
-    std::size_t limit = std::min(avail, i + QuotedChunk);
-    if (const void* quote = std::memchr(p + i, '"', limit - i))
-      limit = static_cast<std::size_t>(static_cast<const char*>(quote) - p);
-    if (limit == i) break;
-    const std::size_t room = (limit - i) + QuotedSlack;
+  bool more = true;
+  while (i < avail && more) {
+    const std::size_t limit = std::min(avail, i + QuotedChunk);
     const std::size_t before = out.size();
-    if (room <= sizeof local) {
-      std::size_t o = 0;
-      std::size_t lastEscape = std::string::npos;
-      stopped = !ReadQuotedChunk(escapes, p, i, limit, avail, ordinary,
-                                 notOrdinary, local, o, lastEscape);
-      out.append(local, o);
-      if (lastEscape != std::string::npos) escapeEnd = before + lastEscape;
-    } else {
-      std::size_t o = before;
-      out.resize(before + room);
-      stopped = !ReadQuotedChunk(escapes, p, i, limit, avail, ordinary,
-                                 notOrdinary, &out[0], o, escapeEnd);
-      out.resize(o);
-    }
+    std::size_t o = 0;
+    std::size_t lastEscape = std::string::npos;
+    more = ReadQuotedChunk(escapes, p, i, limit, avail, ordinary, notOrdinary,
+                           local, o, lastEscape);
+    out.append(local, o);
+    if (lastEscape != std::string::npos) escapeEnd = before + lastEscape;
   }
   return i;
 }
