@@ -179,6 +179,10 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
   auto endMatches = [&] { return !endsWithInput && endPattern.IsMatch(in); };
   const ScalarRunStops* runStops = params.runStops;
   const bool quotedRuns = runStops && params.escapeChar == '\\';
+  const bool quickBlanks =
+      runStops && params.skipLeadingBlanks && params.onTabIndent != Fail &&
+      runStops->first[static_cast<unsigned char>(' ')] == ScalarRunStops::Ordinary &&
+      runStops->first[static_cast<unsigned char>('\t')] == ScalarRunStops::Ordinary;
   // While the indentation is detected, the most indented leading empty
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
@@ -351,6 +355,16 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       }
     }
 
+    // Where no blank can begin the end pattern and a tab needs no test,
+    // the blanks that start the line are stepped over in one go; what the
+    // buffer does not show yet is left to the loop below.
+    if (quickBlanks) {
+      const char* p = in._Front();
+      const std::size_t avail = in._Buffered();
+      std::size_t n = 0;
+      while (n < avail && (p[n] == ' ' || p[n] == '\t')) ++n;
+      if (n > 0) in._SkipInLine(n);
+    }
     while (whiteSpace.IsMatch(in)) {
       if (in.peek() == '\t' && in.column() < params.indent &&
           params.onTabIndent == Fail) {

@@ -254,7 +254,8 @@ TEST(ScalarFastPaths, LongScalarsDoNotDependOnHowMuchIsBuffered) {
   const char* const frames[] = {"", "k: ", "- ", "[", "{k: ", "'", "\"",
                                 "\"ab\\tc ", "? "};
   const char* const runs[] = {"abcdefghijklmnopqrstuvwxyz", "0123456789",
-                              "x y z", "\xC3\xA9t\xC3\xA9"};
+                              "x y z", "\xC3\xA9t\xC3\xA9", "\n      x",
+                              "\n \t  \t y", "\\t  \n   "};
   std::mt19937 rng(17);
   for (int round = 0; round < 1500; ++round) {
     std::string input = frames[rng() % (sizeof frames / sizeof *frames)];
