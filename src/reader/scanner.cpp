@@ -233,7 +233,10 @@ void Scanner::ScanToNextToken() {
   }
   blockScalarEnded = false;
   for (;;) {
-    if (input.column() == 0 && input.peek() == '\xEF') SkipDocumentPrefixMark();
+    // Marks in a row, as files joined one of which was empty leave them.
+    while (input.column() == 0 && input.peek() == '\xEF' &&
+           SkipDocumentPrefixMark()) {
+    }
     // Blanks, a whole buffered run at a time.
     for (;;) {
       const char* p = input._Front();

@@ -156,6 +156,10 @@ TEST(ReadingRules, ByteOrderMarkBeforeADocumentMarkerEndsAScalar) {
        {"+DOC", "=VAL :a b", "-DOC", "+DOC", "=VAL :", "-DOC"}},
       {"a plain root scalar, then '...'", "a\n" + bom + "...\n",
        {"+DOC", "=VAL :a", "-DOC"}},
+      {"two marks in a row before '...'", "a\n...\n" + bom + bom + "...\nb\n",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+      {"two marks in a row before a document", "a\n...\n" + bom + bom + "b\n",
+       {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
       {"a root block scalar at column 0", "|\na\n" + bom + "--- b",
        {"+DOC", "=VAL \"a\\n", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
   });
