@@ -24,30 +24,6 @@ int MatchAt(const RegEx& chars, const std::string& str, std::size_t pos) {
   return chars.MatchLength(str.data() + pos, window);
 }
 
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// The characters that a tag may hold as they are: a reader turns the
-// escape of one of them in a shorthand tag's suffix back into it.
-bool IsPlainUriChar(unsigned char ch) {
-  if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ||
-      (ch >= 'A' && ch <= 'Z'))
-    return true;
-  switch (ch) {
-    case '-': case '#': case ';': case '/': case '?': case ':': case '@':
-    case '&': case '=': case '+': case '$': case ',': case '_': case '.':
-    case '!': case '~': case '*': case '\'': case '(': case ')': case '[':
-    case ']':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // True when `str` from `from` on is one or more tag characters, which a
 // shorthand tag's suffix must be, and holds no escape that a reader would
 // turn into its character: a tag that holds one, read from a verbatim tag
@@ -58,8 +34,8 @@ bool IsSuffix(const std::string& str, std::size_t from) {
     const int n = MatchAt(Exp::TagChar(), str, pos);
     if (n <= 0) return false;
     if (n == 3 && str[pos] == '%' &&
-        IsPlainUriChar(static_cast<unsigned char>(HexValue(str[pos + 1]) * 16 +
-                                                  HexValue(str[pos + 2]))))
+        Exp::IsPlainUriChar(static_cast<unsigned char>(
+            Exp::HexValue(str[pos + 1]) * 16 + Exp::HexValue(str[pos + 2]))))
       return false;
     pos += static_cast<std::size_t>(n);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "error_messages.h"
+#include "reader/exp.h"
 
 namespace YAML {
 
@@ -32,44 +33,17 @@ Tag::Tag(const Token& token) : kind(static_cast<TagKind>(token.data)) {
   }
 }
 
-namespace {
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// The URI characters a tag may hold as they are; '%' is not among them,
-// since it starts an escape.
-bool IsPlainUriChar(unsigned char ch) {
-  if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ||
-      (ch >= 'A' && ch <= 'Z'))
-    return true;
-  switch (ch) {
-    case '-': case '#': case ';': case '/': case '?': case ':': case '@':
-    case '&': case '=': case '+': case '$': case ',': case '_': case '.':
-    case '!': case '~': case '*': case '\'': case '(': case ')': case '[':
-    case ']':
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 std::string DecodeTagSuffix(const std::string& suffix) {
   if (suffix.find('%') == std::string::npos) return suffix;
   std::string out;
   out.reserve(suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i) {
     if (suffix[i] == '%' && i + 2 < suffix.size() &&
-        HexValue(suffix[i + 1]) >= 0 && HexValue(suffix[i + 2]) >= 0) {
-      const auto byte = static_cast<unsigned char>(HexValue(suffix[i + 1]) * 16 +
-                                                   HexValue(suffix[i + 2]));
-      if (IsPlainUriChar(byte)) {
+        Exp::HexValue(suffix[i + 1]) >= 0 &&
+        Exp::HexValue(suffix[i + 2]) >= 0) {
+      const auto byte = static_cast<unsigned char>(
+          Exp::HexValue(suffix[i + 1]) * 16 + Exp::HexValue(suffix[i + 2]));
+      if (Exp::IsPlainUriChar(byte)) {
         out += static_cast<char>(byte);
         i += 2;
         continue;

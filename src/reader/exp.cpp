@@ -147,14 +147,6 @@ bool LowSurrogateEscapeFollows(const Stream& in) {
   return IsLowSurrogate(cp);
 }
 
-// The value of a hexadecimal digit, or -1.
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
 // Consumes `count` characters and reads them as hexadecimal digits, as
 // ParseHex reads them, without a string in between.
 std::uint32_t ReadHex(Stream& in, int count) {

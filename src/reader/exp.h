@@ -56,6 +56,31 @@ TREELOOM_API const RegEx& EscapedLineBreak();
 TREELOOM_API const RegEx& ChompingIndicator();
 TREELOOM_API const RegEx& BlockHeaderIndicators();
 
+/// The value of a hexadecimal digit, or -1.
+inline int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+/// The URI characters a tag may hold as they are; '%' is not among them,
+/// since it starts an escape.
+inline bool IsPlainUriChar(unsigned char ch) {
+  if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ||
+      (ch >= 'A' && ch <= 'Z'))
+    return true;
+  switch (ch) {
+    case '-': case '#': case ';': case '/': case '?': case ':': case '@':
+    case '&': case '=': case '+': case '$': case ',': case '_': case '.':
+    case '!': case '~': case '*': case '\'': case '(': case ')': case '[':
+    case ']':
+      return true;
+    default:
+      return false;
+  }
+}
+
 /// The value of a string of hexadecimal digits (0 for the empty string).
 /// Throws ParserException at `mark` for any other character.
 TREELOOM_API std::uint32_t ParseHex(const std::string& text, const Mark& mark);
