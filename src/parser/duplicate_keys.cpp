@@ -141,10 +141,20 @@ void DuplicateKeyCheck::OnDocumentStart(const Mark& mark) {
 
 void DuplicateKeyCheck::OnDocumentEnd() { next.OnDocumentEnd(); }
 
-void DuplicateKeyCheck::OnNull(const Mark& mark, AnchorId anchor) {
+void DuplicateKeyCheck::NoteNull(const Mark& mark, AnchorId anchor) {
   if (NeedsText(anchor)) Leaf("N", mark, anchor);
   else Place(std::string(), mark, anchor);
+}
+
+void DuplicateKeyCheck::OnNull(const Mark& mark, AnchorId anchor) {
+  NoteNull(mark, anchor);
   next.OnNull(mark, anchor);
+}
+
+void DuplicateKeyCheck::OnSpelledNull(const Mark& mark, AnchorId anchor,
+                                      const std::string& spelling) {
+  NoteNull(mark, anchor);
+  next.OnSpelledNull(mark, anchor, spelling);
 }
 
 void DuplicateKeyCheck::OnAlias(const Mark& mark, AnchorId anchor) {
@@ -158,8 +168,8 @@ void DuplicateKeyCheck::OnAlias(const Mark& mark, AnchorId anchor) {
   next.OnAlias(mark, anchor);
 }
 
-void DuplicateKeyCheck::OnScalar(const Mark& mark, const std::string& tag,
-                                 AnchorId anchor, const std::string& value) {
+void DuplicateKeyCheck::NoteScalar(const Mark& mark, const std::string& tag,
+                                   AnchorId anchor, const std::string& value) {
   if (NeedsText(anchor)) {
     const bool asString =
         tag == "!" || tag == StrTag || (tag == "?" && PlainReadsAsString(value));
@@ -173,7 +183,21 @@ void DuplicateKeyCheck::OnScalar(const Mark& mark, const std::string& tag,
   } else {
     Place(std::string(), mark, anchor);
   }
+}
+
+void DuplicateKeyCheck::OnScalar(const Mark& mark, const std::string& tag,
+                                 AnchorId anchor, const std::string& value) {
+  NoteScalar(mark, tag, anchor, value);
   next.OnScalar(mark, tag, anchor, value);
+}
+
+void DuplicateKeyCheck::OnStyledScalar(const Mark& mark,
+                                       const std::string& tag,
+                                       AnchorId anchor,
+                                       const std::string& value,
+                                       const ScalarForm& form) {
+  NoteScalar(mark, tag, anchor, value);
+  next.OnStyledScalar(mark, tag, anchor, value, form);
 }
 
 void DuplicateKeyCheck::OnSequenceStart(const Mark& mark,
@@ -198,6 +222,35 @@ void DuplicateKeyCheck::OnMapStart(const Mark& mark, const std::string& tag,
 void DuplicateKeyCheck::OnMapEnd() {
   EndCollection();
   next.OnMapEnd();
+}
+
+// The calls that say how the text was written carry nothing a key is
+// compared by: they go on unchanged, so that a strict parse delivers the
+// same styles, names and comments as a lenient one.
+void DuplicateKeyCheck::OnAnchorName(AnchorId anchor, const std::string& name) {
+  next.OnAnchorName(anchor, name);
+}
+void DuplicateKeyCheck::OnAnchorBeforeTag(AnchorId anchor) {
+  next.OnAnchorBeforeTag(anchor);
+}
+bool DuplicateKeyCheck::WantsComments() const { return next.WantsComments(); }
+void DuplicateKeyCheck::OnDirective(const Mark& mark, const std::string& name,
+                                    const std::vector<std::string>& arguments) {
+  next.OnDirective(mark, name, arguments);
+}
+void DuplicateKeyCheck::OnDocumentStartMarker(const Mark& mark) {
+  next.OnDocumentStartMarker(mark);
+}
+void DuplicateKeyCheck::OnDocumentEndMarker(const Mark& mark) {
+  next.OnDocumentEndMarker(mark);
+}
+void DuplicateKeyCheck::OnComment(const Mark& mark, const std::string& text,
+                                  bool ownLine) {
+  next.OnComment(mark, text, ownLine);
+}
+void DuplicateKeyCheck::OnBlankLine(const Mark& mark) { next.OnBlankLine(mark); }
+void DuplicateKeyCheck::OnFlowEnd(const Mark& mark, bool trailingComma) {
+  next.OnFlowEnd(mark, trailingComma);
 }
 
 }  // namespace YAML

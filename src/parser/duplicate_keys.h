@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // DuplicateKeyCheck: an event handler between the parser and the caller's
-// handler that passes every event on and fails on the second of two equal
-// keys in one mapping. Strict parsing puts it in place.
+// handler that passes every call on, unchanged, and fails on the second of
+// two equal keys in one mapping. Strict parsing puts it in place.
 #ifndef TREELOOM_PARSER_DUPLICATE_KEYS_H_
 #define TREELOOM_PARSER_DUPLICATE_KEYS_H_
 
@@ -46,7 +46,27 @@ class DuplicateKeyCheck : public EventHandler {
                   EmitterStyle::value style) override;
   void OnMapEnd() override;
 
+  void OnStyledScalar(const Mark& mark, const std::string& tag,
+                      AnchorId anchor, const std::string& value,
+                      const ScalarForm& form) override;
+  void OnSpelledNull(const Mark& mark, AnchorId anchor,
+                     const std::string& spelling) override;
+  void OnAnchorName(AnchorId anchor, const std::string& name) override;
+  void OnAnchorBeforeTag(AnchorId anchor) override;
+  bool WantsComments() const override;
+  void OnDirective(const Mark& mark, const std::string& name,
+                   const std::vector<std::string>& arguments) override;
+  void OnDocumentStartMarker(const Mark& mark) override;
+  void OnDocumentEndMarker(const Mark& mark) override;
+  void OnComment(const Mark& mark, const std::string& text,
+                 bool ownLine) override;
+  void OnBlankLine(const Mark& mark) override;
+  void OnFlowEnd(const Mark& mark, bool trailingComma) override;
+
  private:
+  void NoteNull(const Mark& mark, AnchorId anchor);
+  void NoteScalar(const Mark& mark, const std::string& tag, AnchorId anchor,
+                  const std::string& value);
   struct Frame {
     bool isMap = false;
     bool expectKey = true;  // a map's next node is a key

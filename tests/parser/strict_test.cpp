@@ -4,6 +4,7 @@
 // else reads exactly as without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +131,128 @@ TEST(Strict, AliasesOfLongNodesCompareByAnchor) {
   // Written out twice, the keys are compared whole.
   EXPECT_THROW(StrictEvents("{" + big + ": 1, " + big + ": 2}"),
                YAML::ParserException);
+}
+
+// Records every call a handler can receive, the ones that say how the
+// text was written included.
+class CallLog : public YAML::EventHandler {
+ public:
+  std::vector<std::string> calls;
+
+  void OnDocumentStart(const YAML::Mark& m) override { Add("+DOC", m); }
+  void OnDocumentEnd() override { calls.push_back("-DOC"); }
+  void OnNull(const YAML::Mark& m, YAML::AnchorId a) override {
+    Add("null &" + std::to_string(a), m);
+  }
+  void OnAlias(const YAML::Mark& m, YAML::AnchorId a) override {
+    Add("*" + std::to_string(a), m);
+  }
+  void OnScalar(const YAML::Mark& m, const std::string& tag, YAML::AnchorId a,
+                const std::string& value) override {
+    Add("scalar <" + tag + "> &" + std::to_string(a) + " " + value, m);
+  }
+  void OnSequenceStart(const YAML::Mark& m, const std::string& tag,
+                       YAML::AnchorId a, YAML::EmitterStyle::value s) override {
+    Add("+SEQ <" + tag + "> &" + std::to_string(a) + " " + std::to_string(s), m);
+  }
+  void OnSequenceEnd() override { calls.push_back("-SEQ"); }
+  void OnMapStart(const YAML::Mark& m, const std::string& tag,
+                  YAML::AnchorId a, YAML::EmitterStyle::value s) override {
+    Add("+MAP <" + tag + "> &" + std::to_string(a) + " " + std::to_string(s), m);
+  }
+  void OnMapEnd() override { calls.push_back("-MAP"); }
+  void OnStyledScalar(const YAML::Mark& m, const std::string& tag,
+                      YAML::AnchorId a, const std::string& value,
+                      const YAML::ScalarForm& form) override {
+    std::string folds;
+    if (form.folds)
+      for (std::size_t f : *form.folds) folds += " " + std::to_string(f);
+    Add("styled <" + tag + "> &" + std::to_string(a) + " " + value + " " +
+            std::to_string(form.style) + form.chomping +
+            std::to_string(form.indentation) + folds,
+        m);
+  }
+  void OnSpelledNull(const YAML::Mark& m, YAML::AnchorId a,
+                     const std::string& spelling) override {
+    Add("spelled null &" + std::to_string(a) + " " + spelling, m);
+  }
+  void OnAnchorName(YAML::AnchorId a, const std::string& name) override {
+    calls.push_back("anchor " + std::to_string(a) + " " + name);
+  }
+  void OnAnchorBeforeTag(YAML::AnchorId a) override {
+    calls.push_back("anchor before tag " + std::to_string(a));
+  }
+  bool WantsComments() const override { return true; }
+  void OnDirective(const YAML::Mark& m, const std::string& name,
+                   const std::vector<std::string>& arguments) override {
+    std::string line = "%" + name;
+    for (const std::string& a : arguments) line += " " + a;
+    Add(line, m);
+  }
+  void OnDocumentStartMarker(const YAML::Mark& m) override { Add("---", m); }
+  void OnDocumentEndMarker(const YAML::Mark& m) override { Add("...", m); }
+  void OnComment(const YAML::Mark& m, const std::string& text,
+                 bool ownLine) override {
+    Add(text + (ownLine ? " own line" : ""), m);
+  }
+  void OnBlankLine(const YAML::Mark& m) override { Add("blank", m); }
+  void OnFlowEnd(const YAML::Mark& m, bool trailingComma) override {
+    Add(trailingComma ? "end," : "end", m);
+  }
+
+ private:
+  void Add(const std::string& call, const YAML::Mark& m) {
+    calls.push_back(call + " @" + std::to_string(m.line) + ":" +
+                    std::to_string(m.column));
+  }
+};
+
+std::vector<std::string> Calls(const std::string& yaml, bool strict) {
+  std::istringstream in(yaml);
+  YAML::Parser parser(in);
+  parser.SetStrict(strict);
+  CallLog log;
+  while (parser.HandleNextDocument(log)) {
+  }
+  return log.calls;
+}
+
+// The key check sits between the parser and the handler: what it passes
+// on must be all the parser says, not only the events a key is made of.
+TEST(Strict, PassesOnHowTheTextWasWritten) {
+  const std::string yaml =
+      "%YAML 1.2\n"
+      "# head\n"
+      "---\n"
+      "plain: &a !!str text  # after\n"
+      "\n"
+      "quoted: 'single'\n"
+      "double: \"two\n  lines\"\n"
+      "block: |+2\n"
+      "    kept\n"
+      "\n"
+      "folded: >-\n"
+      "  one\n"
+      "  two\n"
+      "null: ~\n"
+      "tagged: !t &b x\n"
+      "alias: *a\n"
+      "flow: [1, 2,\n"
+      "  3,]\n"
+      "...\n";
+  const std::vector<std::string> lenient = Calls(yaml, false);
+  EXPECT_EQ(Calls(yaml, true), lenient);
+  // The log holds the calls that only a full pass-through delivers.
+  const auto has = [&](const std::string& prefix) {
+    return std::any_of(lenient.begin(), lenient.end(), [&](const std::string& c) {
+      return c.compare(0, prefix.size(), prefix) == 0;
+    });
+  };
+  for (const char* call : {"styled ", "spelled null", "anchor 1 a",
+                           "anchor before tag", "%YAML", "# head", "---",
+                           "...", "blank", "end,"}) {
+    EXPECT_TRUE(has(call)) << call;
+  }
 }
 
 TEST(Strict, SettingHoldsAcrossLoad) {
