@@ -43,16 +43,30 @@ class TREELOOM_API EventHandler {
                           AnchorId anchor, EmitterStyle::value style) = 0;
   virtual void OnMapEnd() = 0;
 
-  // How the text was written. The parser calls the first two in place of
-  // OnScalar and OnNull, and the others besides the calls above; each has
-  // a default that forwards to the call above or does nothing, so that a
-  // handler that overrides none of them receives exactly the calls
-  // described above, and pays nothing for the comments.
+  // How the text was written. The parser calls OnMovedScalar and
+  // OnSpelledNull in place of OnScalar and OnNull, and the others besides
+  // the calls above; each has a default that forwards to the call above
+  // (OnMovedScalar to OnStyledScalar, which forwards to OnScalar) or does
+  // nothing, so that a handler that overrides none of them receives
+  // exactly the calls described above, and pays nothing for the comments.
 
   /// A scalar with the style and block header it was written in.
   virtual void OnStyledScalar(const Mark& mark, const std::string& tag,
                               AnchorId anchor, const std::string& value,
                               const ScalarForm& form);
+  /// The same event as OnStyledScalar, with the text handed over: the
+  /// parser reads `value` no more once the call returns, so a handler that
+  /// keeps the text may move it away instead of copying it. The parser
+  /// makes this call for every scalar written out in the text (an empty
+  /// node with a tag still comes as OnScalar); the default makes the
+  /// OnStyledScalar call with the text as it came, so a handler that
+  /// overrides only OnStyledScalar or OnScalar receives the very calls
+  /// it would without this one. A handler that passes events on should
+  /// pass this one on as it is, so that the handler at the end of the
+  /// chain can still take the text.
+  virtual void OnMovedScalar(const Mark& mark, const std::string& tag,
+                             AnchorId anchor, std::string&& value,
+                             const ScalarForm& form);
   /// A null spelled out as text ("~", "null", "Null" or "NULL"), where
   /// OnNull would say nothing of how.
   virtual void OnSpelledNull(const Mark& mark, AnchorId anchor,

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "treeloom/node/detail/memory.h"
 #include "treeloom/node/detail/node.h"
@@ -400,6 +401,20 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
   parsed = true;
   detail::node& node = Push(mark, anchor);
   node.init_scalar(value, tag);
+  FinishScalar(node, mark, form);
+}
+
+void NodeBuilder::OnMovedScalar(const Mark& mark, const std::string& tag,
+                                AnchorId anchor, std::string&& value,
+                                const ScalarForm& form) {
+  parsed = true;
+  detail::node& node = Push(mark, anchor);
+  node.init_scalar(std::move(value), tag);
+  FinishScalar(node, mark, form);
+}
+
+void NodeBuilder::FinishScalar(detail::node& node, const Mark& mark,
+                               const ScalarForm& form) {
   node.set_form(form);
   if (form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded)
     ForgetKeyColumn(node);
@@ -408,7 +423,8 @@ void NodeBuilder::OnStyledScalar(const Mark& mark, const std::string& tag,
     if (form.style != ScalarStyle::Folded) {
       // A comment after the scalar stands on its last line, and so does
       // what follows it on that line.
-      const Mark::value_type last = mark.line + LinesBroken(value, form);
+      const Mark::value_type last =
+          mark.line + LinesBroken(node.scalar(), form);
       if (lineOwner && lineOwnerLine == mark.line) lineOwnerLine = last;
       lastBroken = &node;
       lastBrokenLine = last;

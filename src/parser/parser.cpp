@@ -31,6 +31,12 @@ void EventHandler::OnStyledScalar(const Mark& mark, const std::string& tag,
   OnScalar(mark, tag, anchor, value);
 }
 
+void EventHandler::OnMovedScalar(const Mark& mark, const std::string& tag,
+                                 AnchorId anchor, std::string&& value,
+                                 const ScalarForm& form) {
+  OnStyledScalar(mark, tag, anchor, value, form);
+}
+
 void EventHandler::OnSpelledNull(const Mark& mark, AnchorId anchor,
                                  const std::string&) {
   OnNull(mark, anchor);

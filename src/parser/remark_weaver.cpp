@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "parser/remark_weaver.h"
 
+#include <utility>
+
 #include "reader/scanner.h"
 #include "reader/token.h"
 
@@ -114,6 +116,13 @@ void RemarkWeaver::OnStyledScalar(const Mark& mark, const std::string& tag,
                                   const ScalarForm& form) {
   Flush(mark);
   target.OnStyledScalar(mark, tag, anchor, value, form);
+}
+
+void RemarkWeaver::OnMovedScalar(const Mark& mark, const std::string& tag,
+                                 AnchorId anchor, std::string&& value,
+                                 const ScalarForm& form) {
+  Flush(mark);
+  target.OnMovedScalar(mark, tag, anchor, std::move(value), form);
 }
 
 void RemarkWeaver::HandHeaderComment(const Mark& mark) {

@@ -3,6 +3,7 @@
 #include "parser/single_doc_parser.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "treeloom/exceptions.h"
@@ -217,26 +218,31 @@ void SingleDocParser::HandleGeneralNode(EventHandler& handler,
 // Only a plain null spelling without a tag is a null: "!!str null" is the
 // text null, and keeps its tag. "!!null ~" says no more than a null does,
 // and is one.
+//
+// A scalar token is removed right after its event, so its text is handed
+// over with the event (OnMovedScalar) rather than lent: a handler that keeps
+// it, as the node builder does, takes the string instead of copying it.
 void SingleDocParser::HandlePlainScalar(EventHandler& handler,
                                         const Mark& mark,
                                         const std::string* tag,
                                         AnchorId anchor) {
-  const Token& token = scanner.peek();
+  Token& token = scanner.peek();
   if ((!tag || *tag == NullTag) && IsNullString(token.value))
     handler.OnSpelledNull(mark, anchor, token.value);
   else if (token.params.breaks())
     HandleBrokenScalar(handler, mark, tag, anchor, token,
                        ScalarForm{ScalarStyle::Plain, 0, 0});
   else
-    handler.OnStyledScalar(mark, tag ? *tag : UnresolvedTagText(), anchor,
-                           token.value, ScalarForm{ScalarStyle::Plain, 0, 0});
+    handler.OnMovedScalar(mark, tag ? *tag : UnresolvedTagText(), anchor,
+                          std::move(token.value),
+                          ScalarForm{ScalarStyle::Plain, 0, 0});
   scanner.pop();
 }
 
 void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
                                        const std::string& tag,
                                        AnchorId anchor) {
-  const Token& token = scanner.peek();
+  Token& token = scanner.peek();
   switch (token.type) {
     case Token::BLOCK_SEQ_START:
       handler.OnSequenceStart(mark, tag, anchor, EmitterStyle::Block);
@@ -278,7 +284,7 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       // Literal and folded are the last two styles.
       const bool block = form.style >= ScalarStyle::Literal;
       if (!token.params.breaks())
-        handler.OnStyledScalar(mark, tag, anchor, token.value, form);
+        handler.OnMovedScalar(mark, tag, anchor, std::move(token.value), form);
       else
         HandleBrokenScalar(handler, mark, &tag, anchor, token, form);
       if (block && weaver) weaver->HandHeaderComment(mark);
@@ -301,11 +307,11 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
 // from the scalars of one line.
 __attribute__((noinline)) void SingleDocParser::HandleBrokenScalar(
     EventHandler& handler, const Mark& mark, const std::string* tag,
-    AnchorId anchor, const Token& token, ScalarForm form) {
+    AnchorId anchor, Token& token, ScalarForm form) {
   static const std::string Unresolved = "?";
   form.folds = token.params.breaks();
-  handler.OnStyledScalar(mark, tag ? *tag : Unresolved, anchor, token.value,
-                         form);
+  handler.OnMovedScalar(mark, tag ? *tag : Unresolved, anchor,
+                        std::move(token.value), form);
 }
 
 void SingleDocParser::HandleSequence(EventHandler& handler) {

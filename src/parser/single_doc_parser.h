@@ -72,10 +72,11 @@ class TREELOOM_API SingleDocParser {
   void HandleCompactMap(EventHandler& handler);
   void HandleCompactMapWithNoKey(EventHandler& handler);
 
-  // A scalar whose token tells where its lines were broken.
+  // A scalar whose token tells where its lines were broken. Its text is
+  // handed to the handler, moved out of the token.
   void HandleBrokenScalar(EventHandler& handler, const Mark& mark,
                           const std::string* tag, AnchorId anchor,
-                          const Token& token, ScalarForm form);
+                          Token& token, ScalarForm form);
 
   // Reads the anchor and tag of a node; each must stand at minColumn or
   // further right.

@@ -112,12 +112,14 @@ void Scanner::ScanPlainScalar() {
     // to break them there again.
     params.folds = noteBreaks;
     try {
-      ScanScalarInto(input, params, token.value);
+      ScanScalarInto(input, params, scalarText);
     } catch (...) {
       tokens.pop_back();
       scalarFolds.clear();
+      scalarText.clear();
       throw;
     }
+    token.value = TakeScalarText();
     if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
     endedAtLineStart = params.endedAtLineStart;
     lastContentLine = params.lastContentLine;
@@ -224,8 +226,9 @@ void Scanner::ScanQuotedScalar() {
     scalar.assign(p, length);
     input._SkipInLine(length + 1);
   } else if (!single && close && !sight.lineFeed &&
-             (taken = ReadQuotedLine(p, avail, scalar)) > 0) {
+             (taken = ReadQuotedLine(p, avail, scalarText)) > 0) {
     input._SkipInLine(taken);
+    scalar = TakeScalarText();
   } else {
     ScanScalarParams params;
     params.endPattern = single ? &SingleQuoteEnd() : &DoubleQuoteEnd();
@@ -251,15 +254,17 @@ void Scanner::ScanQuotedScalar() {
     // The text up to the next quote in sight is about as long as the
     // scalar (escapes only shorten it): reserving that much at once spares
     // growing the string step by step.
-    if (close) scalar.reserve(length);
+    if (close) scalarText.reserve(length);
     // Where its lines were broken, as for plain scalars.
     params.folds = noteBreaks;
     try {
-      ScanScalarInto(input, params, scalar);
+      ScanScalarInto(input, params, scalarText);
     } catch (...) {
       scalarFolds.clear();
+      scalarText.clear();
       throw;
     }
+    scalar = TakeScalarText();
   }
   // Where the characters that only quoted scalars may hold are allowed.
   quotedStart = mark.pos;
@@ -368,11 +373,13 @@ void Scanner::ScanBlockScalar() {
 // ScanScalar, leaving no breaks noted for the next scalar when it fails.
 std::string Scanner::ScanBrokenScalar(ScanScalarParams& params) {
   try {
-    return ScanScalar(input, params);
+    ScanScalarInto(input, params, scalarText);
   } catch (...) {
     scalarFolds.clear();
+    scalarText.clear();
     throw;
   }
+  return TakeScalarText();
 }
 
 }  // namespace YAML

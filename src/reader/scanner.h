@@ -248,6 +248,17 @@ class TREELOOM_API Scanner {
   // and reused from scalar to scalar.
   std::vector<std::size_t> scalarFolds;
   std::vector<std::size_t>* noteBreaks = nullptr;  // it, when remarks are kept
+  // The text of a scalar read over lines or with escapes is built here,
+  // in room kept from scalar to scalar, and copied at its size into the
+  // token (TakeScalarText): the token's text goes on into a node as it is,
+  // where room left over from growing it step by step would stay for the
+  // node's life.
+  std::string scalarText;
+  std::string TakeScalarText() {
+    std::string text(scalarText);
+    scalarText.clear();
+    return text;
+  }
 };
 
 }  // namespace YAML

@@ -68,6 +68,10 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void OnStyledScalar(const Mark& mark, const std::string& tag,
                       AnchorId anchor, const std::string& value,
                       const ScalarForm& form) override;
+  /// Takes the text into the node rather than copying it.
+  void OnMovedScalar(const Mark& mark, const std::string& tag,
+                     AnchorId anchor, std::string&& value,
+                     const ScalarForm& form) override;
   void OnSpelledNull(const Mark& mark, AnchorId anchor,
                      const std::string& spelling) override;
   void OnAnchorName(AnchorId anchor, const std::string& name) override;
@@ -116,6 +120,10 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   void ForgetKeyColumn(const detail::node& node);
   static void AddLines(detail::node& node, std::vector<std::string>& lines,
                        bool atEnd);
+  /// What OnStyledScalar and OnMovedScalar do once the node holds its
+  /// text.
+  void FinishScalar(detail::node& node, const Mark& mark,
+                    const ScalarForm& form);
   /// Notes where a scalar's lines were broken.
   static void KeepBreaks(detail::node& node, const ScalarForm& form);
   /// The line breaks inside a plain or quoted scalar written over lines.

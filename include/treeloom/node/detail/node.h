@@ -261,6 +261,15 @@ class TREELOOM_API node {
     }
     ref->data->init_scalar(value, tag);
   }
+  /// The same, taking the text rather than copying it.
+  void init_scalar(std::string&& value, const std::string& tag) {
+    if (waited() || ref->data->is_key()) {
+      set_scalar(value);
+      set_tag(tag);
+      return;
+    }
+    ref->data->init_scalar(std::move(value), tag);
+  }
   node* get(node& key, const shared_memory_holder& mem) const {
     return static_cast<const node_ref*>(ref)->get(key, mem);
   }

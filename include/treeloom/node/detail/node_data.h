@@ -361,6 +361,12 @@ class TREELOOM_API node_data {
     scalar_.assign(value);
     set_tag(tag);
   }
+  void init_scalar(std::string&& value, const std::string& tag) {
+    defined_ = true;
+    type_ = NodeType::Scalar;
+    scalar_ = std::move(value);
+    set_tag(tag);
+  }
 
   void reset_sequence();
   void reset_map();
