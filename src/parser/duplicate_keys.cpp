@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "treeloom/exceptions.h"
 #include "error_messages.h"
@@ -198,6 +199,13 @@ void DuplicateKeyCheck::OnStyledScalar(const Mark& mark,
                                        const ScalarForm& form) {
   NoteScalar(mark, tag, anchor, value);
   next.OnStyledScalar(mark, tag, anchor, value, form);
+}
+
+void DuplicateKeyCheck::OnMovedScalar(const Mark& mark, const std::string& tag,
+                                      AnchorId anchor, std::string&& value,
+                                      const ScalarForm& form) {
+  NoteScalar(mark, tag, anchor, value);
+  next.OnMovedScalar(mark, tag, anchor, std::move(value), form);
 }
 
 void DuplicateKeyCheck::OnSequenceStart(const Mark& mark,

@@ -49,6 +49,9 @@ class DuplicateKeyCheck : public EventHandler {
   void OnStyledScalar(const Mark& mark, const std::string& tag,
                       AnchorId anchor, const std::string& value,
                       const ScalarForm& form) override;
+  void OnMovedScalar(const Mark& mark, const std::string& tag,
+                     AnchorId anchor, std::string&& value,
+                     const ScalarForm& form) override;
   void OnSpelledNull(const Mark& mark, AnchorId anchor,
                      const std::string& spelling) override;
   void OnAnchorName(AnchorId anchor, const std::string& name) override;

@@ -2,7 +2,7 @@
 // Scalar texts handed over to the handler (OnMovedScalar): a handler that
 // takes them away sees the same events as one that only reads them, every
 // scalar of the text comes by the moving call, through the comment weaver
-// too, and a handler that knows only the read-only calls still gets them.
+// and the duplicate-key check too, and a handler that knows only the read-only calls still gets them.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -84,9 +84,10 @@ class TakingLog : public FormLog {
 };
 
 template <typename Handler>
-Lines Events(const std::string& input, Handler& handler) {
+Lines Events(const std::string& input, Handler& handler, bool strict) {
   std::istringstream in(input);
   YAML::Parser parser(in);
+  parser.SetStrict(strict);
   while (parser.HandleNextDocument(handler)) {
   }
   return handler.lines;
@@ -131,13 +132,18 @@ const Case Cases[] = {
 };
 
 TEST(MovedScalar, TakingTheTextChangesNoEvent) {
+  // Comments put the weaver between parser and handler, strict parsing
+  // the duplicate-key check: each must pass the text on as it came.
   for (const Case& c : Cases) {
-    for (const bool comments : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (comments ? " with comments" : ""));
+    for (const int way : {0, 1, 2, 3}) {
+      const bool comments = (way & 1) != 0;
+      const bool strict = (way & 2) != 0;
+      SCOPED_TRACE(std::string(c.name) + (comments ? " with comments" : "") +
+                   (strict ? " strict" : ""));
       FormLog reading(comments);
       TakingLog taking(comments);
-      const Lines read = Events(c.input, reading);
-      const Lines taken = Events(c.input, taking);
+      const Lines read = Events(c.input, reading, strict);
+      const Lines taken = Events(c.input, taking, strict);
       EXPECT_EQ(taken, read);
       // The one that takes hears of every scalar with a form by the moving
       // call and of none by the lending one, and the one that reads of
