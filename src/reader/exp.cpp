@@ -268,25 +268,26 @@ std::size_t AppendBufferedEscape(const char* p, std::string& out) {
 namespace {
 
 // How ReadQuotedRun takes the escape "\c", by the byte c: its text of one
-// or two bytes, or its hexadecimal digits; 0 leaves it to the stream's own
-// reading. An escape's text is never longer than the escape, so the text of
-// a run fits in as many bytes as the run.
+// to three bytes, or its hexadecimal digits; 0 leaves it to the stream's own
+// reading. Only "\L" and "\P" have a text longer than the escape, three
+// bytes for two, so the text of a run fits in one and a half times as many
+// bytes as the run.
 struct QuotedEscapes {
   static constexpr unsigned char OneByte = 1;
   static constexpr unsigned char TwoBytes = 2;
+  static constexpr unsigned char ThreeBytes = 3;
   static constexpr unsigned char Hex = 16;  // plus the number of digits
 
   unsigned char kind[256] = {};
-  char text[256][2] = {};
+  char text[256][3] = {};
 
   QuotedEscapes() {
     for (int c = 0; c < 256; ++c) {
       std::size_t size = 0;
       const char* t = FixedEscape(static_cast<char>(c), size);
-      if (!t || size > 2) continue;  // "\L" and "\P" are three bytes long
+      if (!t) continue;
       kind[c] = static_cast<unsigned char>(size);
-      text[c][0] = t[0];
-      if (size == 2) text[c][1] = t[1];
+      for (std::size_t k = 0; k < size; ++k) text[c][k] = t[k];
     }
     kind[static_cast<unsigned char>('x')] = Hex + 2;
     kind[static_cast<unsigned char>('u')] = Hex + 4;
@@ -297,9 +298,10 @@ struct QuotedEscapes {
 // The most input ReadQuotedRun reads into its own buffer before it appends
 // that to the output; about a line or two.
 constexpr std::size_t QuotedChunk = 240;
-// The room a chunk's text takes beyond the chunk's length: an escape begun
-// at its last byte, or a block written from there.
+// The room a chunk's text takes beyond its one and a half times the chunk's
+// length: an escape begun at its last byte, or a block written from there.
 constexpr std::size_t QuotedSlack = std::max(LongestEscape, ByteBlock::Size);
+constexpr std::size_t QuotedRoom = QuotedChunk + QuotedChunk / 2 + QuotedSlack;
 
 // The escape at p[0, left), its backslash first, written at d + o when the
 // fast reading takes it: returns the bytes it takes, or 0.
@@ -316,6 +318,12 @@ inline std::size_t TakeQuotedEscape(const QuotedEscapes& escapes,
   if (kind == QuotedEscapes::TwoBytes) {
     d[o++] = escapes.text[c][0];
     d[o++] = escapes.text[c][1];
+    return 2;
+  }
+  if (kind == QuotedEscapes::ThreeBytes) {
+    d[o++] = escapes.text[c][0];
+    d[o++] = escapes.text[c][1];
+    d[o++] = escapes.text[c][2];
     return 2;
   }
   if (kind <= QuotedEscapes::Hex) return 0;
@@ -348,7 +356,7 @@ inline std::size_t TakeQuotedEscape(const QuotedEscapes& escapes,
 
 
 // Reads p[i, limit) of a quoted run into d + o, as ReadQuotedRun describes,
-// the room there holding (limit - i) + QuotedSlack bytes. Returns false at
+// the room there holding (limit - i) * 3 / 2 + QuotedSlack bytes. Returns false at
 // a stop that is no escape it takes; `escapeEnd` becomes o after the last
 // escape taken.
 inline bool ReadQuotedChunk(const QuotedEscapes& escapes, const char* p,
@@ -362,7 +370,7 @@ inline bool ReadQuotedChunk(const QuotedEscapes& escapes, const char* p,
       // A block is copied whole before its first stop is looked for, the
       // chunk's end counting as one: the bytes after the stop are written
       // over next, and the room takes a block at any byte of the chunk, as
-      // an escape's text is never longer than the escape.
+      // no escape's text is longer than one and a half times the escape.
       const ByteBlock block(bytes + i);
       block.StoreTo(d + o);
       std::uint32_t hits = notOrdinary.In(block);
@@ -412,7 +420,7 @@ std::size_t ReadQuotedRun(const char* p, std::size_t avail,
   // once: that spares sizing the output with zeros first and shrinking it
   // after, and a search for the closing quote to size it by. The quote is
   // a stop like any other.
-  char local[QuotedChunk + QuotedSlack];
+  char local[QuotedRoom];
   std::size_t i = 0;
   bool more = true;
   while (i < avail && more) {

@@ -183,6 +183,18 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       runStops && params.skipLeadingBlanks && params.onTabIndent != Fail &&
       runStops->first[static_cast<unsigned char>(' ')] == ScalarRunStops::Ordinary &&
       runStops->first[static_cast<unsigned char>('\t')] == ScalarRunStops::Ordinary;
+  // A quoted scalar's line that ends in a line feed, or in an escaped one,
+  // with the next line's first character in sight after its blanks and no
+  // blank or line break itself, folds in a few steps: no pattern can match
+  // on the way there, and the next line can neither end the scalar nor be
+  // empty. Whatever else stands at the end of a line takes the general
+  // steps below.
+  const bool quickLineEnds =
+      quickBlanks && params.consumeEnd && params.foldMode == FlowFold &&
+      params.indent <= 0 && !params.autoIndent &&
+      params.continuationIndent <= 0 && !params.stopAtPrefixMark &&
+      params.onDocumentMarker != Stop;
+  enum QuickLineEnd { NotQuick, QuickFold, QuickJoin };
   // While the indentation is detected, the most indented leading empty
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
@@ -195,6 +207,8 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
     // Phase 1: the rest of the line.
     std::size_t contentEnd = result.size();
     bool escapedBreak = false;
+    QuickLineEnd quick = NotQuick;
+    std::size_t quickBlanksAfter = 0;
     for (;;) {
       // Copy a run of ordinary bytes at once: none of them can end the
       // scalar, break the line or start an escape, and none is at column 0,
@@ -273,6 +287,23 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         }
       }
 
+      if (quickLineEnds && in._Buffered() >= 2) {
+        const char* p = in._Front();
+        const std::size_t avail = in._Buffered();
+        const std::size_t feed =
+            quotedRuns && p[0] == '\\' && p[1] == '\n' ? 1 : 0;
+        if (p[feed] == '\n') {
+          std::size_t k = feed + 1;
+          while (k < avail && (p[k] == ' ' || p[k] == '\t')) ++k;
+          if (k < avail && p[k] != '\n' && p[k] != '\r' &&
+              p[k] != Stream::EndOfInput) {
+            quick = feed == 1 ? QuickJoin : QuickFold;
+            quickBlanksAfter = k - feed - 1;
+            break;
+          }
+        }
+      }
+
       if (endMatches() || lineBreak.IsMatch(in) || !in) break;
 
       if (params.stopAtPrefixMark && PrefixMarkBeforeMarker(in)) break;
@@ -304,6 +335,32 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       const char ch = in.get();
       result += ch;
       if (ch != ' ' && ch != '\t') contentEnd = result.size();
+    }
+
+    if (quick != NotQuick) {
+      if (quick == QuickJoin) {
+        // The escaped line break: the backslash, then the line feed below,
+        // joining the lines with nothing between.
+        contentSeen = true;
+        params.lastContentLine = in.line();
+        in._SkipInLine(1);
+        escapeEnd = result.size();
+      } else if (contentEnd < result.size()) {
+        result.erase(contentEnd);
+      }
+      in.get();  // the line feed
+      if (quickBlanksAfter > 0) in._SkipInLine(quickBlanksAfter);
+      if (quick == QuickJoin) {
+        if (params.folds)
+          params.folds->push_back(result.size() | ScalarForm::Joined);
+      } else if (!emptyLine) {
+        if (params.folds) params.folds->push_back(result.size());
+        result += ' ';
+      }
+      emptyLine = false;
+      moreIndented = false;
+      pastFirstBreak = true;
+      continue;
     }
 
     // Why did the line stop?

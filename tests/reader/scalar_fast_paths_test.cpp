@@ -74,6 +74,16 @@ YAML::ScalarRunStops LettersOnly() {
   return stops;
 }
 
+// For quoted scalars blanks are ordinary too: neither ends one nor starts
+// an escape. With blanks ordinary the reader also steps over a line's
+// leading blanks at once and folds a line break in a few steps.
+YAML::ScalarRunStops LettersAndBlanks() {
+  YAML::ScalarRunStops stops = LettersOnly();
+  stops.first[static_cast<unsigned char>(' ')] = YAML::ScalarRunStops::Ordinary;
+  stops.first[static_cast<unsigned char>('\t')] = YAML::ScalarRunStops::Ordinary;
+  return stops;
+}
+
 struct Kind {
   const char* name;
   std::string before;  // consumed first: the scalar starts after it
@@ -173,13 +183,49 @@ Outcome Scan(const Kind& kind, const std::string& text,
 
 TEST(ScalarFastPaths, RunsAndOneLinePlainScalarsAgreeWithTheByteLoop) {
   const YAML::ScalarRunStops stops = LettersOnly();
+  const YAML::ScalarRunStops quotedStops = LettersAndBlanks();
   std::mt19937 rng(5);
   for (const Kind& kind : Kinds()) {
     for (int round = 0; round < 1500; ++round) {
       const std::string text = kind.start + Generate(rng);
       SCOPED_TRACE(std::string(kind.name) + ": " +
                    treeloom_test::HexBytes(text));
-      ASSERT_EQ(Scan(kind, text, &stops), Scan(kind, text, nullptr));
+      const Outcome expected = Scan(kind, text, nullptr);
+      ASSERT_EQ(Scan(kind, text, &stops), expected);
+      if (kind.params.consumeEnd) {
+        ASSERT_EQ(Scan(kind, text, &quotedStops), expected) << "blanks ordinary";
+      }
+    }
+  }
+}
+
+// "\L" and "\P" are the escapes whose text, three bytes, is longer than
+// they are: runs of them, as long as the reader's chunks of a quoted run
+// and longer, and with text between, read to exactly their characters.
+TEST(ScalarFastPaths, EscapesLongerThanTheirTextFillWholeChunks) {
+  struct Case {
+    const char* piece;
+    const char* text;
+  };
+  const Case cases[] = {{"\\L", "\xE2\x80\xA8"},
+                        {"\\P", "\xE2\x80\xA9"},
+                        {"\\L\\P", "\xE2\x80\xA8\xE2\x80\xA9"},
+                        {"a\\L", "a\xE2\x80\xA8"}};
+  for (const Case& c : cases) {
+    for (const std::size_t count : {1, 119, 120, 121, 160, 161, 500}) {
+      std::string input = "\"";
+      std::string expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        input += c.piece;
+        expected += c.text;
+      }
+      input += "\"\n";
+      SCOPED_TRACE(std::string(c.piece) + " x " + std::to_string(count));
+      std::istringstream in(input);
+      YAML::Scanner scanner(in);
+      ASSERT_FALSE(scanner.empty());
+      EXPECT_EQ(treeloom_test::HexBytes(scanner.peek().value),
+                treeloom_test::HexBytes(expected));
     }
   }
 }
