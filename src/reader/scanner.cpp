@@ -160,12 +160,13 @@ void Scanner::ScanNextToken() {
   ReleaseDistantKeys();
   PopIndentToHere();
 
-  if (!input) return EndStream();
+  // Only the end-of-input byte can stand where the input has ended.
+  const char ch = input.peek();
+  if (ch == Stream::EndOfInput && !input) return EndStream();
   if (IsInFlow() && input.line() != flowLine) CheckFlowLineIndent();
 
   // Each rule below needs a particular first character, so dispatching on
   // it tests only the rules that can apply, in their order.
-  const char ch = input.peek();
   if (input.column() == 0) {
     if (ch == '%') return ScanDirective();
     if (ch == '-' && patterns.documentStartMarker.IsMatch(input))
@@ -468,17 +469,8 @@ void Scanner::SimpleKey::ReleaseTokens() {
   keyToken = nullptr;
 }
 
-bool Scanner::ExistsActiveSimpleKey() const {
-  return !simpleKeys.empty() && simpleKeys.back().flowLevel == FlowDepth();
-}
-
-bool Scanner::CanInsertPotentialSimpleKey() const {
-  return simpleKeyAllowed && !ExistsActiveSimpleKey();
-}
-
-void Scanner::InsertPotentialSimpleKey() {
-  if (!CanInsertPotentialSimpleKey()) return;
-
+// REQUIRES: CanInsertPotentialSimpleKey().
+void Scanner::InsertSimpleKeyHere() {
   SimpleKey key(input.CurrentMark(), FlowDepth());
   if (IsInFlow() && flows.back() == FLOW_MAP_MARKER) {
     // Every entry of a flow map that does not begin with '?' is a key,
@@ -503,11 +495,9 @@ void Scanner::InsertPotentialSimpleKey() {
   simpleKeys.push_back(key);
 }
 
-void Scanner::InvalidateSimpleKey() {
-  if (simpleKeys.empty()) return;
-  SimpleKey& key = simpleKeys.back();
-  if (key.flowLevel != FlowDepth() || key.certain) return;
-  key.Invalidate();
+// REQUIRES: an active simple key that is not certain.
+void Scanner::DropActiveSimpleKey() {
+  simpleKeys.back().Invalidate();
   PopSimpleKey();
 }
 

@@ -149,11 +149,25 @@ class TREELOOM_API Scanner {
   IndentMarker* NewIndentMarker(Mark::value_type column, IndentMarker::INDENT_TYPE type);
   void RetireIndentMarker(IndentMarker* marker);
 
-  // Simple keys.
-  bool CanInsertPotentialSimpleKey() const;
-  bool ExistsActiveSimpleKey() const;
-  void InsertPotentialSimpleKey();
-  void InvalidateSimpleKey();
+  // Simple keys. The tests that decide whether anything is to be done are
+  // inline: every scalar, property and flow indicator asks, and most of the
+  // time the answer is no (a value after its ':', a ',' with no pending
+  // key).
+  bool ExistsActiveSimpleKey() const {
+    return !simpleKeys.empty() && simpleKeys.back().flowLevel == FlowDepth();
+  }
+  bool CanInsertPotentialSimpleKey() const {
+    return simpleKeyAllowed && !ExistsActiveSimpleKey();
+  }
+  void InsertPotentialSimpleKey() {
+    if (CanInsertPotentialSimpleKey()) InsertSimpleKeyHere();
+  }
+  void InsertSimpleKeyHere();
+  void InvalidateSimpleKey() {
+    if (ExistsActiveSimpleKey() && !simpleKeys.back().certain)
+      DropActiveSimpleKey();
+  }
+  void DropActiveSimpleKey();
   bool VerifySimpleKey();
   void PopAllSimpleKeys();
   void PopSimpleKey();
