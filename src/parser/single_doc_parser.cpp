@@ -124,13 +124,36 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
     return;
   }
 
-  // Most nodes are a plain scalar without properties: it needs none of the
-  // steps of HandleGeneralNode but the indentation check.
+  // Most nodes have no properties: a plain scalar, a quoted or block
+  // scalar, or a collection. Those need none of the steps of
+  // HandleGeneralNode but the indentation check, which a block collection's
+  // start passes wherever it stands.
   const Token& first = scanner.peek();
-  if (first.type != Token::SCALAR) return HandleGeneralNode(handler, minColumn);
-  if (first.mark.column < minColumn)
-    throw ParserException(first.mark, ErrorMsg::UnderIndented);
-  HandlePlainScalar(handler, first.mark, nullptr, NoAnchor);
+  switch (first.type) {
+    case Token::SCALAR:
+      if (first.mark.column < minColumn)
+        throw ParserException(first.mark, ErrorMsg::UnderIndented);
+      HandlePlainScalar(handler, first.mark, nullptr, NoAnchor);
+      return;
+    case Token::QUOTED_OR_BLOCK_SCALAR:
+    case Token::FLOW_SEQ_START:
+    case Token::FLOW_MAP_START:
+      if (first.mark.column < minColumn)
+        throw ParserException(first.mark, ErrorMsg::UnderIndented);
+      [[fallthrough]];
+    case Token::BLOCK_SEQ_START:
+    case Token::BLOCK_MAP_START: {
+      const Mark mark = first.mark;
+      HandleTaggedNode(handler, mark,
+                       first.type == Token::QUOTED_OR_BLOCK_SCALAR
+                           ? NonSpecificTagText()
+                           : UnresolvedTagText(),
+                       NoAnchor);
+      return;
+    }
+    default:
+      return HandleGeneralNode(handler, minColumn);
+  }
 }
 
 void SingleDocParser::HandleGeneralNode(EventHandler& handler,
