@@ -110,9 +110,35 @@ void EventPrinter::OnAlias(const YAML::Mark&, YAML::AnchorId anchor) {
 
 void EventPrinter::OnScalar(const YAML::Mark&, const std::string& tag,
                             YAML::AnchorId anchor, const std::string& value) {
+  Scalar(tag, anchor, tag == "?" || value.empty() ? ':' : '"', value);
+}
+
+void EventPrinter::OnStyledScalar(const YAML::Mark& mark,
+                                  const std::string& tag,
+                                  YAML::AnchorId anchor,
+                                  const std::string& value,
+                                  const YAML::ScalarForm& form) {
+  switch (form.style) {
+    case YAML::ScalarStyle::Plain: return Scalar(tag, anchor, ':', value);
+    case YAML::ScalarStyle::SingleQuoted:
+      return Scalar(tag, anchor, '\'', value);
+    case YAML::ScalarStyle::DoubleQuoted:
+      return Scalar(tag, anchor, '"', value);
+    case YAML::ScalarStyle::Literal: return Scalar(tag, anchor, '|', value);
+    case YAML::ScalarStyle::Folded: return Scalar(tag, anchor, '>', value);
+    case YAML::ScalarStyle::Default: break;
+  }
+  OnScalar(mark, tag, anchor, value);
+}
+
+void EventPrinter::Scalar(const std::string& tag, YAML::AnchorId anchor,
+                          char style, const std::string& value) {
   Write("=VAL");
   Properties(tag, anchor);
-  Write(tag == "?" ? " :" : " \"");
+  // A plain scalar has the tag "!" only when the text wrote it.
+  if (style == ':' && tag == "!") Write(" <!>");
+  const char mark[2] = {' ', style};
+  Write(mark, 2);
   Escape(value, [this](const char* data, std::size_t size) {
     Write(data, size);
   });

@@ -14,11 +14,15 @@
 namespace treeloom_tools {
 
 /// Prints each event as one line. Anchors print as their numbers (&1, *1);
-/// tags other than "?" and "!" print as <tag>; a scalar whose tag is "?"
-/// (plain) prints with ':', any other with '"', since events do not tell
-/// quoted from block scalars; a null prints as "=VAL :". +STR and -STR are
-/// the caller's to print. Lines go straight into the stream's buffer; a
-/// failed write sets the stream's badbit.
+/// tags other than "?" and "!" print as <tag>. A scalar delivered with its
+/// style prints with the suite's mark for that style, whatever its tag
+/// (':' plain, '\'' single quoted, '"' double quoted, '|' literal, '>'
+/// folded). One delivered without (OnScalar) prints with ':' when its tag
+/// is "?" or its text is empty, as a node of properties alone is, and '"'
+/// otherwise; the tag "!" of a plain scalar, which only the text can have
+/// given it, prints as <!>. A null prints as "=VAL :". +STR and -STR are the caller's to
+/// print. Lines go straight into the stream's buffer; a failed write sets
+/// the stream's badbit.
 class EventPrinter : public YAML::EventHandler {
  public:
   explicit EventPrinter(std::ostream& out_) : out(out_) {}
@@ -29,6 +33,9 @@ class EventPrinter : public YAML::EventHandler {
   void OnAlias(const YAML::Mark& mark, YAML::AnchorId anchor) override;
   void OnScalar(const YAML::Mark& mark, const std::string& tag,
                 YAML::AnchorId anchor, const std::string& value) override;
+  void OnStyledScalar(const YAML::Mark& mark, const std::string& tag,
+                      YAML::AnchorId anchor, const std::string& value,
+                      const YAML::ScalarForm& form) override;
   void OnSequenceStart(const YAML::Mark& mark, const std::string& tag,
                        YAML::AnchorId anchor,
                        YAML::EmitterStyle::value style) override;
@@ -40,6 +47,8 @@ class EventPrinter : public YAML::EventHandler {
 
  private:
   void Properties(const std::string& tag, YAML::AnchorId anchor);
+  void Scalar(const std::string& tag, YAML::AnchorId anchor, char style,
+              const std::string& value);
   void Write(const char* data, std::size_t size);
   template <std::size_t N>
   void Write(const char (&text)[N]) {

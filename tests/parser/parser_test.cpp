@@ -131,7 +131,7 @@ TEST(Parser, LoadStartsOverWithDefaultDirectives) {
   YAML::Parser parser(first);
   Lines lines;
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <a:x> \"1", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <a:x> :1", "-DOC"}));
 
   std::istringstream second("!x 3");
   parser.Load(second);
@@ -143,7 +143,7 @@ TEST(Parser, LoadStartsOverWithDefaultDirectives) {
   EXPECT_TRUE(directives->tags.empty());
 
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <!x> \"3", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <!x> :3", "-DOC"}));
   EXPECT_FALSE(NextDocument(parser, lines));
 }
 
@@ -297,7 +297,7 @@ TEST(Directives, TagPrefixOfOtherThanUriCharactersRejected) {
   YAML::Parser parser(in);
   Lines lines;
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <tag:a%C3%A9,2000:[x]!~y> \"z", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <tag:a%C3%A9,2000:[x]!~y> :z", "-DOC"}));
 }
 
 TEST(Directives, RepeatedInSeparateBlocksAccepted) {
@@ -307,10 +307,10 @@ TEST(Directives, RepeatedInSeparateBlocksAccepted) {
   YAML::Parser parser(in);
   Lines lines;
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <a:x> \"1", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <a:x> :1", "-DOC"}));
   EXPECT_EQ(parser.GetDirectives()->version.minor, 2);
   ASSERT_TRUE(NextDocument(parser, lines));
-  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <b:x> \"2", "-DOC"}));
+  EXPECT_EQ(lines, (Lines{"+DOC", "=VAL <b:x> :2", "-DOC"}));
   EXPECT_EQ(parser.GetDirectives()->version.minor, 1);
   EXPECT_EQ(parser.GetDirectives()->tags, (TagMap{{"!e!", "b:"}}));
 }
@@ -331,23 +331,23 @@ TEST(Directives, HoldForOneDocumentOnly) {
   const Case cases[] = {
       {"NotCarriedToDocumentWithoutDirectives",
        "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n--- !x 2\n...\n!x 3",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC",
-        "+DOC", "=VAL <!x> \"3", "-DOC"},
+       {"+DOC", "=VAL <a:x> :1", "-DOC", "+DOC", "=VAL <!x> :2", "-DOC",
+        "+DOC", "=VAL <!x> :3", "-DOC"},
        true,
        {}},
       {"EachDocumentItsOwn",
        "%TAG !e! a:\n--- !e!x 1\n...\n%TAG !e! b:\n--- !e!x 2",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <b:x> \"2", "-DOC"},
+       {"+DOC", "=VAL <a:x> :1", "-DOC", "+DOC", "=VAL <b:x> :2", "-DOC"},
        true,
        {{"!e!", "b:"}}},
       {"UnknownDirectiveStartsNewBlock",
        "%YAML 1.1\n%TAG !e! a:\n--- !e!x 1\n...\n%FOO bar\n--- !x 2",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC"},
+       {"+DOC", "=VAL <a:x> :1", "-DOC", "+DOC", "=VAL <!x> :2", "-DOC"},
        true,
        {}},
       {"VersionDirectiveStartsNewBlock",
        "%TAG !e! a:\n--- !e!x 1\n...\n%YAML 1.2\n--- !x 2",
-       {"+DOC", "=VAL <a:x> \"1", "-DOC", "+DOC", "=VAL <!x> \"2", "-DOC"},
+       {"+DOC", "=VAL <a:x> :1", "-DOC", "+DOC", "=VAL <!x> :2", "-DOC"},
        false,
        {}},
   };

@@ -136,7 +136,7 @@ TEST(ReadingRules, DocumentEndMarkerWithoutDocument) {
       {"two after a document", "a\n...\n...\n", {"+DOC", "=VAL :a", "-DOC"}},
       {"before directives", "...\n%FOO\n--- a", {"+DOC", "=VAL :a", "-DOC"}},
       {"with a comment, before a %TAG", "... # c\n%TAG !e! p:\n--- !e!x a",
-       {"+DOC", "=VAL <p:x> \"a", "-DOC"}},
+       {"+DOC", "=VAL <p:x> :a", "-DOC"}},
   });
   ExpectRefusals({
       {"before directives without a document", "...\n%FOO\n",
@@ -161,7 +161,7 @@ TEST(ReadingRules, ByteOrderMarkBeforeADocumentMarkerEndsAScalar) {
       {"two marks in a row before a document", "a\n...\n" + bom + bom + "b\n",
        {"+DOC", "=VAL :a", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
       {"a root block scalar at column 0", "|\na\n" + bom + "--- b",
-       {"+DOC", "=VAL \"a\\n", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+       {"+DOC", "=VAL |a\\n", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
   });
   ExpectRefusals({
       {"before a line of text", "a\n" + bom + "b\n",
@@ -221,7 +221,7 @@ TEST(ReadingRules, PlainScalarAfterPropertiesSpansLines) {
       {"anchor, in a sequence", "- &a x\n y",
        {"+DOC", "+SEQ", "=VAL &1 :x y", "-SEQ", "-DOC"}},
       {"tag, in a sequence", "- !t x\n  y",
-       {"+DOC", "+SEQ", "=VAL <!t> \"x y", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL <!t> :x y", "-SEQ", "-DOC"}},
       {"anchor at the top level", "&a x\ny", {"+DOC", "=VAL &1 :x y", "-DOC"}},
       {"after an empty line", "- &a x\n\n y",
        {"+DOC", "+SEQ", "=VAL &1 :x\\ny", "-SEQ", "-DOC"}},
@@ -247,44 +247,44 @@ TEST(ReadingRules, PlainScalarAfterPropertiesSpansLines) {
 TEST(ReadingRules, BlockScalarEndingWithoutLineBreak) {
   ExpectReads({
       {"a literal's last line", "run: |\n  kill $PID",
-       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :run", "=VAL |kill $PID", "-MAP", "-DOC"}},
       {"kept", "run: |+\n  kill $PID",
-       {"+DOC", "+MAP", "=VAL :run", "=VAL \"kill $PID", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :run", "=VAL |kill $PID", "-MAP", "-DOC"}},
       {"kept, after an empty line", "run: |+\n  a\n\n  b",
-       {"+DOC", "+MAP", "=VAL :run", "=VAL \"a\\n\\nb", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :run", "=VAL |a\\n\\nb", "-MAP", "-DOC"}},
       {"a more indented line of blanks", "foo: |\n  x\n   ",
-       {"+DOC", "+MAP", "=VAL :foo", "=VAL \"x\\n ", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP", "=VAL :foo", "=VAL |x\\n ", "-MAP", "-DOC"}},
       {"kept, a last line of indentation alone", "- |+\n  a\n  ",
-       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |a\\n", "-SEQ", "-DOC"}},
       {"kept, blanks only", "- |+\n   ",
-       {"+DOC", "+SEQ", "=VAL \"", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |", "-SEQ", "-DOC"}},
       {"folded", "- >\n  a\n  b",
-       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL >a b", "-SEQ", "-DOC"}},
       {"folded, kept", "- >+\n  a\n  b",
-       {"+DOC", "+SEQ", "=VAL \"a b", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL >a b", "-SEQ", "-DOC"}},
       {"followed by a line break", "- |+\n  a\n",
-       {"+DOC", "+SEQ", "=VAL \"a\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |a\\n", "-SEQ", "-DOC"}},
       {"stripped", "- |-\n  a",
-       {"+DOC", "+SEQ", "=VAL \"a", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |a", "-SEQ", "-DOC"}},
       {"the header alone", "- |",
-       {"+DOC", "+SEQ", "=VAL \"", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |", "-SEQ", "-DOC"}},
   });
 }
 
 TEST(ReadingRules, LeadingEmptyLinesOfBlockScalars) {
   ExpectReads({
       {"as indented as the text", "- |\n  \n  x\n",
-       {"+DOC", "+SEQ", "=VAL \"\\nx\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |\\nx\\n", "-SEQ", "-DOC"}},
       {"less indented than the text", "- |\n \n  x\n",
-       {"+DOC", "+SEQ", "=VAL \"\\nx\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |\\nx\\n", "-SEQ", "-DOC"}},
       {"no text at all", "- |\n     \n- b\n",
-       {"+DOC", "+SEQ", "=VAL \"", "=VAL :b", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |", "=VAL :b", "-SEQ", "-DOC"}},
       {"no text at all, at the top level", "|-\n  \n",
-       {"+DOC", "=VAL \"", "-DOC"}},
+       {"+DOC", "=VAL |", "-DOC"}},
       {"no text before a document marker", "--- |\n  \n---\nb\n",
-       {"+DOC", "=VAL \"", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
+       {"+DOC", "=VAL |", "-DOC", "+DOC", "=VAL :b", "-DOC"}},
       {"explicit indentation", "- |1\n   \n  x\n",
-       {"+DOC", "+SEQ", "=VAL \"  \\n x\\n", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL |  \\n x\\n", "-SEQ", "-DOC"}},
   });
   ExpectRefusals({
       {"more indented than the text", "- |\n   \n  x\n",
@@ -301,17 +301,17 @@ TEST(ReadingRules, LeadingEmptyLinesOfBlockScalars) {
 TEST(ReadingRules, TagSuffixEscapesAreDecoded) {
   ExpectReads({
       {"named handle", "%TAG !e! tag:example.com,2000:app/\n--- !e!tag%21 x",
-       {"+DOC", "=VAL <tag:example.com,2000:app/tag!> \"x", "-DOC"}},
+       {"+DOC", "=VAL <tag:example.com,2000:app/tag!> :x", "-DOC"}},
       {"secondary handle", "!!st%72 x",
-       {"+DOC", "=VAL <tag:yaml.org,2002:str> \"x", "-DOC"}},
+       {"+DOC", "=VAL <tag:yaml.org,2002:str> :x", "-DOC"}},
   });
 }
 
 TEST(ReadingRules, TagsMayHoldParentheses) {
   ExpectReads({
-      {"local tag", "!a(b) x", {"+DOC", "=VAL <!a(b)> \"x", "-DOC"}},
+      {"local tag", "!a(b) x", {"+DOC", "=VAL <!a(b)> :x", "-DOC"}},
       {"named handle", "%TAG !e! tag:e,2000:\n--- !e!f(x) y",
-       {"+DOC", "=VAL <tag:e,2000:f(x)> \"y", "-DOC"}},
+       {"+DOC", "=VAL <tag:e,2000:f(x)> :y", "-DOC"}},
       {"on a collection", "!(T\n- a",
        {"+DOC", "+SEQ <!(T>", "=VAL :a", "-SEQ", "-DOC"}},
   });
@@ -319,22 +319,22 @@ TEST(ReadingRules, TagsMayHoldParentheses) {
 
 TEST(ReadingRules, ALoneBangIsTheNonSpecificTag) {
   ExpectReads({
-      {"at the end of the input", "!", {"+DOC", "=VAL \"", "-DOC"}},
-      {"before a line break", "!\n", {"+DOC", "=VAL \"", "-DOC"}},
-      {"after a line break", "\r\n!", {"+DOC", "=VAL \"", "-DOC"}},
+      {"at the end of the input", "!", {"+DOC", "=VAL <!> :", "-DOC"}},
+      {"before a line break", "!\n", {"+DOC", "=VAL <!> :", "-DOC"}},
+      {"after a line break", "\r\n!", {"+DOC", "=VAL <!> :", "-DOC"}},
       {"last in a sequence", "- a\n- !",
-       {"+DOC", "+SEQ", "=VAL :a", "=VAL \"", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL :a", "=VAL <!> :", "-SEQ", "-DOC"}},
   });
 }
 
 TEST(ReadingRules, NullSpellingsWithATagAreText) {
   ExpectReads({
       {"string tags", "- !!str null\n- !!str ~\n- !!str\n- !!str NULL",
-       {"+DOC", "+SEQ", "=VAL <tag:yaml.org,2002:str> \"null",
-        "=VAL <tag:yaml.org,2002:str> \"~", "=VAL <tag:yaml.org,2002:str> \"",
-        "=VAL <tag:yaml.org,2002:str> \"NULL", "-SEQ", "-DOC"}},
+       {"+DOC", "+SEQ", "=VAL <tag:yaml.org,2002:str> :null",
+        "=VAL <tag:yaml.org,2002:str> :~", "=VAL <tag:yaml.org,2002:str> :",
+        "=VAL <tag:yaml.org,2002:str> :NULL", "-SEQ", "-DOC"}},
       {"as a key", "!!str null: 1",
-       {"+DOC", "+MAP", "=VAL <tag:yaml.org,2002:str> \"null", "=VAL :1",
+       {"+DOC", "+MAP", "=VAL <tag:yaml.org,2002:str> :null", "=VAL :1",
         "-MAP", "-DOC"}},
       {"untagged spellings stay nulls", "[null, ~, Null, NULL]",
        {"+DOC", "+SEQ []", "=VAL :", "=VAL :", "=VAL :", "=VAL :", "-SEQ",
@@ -363,9 +363,9 @@ TEST(ReadingRules, LoneCarriageReturnIsALineBreak) {
         "-DOC"}},
       {"mixed with CR LF and LF", "- a\r\n- b\r- c\n",
        {"+DOC", "+SEQ", "=VAL :a", "=VAL :b", "=VAL :c", "-SEQ", "-DOC"}},
-      {"folds a quoted scalar", "'a\rb'", {"+DOC", "=VAL \"a b", "-DOC"}},
+      {"folds a quoted scalar", "'a\rb'", {"+DOC", "=VAL 'a b", "-DOC"}},
       {"ends a comment", "# c\ra", {"+DOC", "=VAL :a", "-DOC"}},
-      {"in a literal block", "|\r x\r y\r", {"+DOC", "=VAL \"x\\ny\\n", "-DOC"}},
+      {"in a literal block", "|\r x\r y\r", {"+DOC", "=VAL |x\\ny\\n", "-DOC"}},
   });
   ExpectRefusals({
       {"marks count it as a line break", "a: 1\rb: ]", "illegal flow end", 1, 3},
@@ -444,10 +444,10 @@ TEST(ReadingRules, PropertiesEndAtABlank) {
   });
   ExpectReads({
       {"tag before a flow separator", "[!!str , a]",
-       {"+DOC", "+SEQ []", "=VAL <tag:yaml.org,2002:str> \"", "=VAL :a", "-SEQ",
+       {"+DOC", "+SEQ []", "=VAL <tag:yaml.org,2002:str> :", "=VAL :a", "-SEQ",
         "-DOC"}},
       {"tag before a closing brace", "{a: !t}",
-       {"+DOC", "+MAP {}", "=VAL :a", "=VAL <!t> \"", "-MAP", "-DOC"}},
+       {"+DOC", "+MAP {}", "=VAL :a", "=VAL <!t> :", "-MAP", "-DOC"}},
   });
 }
 

@@ -65,10 +65,10 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-// Normalises a list of events: document markers, flow markers, the
-// non-specific tag <!> and scalar styles are dropped; anchors are numbered
-// in order of definition per document; a plain scalar that spells null
-// becomes a null when it has no tag or the null tag.
+// Normalises a list of events: document markers, flow markers and the
+// non-specific tag <!> are dropped, scalar styles kept; anchors are
+// numbered in order of definition per document; a plain scalar that
+// spells null becomes a null when it has no tag or the null tag.
 std::vector<std::string> Normalise(const std::vector<std::string>& events) {
   std::vector<std::string> out;
   std::map<std::string, int> anchors;
@@ -122,7 +122,7 @@ std::vector<std::string> Normalise(const std::vector<std::string>& events) {
         out.push_back("=NULL" + anchor);
       else
         out.push_back("=VAL" + anchor + (tag.empty() ? "" : " " + tag) + " " +
-                      text);
+                      style + text);
     } else {
       out.push_back(head + anchor + (tag.empty() ? "" : " " + tag));
     }

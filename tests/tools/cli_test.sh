@@ -80,7 +80,7 @@ case $group in
 
     label="- reads standard input"
     run $'--- "q"\n--- !t\n...\n' events -
-    expect 0 '+STR\n+DOC\n=VAL "q\n-DOC\n+DOC\n=VAL <!t> "\n-DOC\n-STR\n' ''
+    expect 0 '+STR\n+DOC\n=VAL "q\n-DOC\n+DOC\n=VAL <!t> :\n-DOC\n-STR\n' ''
 
     label="redirected standard input"
     run_file $'- a\n-\n' events
@@ -155,7 +155,7 @@ case $group in
 
     label="error in a later document"
     run $'--- a\n--- {b: \'c\' d}\n' events
-    expect 1 '+STR\n+DOC\n=VAL :a\n-DOC\n+DOC\n+MAP {}\n=VAL :b\n=VAL "c\n' \
+    expect 1 '+STR\n+DOC\n=VAL :a\n-DOC\n+DOC\n+MAP {}\n=VAL :b\n=VAL \047c\n' \
       "<stdin>:2:13: end of map flow not found\n--- {b: 'c' d}\n            ^\n"
 
     label="directive error"
