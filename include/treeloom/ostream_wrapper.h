@@ -6,6 +6,8 @@
 #define TREELOOM_OSTREAM_WRAPPER_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
@@ -32,18 +34,12 @@ class TREELOOM_API ostream_wrapper {
 
   void write(const std::string& s) { write(s.data(), s.size()); }
   void write(const char* p, std::size_t n) {
-    // One character, the commonest write of an emitter (an indicator, a
-    // space, a line break), goes in place while the buffer has room.
-    if (n == 1 && !stream && position + 2 <= buffer.size()) {
-      const char ch = *p;
-      buffer[position++] = ch;
-      if (ch == '\n') {
-        ++line;
-        column = 0;
-        inComment = false;
-      } else {
-        ++column;
-      }
+    // A short write, which most of an emitter's are (an indicator, a
+    // blank, a line break, an indentation, a short scalar), goes in place
+    // while the buffer has room, without a call; written from a constant,
+    // it folds to a few stores.
+    if (!stream && n <= ShortWrite && position + n + 1 <= buffer.size()) {
+      WriteShort(p, n);
       return;
     }
     WriteOut(p, n);
@@ -76,6 +72,65 @@ class TREELOOM_API ostream_wrapper {
   void set_comment() { inComment = true; }
 
  private:
+  // The longest write taken in place by write().
+  static constexpr std::size_t ShortWrite = 16;
+  // Copies n <= ShortWrite bytes to the buffer, which has room for them
+  // and the NUL after, as at most two words that overlap, and counts the
+  // line feeds they hold from the same words.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// Inlined where `p` is a small array and `n` unknown, the branches for
+// longer writes, never taken then, look to GCC like reads past its end.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#if __GNUC__ >= 11
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+#endif
+  void WriteShort(const char* p, std::size_t n) {
+    char* const to = &buffer[position];
+    position += n;
+    std::uint64_t first = 0, last = 0;
+    if (n >= 8) {
+      std::memcpy(&first, p, 8);
+      std::memcpy(&last, p + n - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + n - 8, &last, 8);
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      std::memcpy(to, &a, 4);
+      std::memcpy(to + n - 4, &b, 4);
+      first = a;
+      last = b;
+    } else if (n >= 2) {
+      std::uint16_t a, b;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, p + n - 2, 2);
+      std::memcpy(to, &a, 2);
+      std::memcpy(to + n - 2, &b, 2);
+      first = a;
+      last = b;
+    } else if (n == 1) {
+      to[0] = p[0];
+      first = static_cast<unsigned char>(p[0]);
+    }
+    // A zero byte is no line feed, so the words' unused bytes count none.
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Feeds = Ones * '\n';
+    const std::uint64_t x = first ^ Feeds, y = last ^ Feeds;
+    if ((((x - Ones) & ~x) | ((y - Ones) & ~y)) & (Ones * 0x80)) {
+      CountLines(to, n);
+      return;
+    }
+    column += n;
+  }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+  // The line and column after n bytes just written at `text`, which hold
+  // a line feed.
+  void CountLines(const char* text, std::size_t n);
   void WriteOut(const char* p, std::size_t n);
   // The writes of stream mode and the long ones of buffer mode, out of the
   // way of the short writes that make up most of an emitter's output.

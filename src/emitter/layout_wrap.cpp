@@ -83,7 +83,8 @@ bool CollectCuts(const std::string& text, const detail::scalar_breaks& breaks,
 }  // namespace
 
 std::size_t LayoutWriter::LinesBroken(const node& n) {
-  if (n.type() != NodeType::Scalar) return 0;
+  // A text without kept breaks, as a bit of its payload tells, has none.
+  if (!n.payload()->breaks_fit() || n.type() != NodeType::Scalar) return 0;
   const ScalarStyle::value style = n.form().style;
   if (style != ScalarStyle::Plain && style != ScalarStyle::SingleQuoted &&
       style != ScalarStyle::DoubleQuoted)

@@ -182,13 +182,21 @@ std::vector<std::string> CommentLines(const std::string& text) {
 
 // True when a comment's text is one line as it stands: no line break and
 // nothing that WrittenForm would change, so that CommentLines would give
-// the text back alone. Nearly every comment is such a line of ASCII.
+// the text back alone. Nearly every comment is such a line, most of them
+// ASCII.
 bool IsPlainCommentLine(const std::string& text) {
+  bool ascii = true;
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b == '\n' || b == '\r' || b >= 0x80) return false;
+    if (b == '\n' || b == '\r') return false;
+    if (b >= 0x80) ascii = false;
   }
-  return true;
+  if (ascii) return true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b == 0xC2 || b == 0xE2) && UnicodeBreak(text, i)) return false;
+  }
+  return Utils::IsWrittenUnchanged(text);
 }
 
 // The form a block scalar's text needs, or false when no block can carry
@@ -217,7 +225,22 @@ bool IsPlainBlockText(const std::string& text) {
   const auto follows = [&](std::size_t k) {
     return k < size && (data[k] & 0xC0) == 0x80;
   };
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  constexpr std::uint64_t Highs = Ones * 0x80;
   for (std::size_t i = 0; i < size;) {
+    // Eight printable ASCII characters at a time: no byte with its high
+    // bit, none below the blank (a tab or line feed among them goes
+    // through the table), none DEL.
+    if (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      const std::uint64_t del = word ^ (Ones * 0x7F);
+      if (((word | ((word - Ones * 0x20) & ~word) | ((del - Ones) & ~del)) &
+           Highs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned lead = data[i];
     if (BlockAscii.simple[lead]) {
       ++i;
@@ -352,7 +375,7 @@ inline StringFormat InlineForm(const node& n, ScalarStyle::value style,
   // single-quoted text of printable ASCII.
   const std::string& scalar = n.scalar();
   if ((style == ScalarStyle::Plain ||
-       (style == ScalarStyle::Default && !IsTag(n.tag(), '!'))) &&
+       (style == ScalarStyle::Default && !n.payload()->tag_is('!'))) &&
       IsSimplePlain(scalar)) {
     text = &scalar;
     return StringFormat::Plain;
@@ -483,10 +506,10 @@ bool LayoutWriter::Survey(const Node& top) {
   }
   ownCounts = std::make_unique<ReferenceCounts>(top.holder.get());
   refs = ownCounts.get();
-  return Walk(true);
+  return Walk(true, false);
 }
 
-bool LayoutWriter::Walk(bool counting) {
+bool LayoutWriter::Walk(bool counting, bool forFlush) {
   struct Item {
     const node* n;
     std::size_t depth;
@@ -499,10 +522,12 @@ bool LayoutWriter::Walk(bool counting) {
   auto push = [&](const node& n, std::size_t depth) {
     if (counting || IsCollection(n)) pending.push_back({&n, depth});
   };
-  bool stepFound = false, flushFound = false;
+  // A walk that only looks stops at what it was asked for: what it finds
+  // first is the first in the walk's order, as a whole walk would find.
+  bool stepFound = stepKnown, flushFound = flushKnown;
   bool ok = true;
   while (!pending.empty()) {
-    if (!counting && stepFound && flushFound) break;
+    if (!counting && (forFlush ? flushFound : stepFound)) break;
     const Item item = pending.back();
     pending.pop_back();
     const node& n = *item.n;
@@ -532,7 +557,11 @@ bool LayoutWriter::Walk(bool counting) {
     }
   }
   blockDepth = depthBefore;
-  layoutKnown = true;
+  // A walk to the end has seen all there is: what it did not find, no
+  // collection records.
+  const bool whole = pending.empty() && ok;
+  stepKnown = stepFound || whole;
+  flushKnown = flushFound || whole;
   return ok;
 }
 
@@ -541,12 +570,12 @@ std::size_t LayoutWriter::WrapColumn() {
 }
 
 std::size_t LayoutWriter::IndentStep() {
-  if (!layoutKnown) Walk(false);
+  if (!stepKnown) Walk(false, false);
   return indentStep;
 }
 
 bool LayoutWriter::FlushSeqs() {
-  if (!layoutKnown) Walk(false);
+  if (!flushKnown) Walk(false, true);
   return flushSeqs;
 }
 
@@ -607,10 +636,10 @@ std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
   return col + IndentStep();
 }
 
-void LayoutWriter::Pad(std::size_t col) {
-  static const std::string Spaces(64, ' ');
-  while (out.col() < col)
-    out.write(Spaces.data(), std::min(col - out.col(), Spaces.size()));
+void LayoutWriter::PadTo(std::size_t col) {
+  static constexpr char Spaces[] = "                ";
+  constexpr std::size_t Run = sizeof Spaces - 1;
+  while (out.col() < col) out.write(Spaces, std::min(col - out.col(), Run));
 }
 
 void LayoutWriter::WriteAsComment(const std::string& line) {
@@ -629,8 +658,8 @@ void LayoutWriter::WriteCommentPart(const std::string& part, std::size_t col) {
   Newline();
 }
 
-void LayoutWriter::WriteLines(const std::vector<std::string>& lines,
-                              std::size_t col) {
+void LayoutWriter::WriteSomeLines(const std::vector<std::string>& lines,
+                                  std::size_t col) {
   for (const std::string& line : lines) {
     if (line.empty()) {
       Newline();
@@ -643,15 +672,14 @@ void LayoutWriter::WriteLines(const std::vector<std::string>& lines,
   }
 }
 
-void LayoutWriter::WriteLineComment(const NodeComments* c) {
-  if (!c || c->line.empty()) return;
+void LayoutWriter::WriteLineCommentText(const NodeComments& c) {
   out.write(" ", 1);
-  Pad(c->lineColumn);
-  if (IsPlainCommentLine(c->line)) {
-    WriteAsComment(c->line);
+  Pad(c.lineColumn);
+  if (IsPlainCommentLine(c.line)) {
+    WriteAsComment(c.line);
     return;
   }
-  const std::vector<std::string> lines = CommentLines(c->line);
+  const std::vector<std::string> lines = CommentLines(c.line);
   WriteAsComment(lines[0]);
   // Further lines of a comment set in code follow as lines of their own.
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -665,10 +693,7 @@ void LayoutWriter::WriteAlias(const node& n) {
   out.write(names.find(n.identity())->second);
 }
 
-bool LayoutWriter::WriteProperties(const node& n, bool blankAfter) {
-  // Most nodes have neither tag nor anchor: the test for them is all they
-  // cost.
-  if (!HasProperties(n)) return false;
+bool LayoutWriter::WriteSomeProperties(const node& n, bool blankAfter) {
   bool any = false;
   // A node reached once keeps no name: nothing asks for it again.
   const bool many = IsShared(n);
@@ -742,7 +767,10 @@ void LayoutWriter::WriteScalarText(const node& n, ScalarStyle::value style,
     }
     return;
   }
-  if (!key && inKey == 0 && WriteWrapped(n, flow)) return;
+  // Only a text with kept breaks is written over lines; a bit of the
+  // payload tells the many without any.
+  if (!key && inKey == 0 && n.payload()->breaks_fit() && WriteWrapped(n, flow))
+    return;
   std::string storage;
   const std::string* text = nullptr;
   const StringFormat format = InlineForm(n, style, flow, text, storage);
@@ -1039,9 +1067,9 @@ void LayoutWriter::WriteBlockScalar(const node& n, std::size_t parentCol,
 }
 
 bool LayoutWriter::HasProperties(const node& n) const {
-  const std::string& tag = n.tag();
-  if (!tag.empty() && !IsTag(tag, '?') &&
-      !(n.type() == NodeType::Scalar && IsTag(tag, '!') &&
+  const detail::node_data& data = *n.payload();
+  if (!data.tag_empty() && !data.tag_is('?') &&
+      !(n.type() == NodeType::Scalar && data.tag_is('!') &&
         n.form().style != ScalarStyle::Plain))
     return true;
   if (IsShared(n)) return true;

@@ -57,8 +57,10 @@ class LayoutWriter {
   static bool MayReachTwice(const Node& node);
   bool Survey(const Node& top);
   /// Walks the graph from the root, counting references if `counting`
-  /// (false past the depth limit then), and finds the layout.
-  bool Walk(bool counting);
+  /// (false past the depth limit then), and finds the layout; a walk that
+  /// does not count stops once it has found the sequence layout if
+  /// `forFlush`, else the indentation step.
+  bool Walk(bool counting, bool forFlush);
   /// The document's layout, found on first use.
   std::size_t IndentStep();
   bool FlushSeqs();
@@ -108,7 +110,12 @@ class LayoutWriter {
                         const NodeComments* lineComment);
   /// Tag and anchor, and a blank after them if `blankAfter`; false when
   /// there were none.
-  bool WriteProperties(const detail::node& n, bool blankAfter);
+  bool WriteProperties(const detail::node& n, bool blankAfter) {
+    // Most nodes have neither tag nor anchor: the test for them is all
+    // they cost.
+    return HasProperties(n) && WriteSomeProperties(n, blankAfter);
+  }
+  bool WriteSomeProperties(const detail::node& n, bool blankAfter);
   /// The tag of a node that has one other than "?", unless the scalar's
   /// style carries it; `any` is set when something was written. False,
   /// with the writer failed, for a tag no form can carry.
@@ -130,14 +137,24 @@ class LayoutWriter {
   /// go before the indicator's line.
   void WriteCompactLead(const detail::node& n, std::size_t col);
 
-  void WriteLines(const std::vector<std::string>& lines, std::size_t col);
+  void WriteLines(const std::vector<std::string>& lines, std::size_t col) {
+    if (!lines.empty()) WriteSomeLines(lines, col);
+  }
+  void WriteSomeLines(const std::vector<std::string>& lines, std::size_t col);
   /// One line of comment text at `col`, or further in where its blanks
   /// put its "#", then the line break.
   void WriteCommentPart(const std::string& part, std::size_t col);
   /// "#" and the text, unless it starts with one after its blanks.
   void WriteAsComment(const std::string& line);
-  void WriteLineComment(const NodeComments* comments);
-  void Pad(std::size_t col);
+  void WriteLineComment(const NodeComments* comments) {
+    if (comments && !comments->line.empty()) WriteLineCommentText(*comments);
+  }
+  void WriteLineCommentText(const NodeComments& comments);
+  /// Blanks up to column `col`, if the output is left of it.
+  void Pad(std::size_t col) {
+    if (out.col() < col) PadTo(col);
+  }
+  void PadTo(std::size_t col);
   void Newline() { out.write("\n", 1); }
 
   /// True for a collection written as indented lines.
@@ -175,7 +192,7 @@ class LayoutWriter {
   const detail::node* document = nullptr;  // the root written
   // The layout of the document, from its first recorded instance, for
   // the collections that record none.
-  bool layoutKnown = false;
+  bool stepKnown = false, flushKnown = false;
   std::size_t indentStep = 2;
   bool flushSeqs = false;
   std::size_t blockDepth = 0;  // block collections open around the writer

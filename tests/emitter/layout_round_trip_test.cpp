@@ -564,6 +564,33 @@ TEST(KeptLayout, EditsKeepTheCommentsAroundThem) {
   EXPECT_EQ(YAML::Dump(YAML::Load(edited)), edited);
 }
 
+// A collection made in code takes the indentation step and the sequence
+// layout of the first collection that records each, which the writer looks
+// for apart: a document may record one, both in either order, or neither.
+TEST(KeptLayout, CollectionsMadeInCodeTakeTheFirstRecordedLayout) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* added;  // what the additions below are written as
+  } cases[] = {
+      {"a step and no sequence", "a:\n   b: 1\n",
+       "list:\n   - 1\nm:\n   k: 1\n"},
+      {"a flush sequence before a step", "s:\n- x\nm0:\n     k: 1\n",
+       "list:\n- 1\nm:\n     k: 1\n"},
+      {"a step before an indented sequence", "m0:\n    k: 1\ns:\n  - x\n",
+       "list:\n    - 1\nm:\n    k: 1\n"},
+      {"a sequence and no step", "s:\n- x\n", "list:\n- 1\nm:\n  k: 1\n"},
+      {"neither", "a: 1\n", "list:\n  - 1\nm:\n  k: 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    YAML::Node node = YAML::Load(c.text);
+    node["list"].push_back(1);
+    node["m"]["k"] = 1;
+    EXPECT_EQ(YAML::Dump(node), std::string(c.text) + c.added);
+  }
+}
+
 TEST(KeptLayout, NormalisedLayoutAndGraphsBuiltInCode) {
   const YAML::Node loaded = YAML::Load("# c\na:   'x'\nb:\n- 1\n");
   EXPECT_EQ(YAML::Dump(loaded, YAML::DumpLayout::Normalised),

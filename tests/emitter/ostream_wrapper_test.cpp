@@ -110,6 +110,38 @@ TEST(OstreamWrapper, SingleCharactersAcrossGrowth) {
   EXPECT_EQ(std::string(out.str()), all);
 }
 
+// Short writes are copied as words that overlap and their line feeds told
+// from the same words: every length up to past the short ones, with a line
+// feed at each place or none, after text of each length within a word,
+// into a buffer with room and into one that must grow.
+TEST(OstreamWrapper, ShortWritesOfEveryLengthAndLineFeedPlace) {
+  for (const bool room : {false, true}) {
+    for (std::size_t before = 0; before < 9; ++before) {
+      for (std::size_t n = 0; n <= 20; ++n) {
+        for (std::size_t feed = 0; feed <= n; ++feed) {  // n: no line feed
+          std::string w(n, 'w');
+          for (std::size_t i = 0; i < n; ++i) w[i] = static_cast<char>('a' + i);
+          if (feed < n) w[feed] = '\n';
+          YAML::ostream_wrapper out;
+          if (room) out.reserve(64);
+          const std::string lead(before, 'x');
+          out.write(lead);
+          out.set_comment();
+          out.write(w.data(), w.size());
+          SCOPED_TRACE(::testing::Message() << "room " << room << " before "
+                                            << before << " n " << n
+                                            << " feed " << feed);
+          const bool fed = feed < n;
+          ExpectPosition(out, {before + n, fed ? 1u : 0u,
+                               fed ? n - feed - 1 : before + n, !fed});
+          // The text ends where it should: nothing past it but NUL.
+          ASSERT_EQ(std::string(out.str()), lead + w);
+        }
+      }
+    }
+  }
+}
+
 TEST(OstreamWrapper, PointerAndLengthWriteTakesExactlyNCharacters) {
   YAML::ostream_wrapper out;
   out.write("abcdef", 3);

@@ -295,6 +295,19 @@ class TREELOOM_API node_data {
     return tag_kind_ == NoTag ? no_tag() : stored_tag();
   }
   EmitterStyle::value style() const { return style_; }
+  /// Whether the tag is empty, and whether it is the one character `c`:
+  /// for no tag, "?" and "!", the tags of nearly every node, told by two
+  /// bits without reading a string.
+  bool tag_empty() const {
+    return tag_kind_ == NoTag || (tag_kind_ == OwnTag && stored_tag().empty());
+  }
+  bool tag_is(char c) const {
+    if (tag_kind_ == NonSpecificTag) return c == '?';
+    if (tag_kind_ == BangTag) return c == '!';
+    if (tag_kind_ == NoTag) return false;
+    const std::string& own = stored_tag();
+    return own.size() == 1 && own[0] == c;
+  }
 
   /// The number of defined entries (for a sequence, the leading run of
   /// them) or of pairs whose key and value are both defined.
