@@ -185,16 +185,31 @@ std::vector<std::string> CommentLines(const std::string& text) {
 // the text back alone. Nearly every comment is such a line, most of them
 // ASCII.
 bool IsPlainCommentLine(const std::string& text) {
-  bool ascii = true;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\n' || b == '\r') return false;
-    if (b >= 0x80) ascii = false;
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  constexpr std::uint64_t Highs = Ones * 0x80;
+  const auto holds = [](std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return ((x - Ones) & ~x & Highs) != 0;
+  };
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t any = 0;  // the bytes seen, or'ed: their high bits
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (holds(word, '\n') || holds(word, '\r')) return false;
+    any |= word;
   }
-  if (ascii) return true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b == 0xC2 || b == 0xE2) && UnicodeBreak(text, i)) return false;
+  for (; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b == '\n' || b == '\r') return false;
+    any |= b;
+  }
+  if ((any & Highs) == 0) return true;
+  for (std::size_t k = 0; k < size; ++k) {
+    const auto b = static_cast<unsigned char>(data[k]);
+    if ((b == 0xC2 || b == 0xE2) && UnicodeBreak(text, k)) return false;
   }
   return Utils::IsWrittenUnchanged(text);
 }
@@ -803,7 +818,10 @@ void LayoutWriter::AfterFlowItem(const node& item) {
   // A scalar over several lines ended on its last.
   if (!IsRepeat(item) && HasMark(item) && item.type() != NodeType::Sequence &&
       item.type() != NodeType::Map)
-    flowLine = item.mark().line + static_cast<Mark::value_type>(LinesBroken(item));
+    flowLine = item.mark().line +
+               (item.payload()->breaks_fit()
+                    ? static_cast<Mark::value_type>(LinesBroken(item))
+                    : 0);
 }
 
 void LayoutWriter::WriteFlowLineComment(const NodeComments* c) {

@@ -521,6 +521,58 @@ TEST(KeptLayout, CommentTextNeverLeavesItsComment) {
   EXPECT_EQ(YAML::Load(keyedText).size(), 1u);
 }
 
+// Comment texts set in code, long enough to be read a word at a time, with
+// a line break of each kind at each place or none, outside ASCII or not:
+// each line of the text stays a comment, before a node and on its line,
+// and a text without a break is written as it is.
+TEST(KeptLayout, EveryLineBreakInACommentIsFoundWhereverItStands) {
+  const std::string breaks[] = {"", "\n", "\r", "\r\n", "\xC2\x85",
+                                "\xE2\x80\xA8", "\xE2\x80\xA9"};
+  const std::string bodies[] = {"abcdefghijklmnopqrst",
+                                "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 12"};
+  for (const std::string& body : bodies) {
+    for (const std::string& brk : breaks) {
+      for (std::size_t at = 0; at <= body.size(); ++at) {
+        if (brk.empty() && at > 0) break;
+        // Not inside a character of several bytes.
+        if (at < body.size() && (body[at] & 0xC0) == 0x80) continue;
+        const std::string comment = body.substr(0, at) + brk + body.substr(at);
+        SCOPED_TRACE(::testing::Message() << "at " << at << " break "
+                                          << brk.size());
+        YAML::Node node = YAML::Load("a: 1\nb: 2\n");
+        YAML::Node key;
+        for (const auto& pair : node) {
+          key = pair.first;
+          break;
+        }
+        YAML::NodeComments c;
+        c.before = {comment};
+        c.line = comment;
+        key.SetComments(c);
+        const std::string text = YAML::Dump(node);
+        if (brk.empty()) {
+          EXPECT_EQ(text, "# " + body + "\na: 1 # " + body + "\nb: 2\n");
+        }
+        std::size_t lines = 0, comments = 0;
+        for (std::size_t from = 0; from < text.size(); ++lines) {
+          const std::size_t end = text.find('\n', from);
+          const std::string line = text.substr(from, end - from);
+          if (line.rfind("# ", 0) == 0 || line.rfind("a: 1 # ", 0) == 0)
+            ++comments;
+          from = end + 1;
+        }
+        // Each break starts a line of its own that is a comment.
+        const std::size_t parts = brk.empty() ? 1 : 2;
+        EXPECT_EQ(lines, 2 * parts + 1) << text;
+        EXPECT_EQ(comments, 2 * parts) << text;
+        const YAML::Node again = YAML::Load(text);
+        EXPECT_EQ(again.size(), 2u);
+        EXPECT_EQ(again["b"].as<int>(), 2);
+      }
+    }
+  }
+}
+
 TEST(KeptLayout, EditsKeepTheCommentsAroundThem) {
   const std::string text =
       "# settings\n"
