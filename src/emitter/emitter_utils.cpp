@@ -364,6 +364,18 @@ bool HoldsQuotedOnly(const std::string& str) {
          str.find("\xEF\xBF\xBF") != std::string::npos;
 }
 
+namespace {
+// The place in a word read from memory of its first byte with the high
+// bit set, given the word's high bits, of which one at least is set.
+std::size_t FirstHighByte(std::uint64_t high) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<std::size_t>(__builtin_clzll(high)) / 8;
+#else
+  return static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+#endif
+}
+}  // namespace
+
 bool IsWrittenUnchanged(const std::string& str) {
   // Most texts are ASCII, which a pass over eight bytes at a time tells.
   const char* const data = str.data();
@@ -397,10 +409,15 @@ bool IsWrittenUnchanged(const std::string& str) {
   };
   const auto follows = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
   while (pos < size) {
-    // ASCII between the other characters, eight bytes at a time.
+    // ASCII between the other characters, eight bytes at a time, up to the
+    // first byte of a word that is not.
     for (std::uint64_t word; pos + 8 <= size; pos += 8) {
       std::memcpy(&word, data + pos, 8);
-      if ((word & 0x8080808080808080ull) != 0) break;
+      const std::uint64_t high = word & 0x8080808080808080ull;
+      if (high != 0) {
+        pos += FirstHighByte(high);
+        break;
+      }
     }
     const unsigned lead = at(pos);
     if (lead < 0x80) {
