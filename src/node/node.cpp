@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -132,6 +133,11 @@ node& node::add_pair(node& key, const shared_memory_holder& mem) {
   return value;
 }
 
+// The most nodes a block holds; a slot of the notes of one of them fits
+// in 16 bits.
+constexpr std::size_t LargestBlock = 1024;
+static_assert(LargestBlock <= 0xFFFF, "a notes slot names any node of a block");
+
 // A block of nodes with their payloads, built in place one at a time and
 // never moved. Blocks grow in size as a pool grows, so a small graph takes
 // little room and a large one few allocations.
@@ -162,30 +168,40 @@ class node_block {
     return c->vertex;
   }
 
-  // A document with comments gives most blocks a notes table, yet most of
-  // their nodes have no notes: a bit per cell answers for those without a
-  // lookup in the table, which a dump asks of every node.
+  // A document with comments gives most blocks notes, yet most of their
+  // nodes have none. A slot per cell, numbered from 1, names the notes of
+  // those that have: a dump asks every node in the order of the cells, so
+  // the slots are read in order and the notes, made mostly in that order
+  // too, lie close together, where a table keyed by node took a fetch from
+  // memory or two for every node with notes.
   const node_notes* find_notes(const node* n) const {
-    if (!notes) return nullptr;
-    const std::uint32_t at = index_of(n);
-    if (!(noted[at / 64] >> (at % 64) & 1)) return nullptr;
-    const auto it = notes->find(n);
-    return it == notes->end() ? nullptr : &it->second;
+    if (slots.empty()) return nullptr;
+    const std::uint16_t slot = slots[index_of(n)];
+    return slot == 0 ? nullptr : &store[slot - 1];
   }
   node_notes& notes_of(const node* n) {
-    if (!notes) {
-      notes = std::make_unique<notes_table>();
-      noted.assign(capacity / 64 + 1, 0);
+    if (slots.empty()) slots.assign(capacity, 0);
+    std::uint16_t& slot = slots[index_of(n)];
+    if (slot == 0) {
+      // The notes dropped before are used again, so that notes set and
+      // cleared over and over take no more room.
+      if (!unused.empty()) {
+        slot = unused.back();
+        unused.pop_back();
+      } else {
+        store.emplace_back();
+        slot = static_cast<std::uint16_t>(store.size());
+      }
     }
-    const std::uint32_t at = index_of(n);
-    noted[at / 64] |= std::uint64_t{1} << (at % 64);
-    return (*notes)[n];
+    return store[slot - 1];
   }
   void drop_notes(const node* n) {
-    if (!notes) return;
-    const std::uint32_t at = index_of(n);
-    noted[at / 64] &= ~(std::uint64_t{1} << (at % 64));
-    notes->erase(n);
+    if (slots.empty()) return;
+    std::uint16_t& slot = slots[index_of(n)];
+    if (slot == 0) return;
+    store[slot - 1] = node_notes();
+    unused.push_back(slot);
+    slot = 0;
   }
 
   // The nodes waiting for a node of this block, for the few nodes that
@@ -251,7 +267,6 @@ class node_block {
     node_data data;
   };
 
-  using notes_table = std::unordered_map<const node*, node_notes>;
   using waiting_table = std::unordered_map<const node*, std::vector<node*>>;
 
   // A node is the first member of its cell.
@@ -263,8 +278,11 @@ class node_block {
   }
 
   std::allocator<cell> allocator;
-  std::unique_ptr<notes_table> notes;
-  std::vector<std::uint64_t> noted;  // a bit per cell with notes
+  // The notes of the block's nodes: a slot per cell (empty while none has
+  // any), and the notes themselves, which stay in place as more are made.
+  std::vector<std::uint16_t> slots;
+  std::deque<node_notes> store;
+  std::vector<std::uint16_t> unused;  // slots of notes dropped
   std::unique_ptr<waiting_table> waiting;
   std::unique_ptr<break_store> breaks;
   std::size_t capacity;
@@ -349,7 +367,6 @@ node& memory::create_node() {
   if (!current || current->full()) {
     if (current) current->seal();
     constexpr std::size_t FirstBlock = 1;
-    constexpr std::size_t LargestBlock = 1024;
     const std::size_t capacity =
         current ? std::min(current->max_size() * 2, LargestBlock) : FirstBlock;
     auto block = std::make_shared<node_block>(capacity);

@@ -1367,3 +1367,41 @@ TEST_F(NodeStorage, CollectionsBuiltAtOnceGrowShrinkAndConvert) {
   map.set_type(NodeType::Map);
   EXPECT_TRUE(map.map().empty());
 }
+
+// The notes of a block's nodes live in slots that notes cleared give to
+// the next node that gains some: across several blocks, in an order that
+// is neither the nodes' nor its reverse, with notes set, cleared and set
+// again, every node keeps exactly its own.
+TEST(NodeNotes, EachNodeKeepsItsOwnThroughSetsAndClears) {
+  std::shared_ptr<memory_holder> pool = std::make_shared<memory_holder>();
+  std::vector<node*> nodes;
+  for (int i = 0; i < 3000; ++i) nodes.push_back(&pool->create_node());
+  std::vector<std::optional<std::string>> model(nodes.size());
+  const auto set = [&](std::size_t i, const std::string& text) {
+    YAML::detail::node_notes* notes = nodes[i]->edit_notes();
+    ASSERT_NE(notes, nullptr);
+    notes->comments.line = text;
+    model[i] = text;
+  };
+  const auto clear = [&](std::size_t i) {
+    if (YAML::detail::node_notes* notes = nodes[i]->edit_notes())
+      *notes = YAML::detail::node_notes();
+    nodes[i]->tidy_notes();
+    model[i].reset();
+  };
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    set((k * 7919) % nodes.size(), "first " + std::to_string(k));
+  for (std::size_t i = 0; i < nodes.size(); i += 2) clear(i);
+  for (std::size_t i = 0; i < nodes.size(); i += 6) set(i, "again " + std::to_string(i));
+  for (std::size_t i = 1; i < nodes.size(); i += 10) clear(i);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const YAML::detail::node_notes* notes = nodes[i]->notes();
+    if (!model[i]) {
+      EXPECT_EQ(notes, nullptr);
+      continue;
+    }
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->comments.line, *model[i]);
+  }
+}
