@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <utility>
@@ -240,22 +243,26 @@ bool IsPlainBlockText(const std::string& text) {
   const auto follows = [&](std::size_t k) {
     return k < size && (data[k] & 0xC0) == 0x80;
   };
-  constexpr std::uint64_t Ones = 0x0101010101010101ull;
-  constexpr std::uint64_t Highs = Ones * 0x80;
   for (std::size_t i = 0; i < size;) {
-    // Eight printable ASCII characters at a time: no byte with its high
-    // bit, none below the blank (a tab or line feed among them goes
-    // through the table), none DEL.
-    if (i + 8 <= size) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      const std::uint64_t del = word ^ (Ones * 0x7F);
-      if (((word | ((word - Ones * 0x20) & ~word) | ((del - Ones) & ~del)) &
-           Highs) == 0) {
-        i += 8;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while all are printable ASCII, tabs or line
+    // feeds: above 0x1F as signed bytes (which leaves out those from 0x80
+    // on) and not DEL, or a tab or a line feed.
+    if (i + 16 <= size) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i printable =
+          _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                           _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+      const __m128i blank =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+      if (_mm_movemask_epi8(_mm_or_si128(printable, blank)) == 0xFFFF) {
+        i += 16;
         continue;
       }
     }
+#endif
     const unsigned lead = data[i];
     if (BlockAscii.simple[lead]) {
       ++i;

@@ -139,10 +139,24 @@ TEST(KeptLayoutScalarForms, BlocksCarryExactlyTheTextsTheyCan) {
       {"delete", "a\x7F" "b\n", false},
       {"line feeds only", "\n\n", false},
   };
+  // Each text also among ASCII before and after it, so that the character
+  // each case is about stands at every place of the words and blocks of
+  // bytes that the quick test reads at a time.
+  std::vector<BlockCase> all;
   for (const BlockCase& c : cases) {
+    all.push_back(c);
+    if (c.text.find_first_not_of('\n') == std::string::npos) continue;
+    const std::string inner = c.text.substr(0, c.text.size() - 1);
+    for (std::size_t pad = 1; pad <= 17; ++pad)
+      all.push_back({c.name,
+                     std::string(pad, 'x') + inner + std::string(20, 'y') + "\n",
+                     c.block});
+  }
+  for (const BlockCase& c : all) {
     for (const YAML::ScalarStyle::value style :
          {YAML::ScalarStyle::Literal, YAML::ScalarStyle::Folded}) {
-      SCOPED_TRACE(::testing::Message() << c.name << ", style " << style);
+      SCOPED_TRACE(::testing::Message() << c.name << ", style " << style
+                                        << ", text of " << c.text.size());
       YAML::Node node = YAML::Load("k: |\n  x\n");
       node["k"] = c.text;
       node["k"].SetForm({style});
