@@ -208,7 +208,9 @@ bool EmitLibfyaml(fy_document* document, std::string& out) {
 }
 #endif
 
-enum LibraryIndex { Treeloom, Libyaml, Libfyaml, Rapidyaml };
+// TreeloomNormalised: the same graph in the emitter's own layout, the way
+// a graph built in code is written.
+enum LibraryIndex { Treeloom, TreeloomNormalised, Libyaml, Libfyaml, Rapidyaml };
 
 /// What one input needs before timing, for one library. Kept for the
 /// input last asked for only, since the benchmark function is called
@@ -233,6 +235,9 @@ bool EmitOnce(Prepared& p, std::string& out) {
   switch (p.library) {
     case Treeloom:
       out = YAML::Dump(p.root);
+      return true;
+    case TreeloomNormalised:
+      out = YAML::Dump(p.root, YAML::DumpLayout::Normalised);
       return true;
 #if defined(TREELOOM_BENCH_HAVE_LIBYAML)
     case Libyaml:
@@ -282,7 +287,8 @@ Prepared& Prepare(int library, InputKind kind) {
     std::string out;
     if (p->error.empty() && !EmitOnce(*p, out)) p->error = "emitting failed";
     if (p->error.empty() && out.empty()) p->error = "empty output";
-    if (p->error.empty() && library == Treeloom) {
+    if (p->error.empty() &&
+        (library == Treeloom || library == TreeloomNormalised)) {
       const Counts before = Count(p->root);
       const Counts after = Count(YAML::Load(out));
       if (before.scalars != after.scalars || before.nulls != after.nulls)
@@ -324,6 +330,7 @@ void RegisterEmitBenchmarks() {
   };
   const Entry libraries[] = {
       {"treeloom", Treeloom},
+      {"treeloom-normalised", TreeloomNormalised},
 #if defined(TREELOOM_BENCH_HAVE_LIBYAML)
       {"libyaml", Libyaml},
 #endif
