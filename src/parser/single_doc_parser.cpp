@@ -557,8 +557,8 @@ void SingleDocParser::ParseProperties(std::string& tag, AnchorId& anchor,
   tag.clear();
   anchor = NoAnchor;
   anchorBeforeTag = false;
-  // Whether a tag was read: an empty verbatim tag ("!<>") leaves the text
-  // empty, and still is the node's one tag.
+  // Whether a tag was read, whatever text it translates to: a second one is
+  // refused even when the first left the text empty.
   bool tagged = false;
 
   while (!scanner.empty()) {

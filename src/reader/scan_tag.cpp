@@ -13,6 +13,9 @@ namespace YAML {
 std::string ScanVerbatimTag(Stream& in) {
   std::string tag;
   in.get();  // '<'
+  // A verbatim tag holds at least one URI character: "!<>" names no tag.
+  if (in && in.peek() == '>')
+    throw ParserException(in.CurrentMark(), ErrorMsg::CharInTagText);
   while (in) {
     if (in.peek() == '>') {
       in.get();

@@ -1005,6 +1005,9 @@ TEST(Emitter, RecordedErrors) {
        "invalid tag", "!foo"},
       {"verbatim tag with a space", [](Emitter& o) { o << VerbatimTag("a b"); },
        "invalid tag", "!<a"},
+      {"empty verbatim tag",
+       [](Emitter& o) { o << BeginSeq << VerbatimTag("") << "x"; },
+       "invalid tag", ""},
       {"secondary tag with a comma",
        [](Emitter& o) { o << SecondaryTag("a,b"); }, "invalid tag", "!!a"},
       // "!!" needs a suffix, and a named handle a %TAG directive, which the
