@@ -14,18 +14,41 @@
 // with %-escapes of bytes that are no URI characters (kept as written in
 // tags), input nested deeper than libfyaml's limit, documents with a %YAML
 // directive, whose version changes libfyaml's rules, and runs of eight
-// tabs or more, and a tab between two ':' after an explicit key, on which
-// libfyaml may crash.
+// tabs or more, and a tab between a ':' and a block indicator after an
+// explicit key, on which libfyaml may crash.
 //
 // libfyaml has leniencies and faults of its own. Each is recognised
 // narrowly below, mostly by reading a repaired text that means the same in
 // YAML with both parsers, so that a difference it does not explain stays a
 // finding.
+//
+// Where the two differ, libyaml (YAML 1.1, but for these inputs mostly the
+// same grammar) is the referee: when it reads the text as we do, the
+// difference is libfyaml's own and no finding. It is asked on the text
+// itself and on the repaired texts of the leniencies, and agrees with us
+// when it reads the same events of every document, or when it refuses the
+// text on the line where we do. A refusal elsewhere counts for nothing:
+// libyaml refuses much valid YAML (tabs that separate, empty keys, flow
+// keys over several lines, anchor names other than letters and digits,
+// top-level block scalars whose text starts at column 0, reserved
+// directives), and the same line ties its refusal to the construct we
+// refuse. Of the YAML test suite cases (194 valid, 74 invalid), libyaml
+// reads 160 valid ones, 158 of them with the expected events, and refuses
+// 64 invalid ones; the 10 invalid ones it reads are directives after
+// content, '-' alone in a flow sequence, a comment glued to a block
+// scalar's header, a tab starting a flow line, leading blank lines more
+// indented than the text, and quoted lines less indented than the node,
+// the last the one we also read (listed above); we refuse the others, so
+// libyaml never sides with us on them. Out of the referee: text with
+// U+0085, U+2028 or U+2029, which YAML 1.1 reads as line breaks.
 #include <libfyaml.h>
+#include <yaml.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -282,6 +305,101 @@ Outcome ReadFyaml(const std::string& text, unsigned extraFlags) {
   return outcome;
 }
 
+// --- libyaml, the referee ------------------------------------------------------
+
+std::string Chars(const yaml_char_t* text) {
+  return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+Outcome ReadLibyaml(const std::string& text) {
+  Outcome outcome;
+  yaml_parser_t parser;
+  Check(yaml_parser_initialize(&parser) != 0, "libyaml: yaml_parser_initialize failed");
+  yaml_parser_set_input_string(
+      &parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  Anchors anchors;
+  int depth = 0;
+  auto open = [&](const char* head, const yaml_char_t* anchor,
+                  const yaml_char_t* tag) {
+    std::string line = head;
+    if (anchor) line += anchors.Define(Chars(anchor));
+    const std::string t = Chars(tag);
+    if (!t.empty() && t != "!") line += " <" + t + ">";
+    outcome.events.push_back(line);
+    if (++depth > outcome.depth) outcome.depth = depth;
+  };
+  for (bool ended = false; !ended;) {
+    yaml_event_t event;
+    if (!yaml_parser_parse(&parser, &event)) {
+      outcome.accepted = false;
+      outcome.error = parser.problem ? parser.problem : "refused";
+      outcome.errorLine =
+          static_cast<YAML::Mark::value_type>(parser.problem_mark.line);
+      outcome.errorPos =
+          static_cast<YAML::Mark::value_type>(parser.problem_mark.index);
+      break;
+    }
+    switch (event.type) {
+      case YAML_STREAM_END_EVENT:
+        ended = true;
+        break;
+      case YAML_DOCUMENT_START_EVENT:
+        anchors.Reset();
+        depth = 0;
+        outcome.events.push_back("+DOC");
+        break;
+      case YAML_DOCUMENT_END_EVENT:
+        outcome.events.push_back("-DOC");
+        break;
+      case YAML_SEQUENCE_START_EVENT:
+        open("+SEQ", event.data.sequence_start.anchor,
+             event.data.sequence_start.tag);
+        break;
+      case YAML_MAPPING_START_EVENT:
+        open("+MAP", event.data.mapping_start.anchor,
+             event.data.mapping_start.tag);
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+        --depth;
+        outcome.events.push_back("-SEQ");
+        break;
+      case YAML_MAPPING_END_EVENT:
+        --depth;
+        outcome.events.push_back("-MAP");
+        break;
+      case YAML_ALIAS_EVENT:
+        outcome.events.push_back("=ALI " +
+                                 anchors.Refer(Chars(event.data.alias.anchor)));
+        break;
+      case YAML_SCALAR_EVENT: {
+        std::string tag = Chars(event.data.scalar.tag);
+        // As for libfyaml: "!" makes a scalar non-plain, and no tag.
+        const bool bang = tag == "!";
+        if (bang) tag.clear();
+        const bool plain =
+            !bang && event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+        std::string line =
+            Text(plain, tag,
+                 std::string(reinterpret_cast<const char*>(event.data.scalar.value),
+                             event.data.scalar.length));
+        if (event.data.scalar.anchor) {
+          const std::string props =
+              anchors.Define(Chars(event.data.scalar.anchor));
+          const std::size_t space = line.find(' ');
+          line.insert(space == std::string::npos ? line.size() : space, props);
+        }
+        outcome.events.push_back(line);
+        break;
+      }
+      default:
+        break;
+    }
+    yaml_event_delete(&event);
+  }
+  yaml_parser_delete(&parser);
+  return outcome;
+}
+
 // --- What is out of the comparison ----------------------------------------------
 
 bool ValidUtf8WithoutNul(const std::string& text) {
@@ -353,8 +471,9 @@ bool HasLongTabRun(const std::string& text) {
 }
 
 // An explicit key whose line goes on with a ':', blanks with a tab among
-// them and another ':' ("? a :\t:"): libfyaml crashes when its parser is
-// destroyed after such a line, so it is never given one.
+// them and a block indicator ("? a :\t:", "? a:\t>", "? a: \t-"):
+// libfyaml crashes when its parser is destroyed after such a line, so it
+// is never given one.
 bool HasTabBetweenValueIndicatorsAfterKey(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -366,7 +485,8 @@ bool HasTabBetweenValueIndicatorsAfterKey(const std::string& text) {
       std::size_t k = c + 1;
       bool tab = false;
       while (k < end && (text[k] == ' ' || text[k] == '\t')) tab |= text[k++] == '\t';
-      if (tab && k < end && text[k] == ':') return true;
+      if (tab && k < end && std::string(":?-|>").find(text[k]) != std::string::npos)
+        return true;
     }
     i = end + 1;
   }
@@ -390,6 +510,36 @@ bool MarkerLine(const std::string& text, std::size_t i) {
          text[i + 3] == '\n' || text[i + 3] == '\r';
 }
 
+// --- The referee ----------------------------------------------------------------
+
+// Characters libyaml reads as YAML 1.1 does, by design: U+0085, U+2028
+// and U+2029 break lines there, where they are content in YAML 1.2.
+bool HasOldLineBreaks(const std::string& text) {
+  return text.find("\xC2\x85") != std::string::npos ||
+         text.find("\xE2\x80\xA8") != std::string::npos ||
+         text.find("\xE2\x80\xA9") != std::string::npos;
+}
+
+// libyaml's reading of a text the referee may judge; a text it may not is
+// read as accepted with an event no parser gives, which sides with no one.
+Outcome RefereeReading(const std::string& text) {
+  if (HasOldLineBreaks(text)) {
+    Outcome none;
+    none.events.push_back("(out of the referee)");
+    return none;
+  }
+  return ReadLibyaml(text);
+}
+
+// Whether libyaml reads the text as we do: both refuse it, on the same
+// line, or both read the same events of every document.
+bool RefereeSidesWithUs(const Outcome& ours, const Outcome& referee) {
+  if (referee.depth >= DepthLimit) return false;
+  if (!ours.accepted)
+    return !referee.accepted && referee.errorLine == ours.errorLine;
+  return referee.accepted && referee.events == ours.events;
+}
+
 // Whether the two readings agree, or differ only by a leniency below.
 bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
 
@@ -399,7 +549,8 @@ bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
   const Outcome oursAgain = ReadOurs(repaired);
   return oursAgain.accepted == ours.accepted &&
          oursAgain.events == ours.events &&
-         Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
+         (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
+          RefereeSidesWithUs(oursAgain, RefereeReading(repaired)));
 }
 
 // Where a scalar's text begins, from the mark we gave for it: past its
@@ -1118,21 +1269,27 @@ bool ColonStartsFlowScalar(const std::string&, const Outcome& ours,
       ++j;
       continue;
     }
-    const std::size_t colon = a.find(" ::");
-    if (a.compare(0, 4, "=VAL") != 0 || colon == std::string::npos ||
-        colon != ValueStart(a) - 2)
-      return false;
-    const std::string props = a.substr(4, colon - 4);
-    const std::string value = "=VAL :" + a.substr(colon + 3);
+    // Ours: "=VAL<props> ::x", or "=VAL<props> <tag> :x" when tagged, as a
+    // tagged scalar carries no style; theirs: the empty node with those
+    // properties, a null or, when tagged, an empty non-plain scalar.
+    if (a.compare(0, 4, "=VAL") != 0) return false;
+    const std::size_t start = ValueStart(a);
+    const bool tagged = a.find(" <") != std::string::npos &&
+                        a.find(" <") < start;
+    if (start >= a.size() || a[start] != ':') return false;
+    if (!tagged && a.compare(start - 2, 2, " :") != 0) return false;
+    const std::string props = a.substr(4, start - (tagged ? 1 : 2) - 4);
+    const std::string empty = tagged ? "=VAL" + props + " " : "=NULL" + props;
+    const std::string value = "=VAL :" + a.substr(start + 1);
     const auto at = [&](std::size_t k) {
       return k < theirs.events.size() ? theirs.events[k] : std::string();
     };
-    if (at(j) == "=NULL" + props && at(j + 1) == value && i + 1 < ours.events.size() &&
+    if (at(j) == empty && at(j + 1) == value && i + 1 < ours.events.size() &&
         ours.events[i + 1] == "=NULL") {
       i += 2;
       j += 2;
-    } else if (at(j) == "+MAP" && at(j + 1) == "=NULL" + props &&
-               at(j + 2) == value && at(j + 3) == "-MAP") {
+    } else if (at(j) == "+MAP" && at(j + 1) == empty && at(j + 2) == value &&
+               at(j + 3) == "-MAP") {
       i += 1;
       j += 4;
     } else {
@@ -1141,6 +1298,65 @@ bool ColonStartsFlowScalar(const std::string&, const Outcome& ours,
     differs = true;
   }
   return differs && i == ours.events.size() && j == theirs.events.size();
+}
+
+// The text with each plain scalar we read that starts with ':' and ends
+// on its line written double-quoted, unless a quoted scalar or a flow
+// collection stands right before it, where a glued ':' is a value
+// indicator; and our events with those scalars so.
+std::string ColonScalarsQuoted(const std::string& text, const Outcome& ours,
+                               std::vector<std::string>& expected) {
+  expected = ours.events;
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < ours.scalarStarts.size(); ++k) {
+    std::string& event = expected[ours.scalarEvents[k]];
+    const std::size_t from = ValueStart(event);
+    if (from >= event.size() || event[from] != ':') continue;
+    const std::size_t mark = ours.scalarStarts[k];
+    const std::size_t body = ScalarBody(text, mark);
+    if (body < copied || body >= text.size() || text[body] != ':') continue;
+    std::size_t before = mark;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+      --before;
+    if (before > 0 && std::string("\"']}").find(text[before - 1]) != std::string::npos)
+      continue;
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", body), text.size());
+    const std::string value = event.substr(from);
+    std::size_t length = 0;
+    for (std::size_t n = 1; body + n <= lineEnd && length == 0; ++n)
+      if (treeloom_fuzz::Visible(text.substr(body, n)) == value) length = n;
+    if (length == 0) continue;
+    out.append(text, copied, body - copied);
+    out += '"';
+    for (std::size_t i = body; i < body + length; ++i) {
+      if (text[i] == '\\' || text[i] == '"') out += '\\';
+      out += text[i];
+    }
+    out += '"';
+    copied = body + length;
+    // A tagged scalar carries no style in the events.
+    if (from >= 1 && event[from - 1] == ':' && from >= 2 && event[from - 2] == ' ')
+      event[from - 1] = '"';
+  }
+  if (copied == 0) return text;
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+// The same, where libfyaml refuses the text or reads on: libfyaml must
+// read the text with those scalars double-quoted as we read that text,
+// and we must read it as the text itself but for their style.
+bool ColonStartsFlowScalarQuoted(const std::string& text, const Outcome& ours,
+                                 const Outcome&) {
+  if (!ours.accepted) return false;
+  std::vector<std::string> expected;
+  const std::string repaired = ColonScalarsQuoted(text, ours, expected);
+  if (repaired == text) return false;
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted && oursAgain.events == expected &&
+         (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
+          RefereeSidesWithUs(oursAgain, RefereeReading(repaired)));
 }
 
 // A plain implicit key over several lines in a pair of a flow sequence
@@ -2118,7 +2334,8 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
     return false;
   if (!ours.accepted && ErrorReason(oursAgain.error) != ErrorReason(ours.error))
     return false;
-  return Agree(indented, oursAgain, ReadFyaml(indented, 0));
+  return Agree(indented, oursAgain, ReadFyaml(indented, 0)) ||
+         RefereeSidesWithUs(oursAgain, RefereeReading(indented));
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -2178,6 +2395,8 @@ const std::vector<Leniency>& Leniencies() {
        EmptyKeyAfterLongValue, true},
       {"libfyaml: a plain scalar in flow may not start with ':'",
        ColonStartsFlowScalar, true},
+      {"libfyaml: a plain scalar in flow may not start with ':' (quoted)",
+       ColonStartsFlowScalarQuoted, true},
       {"libfyaml: a key over lines in a pair of a flow sequence",
        LongKeyInFlowPair, true},
       {"libfyaml: reads past the text of some scalars", ReadPastScalar,
@@ -2218,17 +2437,24 @@ const std::vector<Leniency>& Leniencies() {
 }
 
 std::string Report(const std::string& text, const Outcome& ours,
-                   const Outcome& theirs) {
+                   const Outcome& theirs, const Outcome& referee) {
   std::string out = "--- input:\n" + text + "\n--- treeloom: ";
   out += ours.accepted ? "accepted" : "refused (" + ours.error + ")";
   out += "\n--- libfyaml: ";
   out += theirs.accepted ? "accepted" : "refused";
-  out += "\n--- events (treeloom | libfyaml):\n";
-  const std::size_t n = std::max(ours.events.size(), theirs.events.size());
+  out += "\n--- libyaml: ";
+  out += referee.accepted ? "accepted"
+                          : "refused at line " +
+                                std::to_string(referee.errorLine + 1) + " (" +
+                                referee.error + ")";
+  out += "\n--- events (treeloom | libfyaml | libyaml):\n";
+  const std::size_t n = std::max(
+      {ours.events.size(), theirs.events.size(), referee.events.size()});
   for (std::size_t i = 0; i < n; ++i) {
     const std::string a = i < ours.events.size() ? ours.events[i] : "";
     const std::string b = i < theirs.events.size() ? theirs.events[i] : "";
-    out += (a == b ? "   " : "!! ") + a + " | " + b + "\n";
+    const std::string c = i < referee.events.size() ? referee.events[i] : "";
+    out += (a == b ? "   " : "!! ") + a + " | " + b + " | " + c + "\n";
   }
   return out;
 }
@@ -2271,10 +2497,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Outcome ours = ReadOurs(text);
   const Outcome theirs = ReadFyaml(text, 0);
   if (ours.depth >= DepthLimit || theirs.depth >= DepthLimit) return 0;
-  if (Agree(text, ours, theirs)) return 0;
+  // For sorting findings by hand: every reading of the input, agreed or not.
+  if (std::getenv("TREELOOM_FUZZ_SHOW"))
+    std::fprintf(stderr, "%s", Report(text, ours, theirs, RefereeReading(text)).c_str());
+  const Outcome referee = RefereeReading(text);
+  if (RefereeSidesWithUs(ours, referee) || Agree(text, ours, theirs)) return 0;
   const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
                      : !theirs.accepted
                          ? "treeloom reads what libfyaml refuses"
                          : "treeloom and libfyaml read different events";
-  Fail(what, Report(text, ours, theirs));
+  Fail(what, Report(text, ours, theirs, referee));
 }

@@ -288,9 +288,12 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       handler.OnMapEnd();
       return;
     case Token::KEY:
-      // A key inside a flow sequence opens a single-pair map.
+      // A key inside a flow sequence opens a single-pair map, which has no
+      // properties of its own: after an anchor or tag ("[&a ? b]") the key
+      // follows an empty node, and cannot.
       if (!collections.empty() &&
-          collections.back() == CollectionType::FlowSeq) {
+          collections.back() == CollectionType::FlowSeq &&
+          anchor == NoAnchor && tag == UnresolvedTagText()) {
         handler.OnMapStart(mark, tag, anchor, EmitterStyle::Flow);
         HandleMap(handler);
         handler.OnMapEnd();

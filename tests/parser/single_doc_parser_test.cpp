@@ -392,6 +392,14 @@ const ErrorCase ErrorCases[] = {
      "end of sequence flow not found", At(6, 1, 0)},
     {"FlowSequenceEndsAfterSeparator", "--- [a,",
      "end of sequence flow not found", At(7, 0, 0)},
+    // A single-pair map in a flow sequence has no properties: after an
+    // anchor or tag the key follows an empty node.
+    {"AnchorBeforeExplicitKeyInFlowSequence", "[&a ? b]",
+     "end of sequence flow not found", At(4, 0, 4)},
+    {"AnchorBeforeImplicitKeyOnTheNextLine", "[&a\n b: c]",
+     "end of sequence flow not found", At(6, 1, 2)},
+    {"TagBeforeImplicitKeyOnTheNextLine", "[!t\n b: c]",
+     "end of sequence flow not found", At(6, 1, 2)},
     {"FlowSequenceEndsAfterEntry", "--- ['a'",
      "end of sequence flow not found", At(8, 0, 0)},
     {"BlockMapTokenAfterValue", "a: 'b' c", "end of map not found",
