@@ -797,7 +797,6 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     const std::string indented = IndentedFrom(text, from);
     const Outcome again = ReadOurs(indented);
     if (again.accepted && again.events == theirs.events) return true;
-    if (from != ours.errorLine) continue;
     if (again.accepted) {
       if (Agree(indented, again, theirs)) return true;
       continue;
@@ -812,6 +811,10 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     if (indented == text) break;
     const Outcome again = ReadOurs(indented);
     if (again.accepted && again.events == theirs.events) return true;
+    // As above: the indented text may show another leniency, past the
+    // line we refused.
+    if ((again.accepted || again.errorLine > to) && Agree(indented, again, theirs))
+      return true;
   }
   return false;
 }
@@ -1010,17 +1013,22 @@ std::string EmptyKeysExplicit(const std::string& text) {
   std::string out;
   std::size_t i = 0;
   char previous = 0;  // the first character of the last line with any
+  std::size_t previousColumn = 0;
   while (i < text.size()) {
     std::size_t end = text.find('\n', i);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::size_t column = text.find_first_not_of(' ', i);
-    // Not the value of an explicit key on the line before.
-    if (column < end && text[column] == ':' && previous != '?' &&
+    // Not the value of an explicit key on the line before, at its column.
+    if (column < end && text[column] == ':' &&
+        (previous != '?' || previousColumn != column - i) &&
         (column + 1 == text.size() || text[column + 1] == ' ' ||
          text[column + 1] == '\n'))
       out += text.substr(i, column - i) + "?\n";
     out.append(text, i, end - i);
-    if (column < end && text[column] != '\n') previous = text[column];
+    if (column < end && text[column] != '\n') {
+      previous = text[column];
+      previousColumn = column - i;
+    }
     i = end;
   }
   return out;
@@ -1379,7 +1387,8 @@ bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
   const std::string repaired =
       text.substr(0, from + 1) + " ? " + text.substr(from + 1);
   const Outcome again = ReadOurs(repaired);
-  return again.accepted &&
+  // Refused further on, the repaired text may show another leniency.
+  return (again.accepted || again.errorPos > ours.errorPos) &&
          (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
@@ -1746,10 +1755,11 @@ std::string OneLineFeedLessBeforeIndented(const std::string& event) {
         k += event[k] == ' ' ? 0 : 3;
       else
         text = true;
-    // And only where the line starts with a tab, or one space alone.
-    const bool oneBlank = event.compare(end, 4, "\\x09") == 0 ||
-                          (event[end] == ' ' &&
-                           (end + 1 >= event.size() || event[end + 1] != ' '));
+    // And only where the line starts with a tab, or one space, and no
+    // other blank follows ("\t [" keeps them all).
+    const std::size_t first = event.compare(end, 4, "\\x09") == 0 ? 4 : 1;
+    const bool oneBlank = (first == 4 || event[end] == ' ') &&
+                          !blankAt(end + first);
     // Not the leading empty lines, which no line of text comes before.
     const bool leading = i == ValueStart(event);
     if (keep >= 2 && nextIndented && oneBlank && text && !lineIndented && !leading)
@@ -1941,13 +1951,15 @@ bool TagDirectiveWithoutArguments(const std::string&, const Outcome& ours,
 
 // The text with each tab that stands in the blanks that begin a line, or
 // follow a block indicator there, or end the line, written as a space; on
-// the first line that has any, or on every line.
-std::string LeadingTabsAsSpaces(const std::string& text, bool firstLineOnly) {
+// every line, or (with `only` set) on the only-th line that has any.
+std::string LeadingTabsAsSpaces(const std::string& text, int only = -1) {
   std::string out = text;
   std::size_t i = 0;
-  while (i < out.size() && (!firstLineOnly || out == text)) {
+  int changed = 0;  // lines with such tabs so far
+  while (i < out.size()) {
     std::size_t end = out.find_first_of("\r\n", i);
     if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(i, end - i);
     // The blanks that begin the line, and those after each block
     // indicator that follows them.
     std::size_t k = i;
@@ -1971,6 +1983,8 @@ std::string LeadingTabsAsSpaces(const std::string& text, bool firstLineOnly) {
       if (out[t - 1] == '\t') out[t - 1] = ' ';
       --t;
     }
+    if (out.compare(i, end - i, line) != 0 && only >= 0 && changed++ != only)
+      out.replace(i, end - i, line);
     i = end + 1;
   }
   return out;
@@ -1978,19 +1992,23 @@ std::string LeadingTabsAsSpaces(const std::string& text, bool firstLineOnly) {
 
 // Tabs among the blanks that begin or end a line, where they separate
 // (before a top-level scalar, after an indicator, on a line of blanks or
-// a comment): libfyaml refuses them there. libfyaml must read the text with those tabs as spaces, and
-// then read what we read, and we must read the same from both texts, so a
-// tab taken for indentation stays a finding.
+// a comment): libfyaml refuses them there. libfyaml must read the text
+// with those tabs as spaces, on every line or on one of the first few,
+// and then read what we read, and we must read the same from both texts,
+// so a tab taken for indentation stays a finding; the tabs of other lines
+// may be the content of a block scalar.
 bool LeadingTabs(const std::string& text, const Outcome& ours,
                  const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
-  // Every such line, or only the first: the tabs of later lines may be
-  // the content of a block scalar.
-  const std::string repaired = LeadingTabsAsSpaces(text, false);
+  const std::string repaired = LeadingTabsAsSpaces(text);
   if (repaired == text) return false;
   if (RepairAgrees(repaired, ours)) return true;
-  const std::string first = LeadingTabsAsSpaces(text, true);
-  return first != repaired && RepairAgrees(first, ours);
+  for (int only = 0; only < 8; ++only) {
+    const std::string one = LeadingTabsAsSpaces(text, only);
+    if (one == text) break;
+    if (one != repaired && RepairAgrees(one, ours)) return true;
+  }
+  return false;
 }
 
 // A '-' after a tab at the start of a line ("\t-", "-\n \t-"): no block
