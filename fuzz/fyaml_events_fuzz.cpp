@@ -55,6 +55,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -543,6 +544,11 @@ bool RefereeSidesWithUs(const Outcome& ours, const Outcome& referee) {
 // Whether the two readings agree, or differ only by a leniency below.
 bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
 
+// The checks of repaired texts made for the current input, and how many
+// one input may take.
+int repairChecks = 0;
+constexpr int RepairCheckLimit = 1000;
+
 // Whether a repaired text, which we must read just as the text itself,
 // is one libfyaml agrees with us on (but for its other leniencies).
 bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
@@ -811,9 +817,10 @@ bool UnderIndentedLines(const std::string& text, const Outcome& ours,
     if (indented == text) break;
     const Outcome again = ReadOurs(indented);
     if (again.accepted && again.events == theirs.events) return true;
-    // As above: the indented text may show another leniency, past the
-    // line we refused.
-    if ((again.accepted || again.errorLine > to) && Agree(indented, again, theirs))
+    // As above: the indented text may show another leniency, past where
+    // we refused.
+    if ((again.accepted || again.errorPos > ours.errorPos) &&
+        Agree(indented, again, theirs))
       return true;
   }
   return false;
@@ -1012,23 +1019,28 @@ bool EscapedSpaceBeforeBreak(const std::string& text, const Outcome& ours,
 std::string EmptyKeysExplicit(const std::string& text) {
   std::string out;
   std::size_t i = 0;
-  char previous = 0;  // the first character of the last line with any
-  std::size_t previousColumn = 0;
+  // The first character and column of each line with any, so far.
+  std::vector<std::pair<char, std::size_t>> starts;
   while (i < text.size()) {
     std::size_t end = text.find('\n', i);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::size_t column = text.find_first_not_of(' ', i);
-    // Not the value of an explicit key on the line before, at its column.
-    if (column < end && text[column] == ':' &&
-        (previous != '?' || previousColumn != column - i) &&
+    // Not the value of an explicit key: the last line that starts at or
+    // left of the ':' (a key's own lines may go on more indented) must
+    // not start with that '?' at the ':''s column.
+    bool explicitValue = false;
+    for (std::size_t k = starts.size(); k-- > 0;)
+      if (starts[k].second <= column - i) {
+        explicitValue = starts[k].first == '?' && starts[k].second == column - i;
+        break;
+      }
+    if (column < end && text[column] == ':' && !explicitValue &&
         (column + 1 == text.size() || text[column + 1] == ' ' ||
          text[column + 1] == '\n'))
       out += text.substr(i, column - i) + "?\n";
     out.append(text, i, end - i);
-    if (column < end && text[column] != '\n') {
-      previous = text[column];
-      previousColumn = column - i;
-    }
+    if (column < end && text[column] != '\n')
+      starts.emplace_back(text[column], column - i);
     i = end;
   }
   return out;
@@ -1308,8 +1320,8 @@ bool ColonStartsFlowScalar(const std::string&, const Outcome& ours,
   return differs && i == ours.events.size() && j == theirs.events.size();
 }
 
-// The text with each plain scalar we read that starts with ':' and ends
-// on its line written double-quoted, unless a quoted scalar or a flow
+// The text with each plain scalar we read that starts with ':' written
+// double-quoted, unless a quoted scalar or a flow
 // collection stands right before it, where a glued ':' is a value
 // indicator; and our events with those scalars so.
 std::string ColonScalarsQuoted(const std::string& text, const Outcome& ours,
@@ -1334,7 +1346,25 @@ std::string ColonScalarsQuoted(const std::string& text, const Outcome& ours,
     std::size_t length = 0;
     for (std::size_t n = 1; body + n <= lineEnd && length == 0; ++n)
       if (treeloom_fuzz::Visible(text.substr(body, n)) == value) length = n;
-    if (length == 0) continue;
+    // Or over several lines, up to where a plain scalar in flow ends;
+    // double quotes fold its lines the same way. Reading the repaired
+    // text tells whether that was its end.
+    if (length == 0) {
+      std::size_t end = body + 1;
+      for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (std::string(",[]{}").find(c) != std::string::npos) break;
+        if (c == ':' && (end + 1 == text.size() ||
+                         std::string(" \t\r\n,[]{}").find(text[end + 1]) !=
+                             std::string::npos))
+          break;
+        if (c == '#' && (text[end - 1] == ' ' || text[end - 1] == '\t')) break;
+      }
+      while (end > body && std::string(" \t\r\n").find(text[end - 1]) !=
+                               std::string::npos)
+        --end;
+      length = end - body;
+    }
     out.append(text, copied, body - copied);
     out += '"';
     for (std::size_t i = body; i < body + length; ++i) {
@@ -1509,17 +1539,20 @@ bool PropertyStart(const std::string& text, std::size_t i) {
 
 // The text with U+0085 in anchor and alias names written as 'N'. Names
 // are compared by their order of definition, so this renames only.
-std::string NextLineInNamesReplaced(const std::string& text) {
+std::string NextLineInNamesReplaced(const std::string& text,
+                                    bool firstOnly = false) {
   std::string out;
   bool inName = false;
+  bool replaced = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' ||
         c == '[' || c == ']' || c == '{' || c == '}')
       inName = false;
     else if ((c == '&' || c == '*') && PropertyStart(text, i))
-      inName = true;
+      inName = !(firstOnly && replaced);
     if (inName && c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\x85') {
+      replaced = true;
       out += 'N';
       ++i;
       continue;
@@ -1534,9 +1567,13 @@ std::string NextLineInNamesReplaced(const std::string& text) {
 bool NextLineInName(const std::string& text, const Outcome& ours,
                     const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
+  // In every name, or in the first only: a later "&" may be a plain
+  // scalar's text.
   const std::string repaired = NextLineInNamesReplaced(text);
   if (repaired == text) return false;
-  return RepairAgrees(repaired, ours);
+  if (RepairAgrees(repaired, ours)) return true;
+  const std::string first = NextLineInNamesReplaced(text, true);
+  return first != repaired && RepairAgrees(first, ours);
 }
 
 // Whether a line ends with a '?' alone or with a ':' and, maybe, an
@@ -1849,6 +1886,17 @@ bool UndeclaredHandle(const std::string&, const Outcome& ours,
   for (const std::string& tag : Tags(theirs.events))
     if (tag.compare(0, handle.size(), handle) == 0) return true;
   return false;
+}
+
+// An empty verbatim tag ("!<>"): a verbatim tag holds at least one URI
+// character, and "!<>" names no tag; libfyaml reads the node untagged.
+// Recognised when we refused the text at that '>'.
+bool EmptyVerbatimTag(const std::string& text, const Outcome& ours,
+                      const Outcome& theirs) {
+  if (!Refused(ours, theirs, "illegal character found while scanning tag") ||
+      ours.errorPos < 2)
+    return false;
+  return text.compare(static_cast<std::size_t>(ours.errorPos) - 2, 3, "!<>") == 0;
 }
 
 // A tag that ends at a flow indicator in flow context ("[!]]", "[!a]b]"):
@@ -2358,37 +2406,22 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
 
 const std::vector<Leniency>& Leniencies() {
   static const std::vector<Leniency> all = {
-      {"continuation lines of a quoted scalar may be less indented than the "
-       "node",
-       UnderIndentedQuotedLines, Kept({"QB6E", "DK95/01"}, "accepts-invalid")},
-      {"a line that only closes flow collections may stand at the block "
-       "collection's column",
-       ClosingLineAtBlockColumn, true},
+      // Those that read no repaired text first, as they cost little.
       {"libfyaml: directives need no '---' after them",
        DirectivesWithoutMarker, true},
       {"libfyaml: a directive may follow content without '...'",
        DirectiveAfterContent, true},
-      {"libfyaml: lines may be less indented than the node they continue",
-       UnderIndentedLines, true},
       {"libfyaml: an alias may name no anchor", UnknownAlias, true},
       {"libfyaml: a flow indicator may follow a tag", FlowIndicatorAfterTag,
        true},
       {"libfyaml: malformed tag handles", MalformedTagHandle, true},
       {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
        true},
-      {"libfyaml: a '#' in a tag starts a comment", HashInTag, true},
+      {"libfyaml: an empty verbatim tag", EmptyVerbatimTag, true},
       {"libfyaml: malformed %TAG directives",
        TagDirectiveWithoutArguments, true},
-      {"libfyaml: no tabs among the blanks that begin a line", LeadingTabs,
-       true},
       {"libfyaml: a '-' after a tab is a plain scalar", TabBeforeBlockEntry,
        true},
-      {"libfyaml: a block scalar's last line at the end of the input",
-       BlockScalarAtEnd, true},
-      {"libfyaml: a tab may indent a continuation line", TabForIndentation,
-       true},
-      {"libfyaml: the last character before the end of the input",
-       EndWithoutLineBreak, true},
       {"libfyaml: the last character of some scalars", LastCharacterLost, true},
       {"libfyaml: the non-specific tag takes the prefix of '!'",
        NonSpecificTagResolved, true},
@@ -2396,6 +2429,42 @@ const std::vector<Leniency>& Leniencies() {
        GluedColonAfterAlias, true},
       {"libfyaml: a flow indicator may follow an anchor",
        FlowIndicatorAfterAnchor, true},
+      {"libfyaml: a plain scalar in flow may not start with ':'",
+       ColonStartsFlowScalar, true},
+      {"libfyaml: reads past the text of some scalars", ReadPastScalar,
+       true},
+      {"libfyaml: properties need not be indented", PropertiesNotIndented,
+       true},
+      {"libfyaml: a block map may start on a key's line", MapValueOnKeyLine,
+       true},
+      {"libfyaml: an undeclared tag handle makes a local tag",
+       UndeclaredHandle, true},
+      {"libfyaml: a tab may indent a compact map", TabBeforeCompactMap, true},
+      {"libfyaml: control characters are content", RestrictedCharacter, true},
+      {"libfyaml: a bare '?' in flow is an empty key", BareQuestionMarkInFlow,
+       true},
+      {"libfyaml: a tab may indent a block collection", TabBeforeBlockIndicator,
+       true},
+      {"libfyaml: a folded scalar loses a line feed before a more indented line",
+       FoldedBeforeMoreIndented, true},
+      {"libfyaml: block scalars of blanks only", BlankBlockScalar, true},
+      {"continuation lines of a quoted scalar may be less indented than the "
+       "node",
+       UnderIndentedQuotedLines, Kept({"QB6E", "DK95/01"}, "accepts-invalid")},
+      {"a line that only closes flow collections may stand at the block "
+       "collection's column",
+       ClosingLineAtBlockColumn, true},
+      {"libfyaml: lines may be less indented than the node they continue",
+       UnderIndentedLines, true},
+      {"libfyaml: a '#' in a tag starts a comment", HashInTag, true},
+      {"libfyaml: no tabs among the blanks that begin a line", LeadingTabs,
+       true},
+      {"libfyaml: a block scalar's last line at the end of the input",
+       BlockScalarAtEnd, true},
+      {"libfyaml: a tab may indent a continuation line", TabForIndentation,
+       true},
+      {"libfyaml: the last character before the end of the input",
+       EndWithoutLineBreak, true},
       {"libfyaml: a lone '!' runs on into a flow indicator",
        LoneTagBeforeFlowIndicator, true},
       {"libfyaml: line breaks other than a line feed", OtherLineBreaks, true},
@@ -2411,14 +2480,10 @@ const std::vector<Leniency>& Leniencies() {
        DirectiveLineInFlow, true},
       {"libfyaml: an empty key after a value over lines",
        EmptyKeyAfterLongValue, true},
-      {"libfyaml: a plain scalar in flow may not start with ':'",
-       ColonStartsFlowScalar, true},
       {"libfyaml: a plain scalar in flow may not start with ':' (quoted)",
        ColonStartsFlowScalarQuoted, true},
       {"libfyaml: a key over lines in a pair of a flow sequence",
        LongKeyInFlowPair, true},
-      {"libfyaml: reads past the text of some scalars", ReadPastScalar,
-       true},
       {"libfyaml: an escaped backslash before an escaped line break",
        EscapedBackslashBeforeBreak, true},
       {"libfyaml: an escaped space at the end of a quoted line",
@@ -2427,22 +2492,7 @@ const std::vector<Leniency>& Leniencies() {
        GluedValueIndicatorAfterLongKey, true},
       {"libfyaml: a byte order mark may open a later document",
        LaterByteOrderMark, true},
-      {"libfyaml: properties need not be indented", PropertiesNotIndented,
-       true},
-      {"libfyaml: a block map may start on a key's line", MapValueOnKeyLine,
-       true},
-      {"libfyaml: an undeclared tag handle makes a local tag",
-       UndeclaredHandle, true},
-      {"libfyaml: a tab may indent a compact map", TabBeforeCompactMap, true},
-      {"libfyaml: control characters are content", RestrictedCharacter, true},
-      {"libfyaml: a bare '?' in flow is an empty key", BareQuestionMarkInFlow,
-       true},
-      {"libfyaml: a tab may indent a block collection", TabBeforeBlockIndicator,
-       true},
-      {"libfyaml: a folded scalar loses a line feed before a more indented line",
-       FoldedBeforeMoreIndented, true},
       {"libfyaml: doubled quotes in a row", SingleQuotedRun, true},
-      {"libfyaml: block scalars of blanks only", BlankBlockScalar, true},
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
        ExplicitKeySequence, true},
@@ -2482,9 +2532,13 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
       (!ours.accepted || ours.events == theirs.events))
     return true;
   // A repaired text is checked for other leniencies, but not for ever:
-  // three repairs on top of the text are as far as any input needs.
+  // three repairs on top of the text are as far as any input needs, and
+  // a thousand checks of repaired texts for one input (the repairs
+  // branch) as many as any needs; past them the difference stays a
+  // finding, and the report says so.
   static int depth = 0;
   if (depth >= 6) return false;
+  if (depth > 0 && ++repairChecks > RepairCheckLimit) return false;
   ++depth;
   bool explained = false;
   for (const Leniency& leniency : Leniencies())
@@ -2519,10 +2573,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (std::getenv("TREELOOM_FUZZ_SHOW"))
     std::fprintf(stderr, "%s", Report(text, ours, theirs, RefereeReading(text)).c_str());
   const Outcome referee = RefereeReading(text);
+  repairChecks = 0;
   if (RefereeSidesWithUs(ours, referee) || Agree(text, ours, theirs)) return 0;
   const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
                      : !theirs.accepted
                          ? "treeloom reads what libfyaml refuses"
                          : "treeloom and libfyaml read different events";
-  Fail(what, Report(text, ours, theirs, referee));
+  std::string report = Report(text, ours, theirs, referee);
+  if (repairChecks > RepairCheckLimit)
+    report += "--- (the checks of repaired texts ran out)\n";
+  Fail(what, report);
 }
