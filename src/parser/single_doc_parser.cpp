@@ -470,7 +470,18 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
     }
 
     if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
+      const Mark::value_type valueLine = scanner.peek().mark.line;
       scanner.pop();
+      // The value of an empty implicit key (": a: b", ": - a") is no
+      // compact collection, as an explicit key's value may be: a block
+      // collection starts on a line of its own, as after "k:".
+      if (type == Token::VALUE && !scanner.empty() &&
+          scanner.peek().mark.line == valueLine) {
+        if (scanner.peek().type == Token::BLOCK_MAP_START)
+          throw ParserException(scanner.peek().mark, ErrorMsg::MapValue);
+        if (scanner.peek().type == Token::BLOCK_SEQ_START)
+          throw ParserException(scanner.peek().mark, ErrorMsg::BlockEntry);
+      }
       propertyMinColumn = column + 1;
       HandleNode(handler);
     } else {

@@ -356,6 +356,32 @@ TEST(ReadingRules, SinglePairMapsInFlowSequencesAreFlowMaps) {
   });
 }
 
+// Only an explicit key's value may be a compact collection on the line of
+// its ':'; an empty implicit key's value is like any implicit key's.
+TEST(ReadingRules, CompactValuesFollowOnlyExplicitKeys) {
+  ExpectReads({
+      {"map after an explicit key", "? x\n: a: b",
+       {"+DOC", "+MAP", "=VAL :x", "+MAP", "=VAL :a", "=VAL :b", "-MAP",
+        "-MAP", "-DOC"}},
+      {"sequence after an explicit key", "? x\n: - a",
+       {"+DOC", "+MAP", "=VAL :x", "+SEQ", "=VAL :a", "-SEQ", "-MAP", "-DOC"}},
+      {"map after an empty key, on the next line", ":\n  a: b",
+       {"+DOC", "+MAP", "=VAL :", "+MAP", "=VAL :a", "=VAL :b", "-MAP",
+        "-MAP", "-DOC"}},
+      {"scalar after an empty key", ": b\n: c",
+       {"+DOC", "+MAP", "=VAL :", "=VAL :b", "=VAL :", "=VAL :c", "-MAP",
+        "-DOC"}},
+  });
+  ExpectRefusals({
+      {"map after an empty key", ": a: b", "illegal map value", 0, 2},
+      {"empty key after an empty key", ": :", "illegal map value", 0, 2},
+      {"map with an anchor after an empty key", ": &x a: b",
+       "illegal map value", 0, 2},
+      {"nested, after an empty key", "k:\n  : :", "illegal map value", 1, 4},
+      {"sequence after an empty key", ": - a", "illegal block entry", 0, 2},
+  });
+}
+
 TEST(ReadingRules, LoneCarriageReturnIsALineBreak) {
   ExpectReads({
       {"between map entries", "a: 1\rb: 2\r",
