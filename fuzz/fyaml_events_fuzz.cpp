@@ -85,6 +85,17 @@ struct Outcome {
   YAML::Mark::value_type errorPos = -1;
 };
 
+// A scalar's text as events show it: what cannot be seen as \xHH, and a
+// backslash doubled, so that a text holding "\x09" is no tab.
+std::string Shown(const std::string& value) {
+  std::string doubled;
+  for (const char c : value) {
+    if (c == '\\') doubled += '\\';
+    doubled += c;
+  }
+  return treeloom_fuzz::Visible(doubled);
+}
+
 std::string Text(bool plain, const std::string& tag, const std::string& value) {
   // An untagged plain scalar that spells null is a null.
   if (plain && tag.empty() && YAML::IsNullString(value)) return "=NULL";
@@ -93,7 +104,7 @@ std::string Text(bool plain, const std::string& tag, const std::string& value) {
   out += ' ';
   // Tagged scalars carry no style on our side.
   if (tag.empty()) out += plain ? ':' : '"';
-  return out + treeloom_fuzz::Visible(value);
+  return out + Shown(value);
 }
 
 // Anchors numbered in order of definition within each document.
@@ -1345,7 +1356,7 @@ std::string ColonScalarsQuoted(const std::string& text, const Outcome& ours,
     const std::string value = event.substr(from);
     std::size_t length = 0;
     for (std::size_t n = 1; body + n <= lineEnd && length == 0; ++n)
-      if (treeloom_fuzz::Visible(text.substr(body, n)) == value) length = n;
+      if (Shown(text.substr(body, n)) == value) length = n;
     // Or over several lines, up to where a plain scalar in flow ends;
     // double quotes fold its lines the same way. Reading the repaired
     // text tells whether that was its end.
@@ -1574,6 +1585,51 @@ bool NextLineInName(const std::string& text, const Outcome& ours,
   if (RepairAgrees(repaired, ours)) return true;
   const std::string first = NextLineInNamesReplaced(text, true);
   return first != repaired && RepairAgrees(first, ours);
+}
+
+// The text with each anchor and alias name written as letters and digits
+// ("&a:" becomes "&n1"), the same name the same way. Names are compared by
+// their order of definition, so this renames only.
+std::string NamesAsWords(const std::string& text) {
+  std::map<std::string, std::string> names;
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if ((c != '&' && c != '*') || !PropertyStart(text, i)) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() &&
+           std::string(" \t\r\n,[]{}").find(text[end]) == std::string::npos)
+      ++end;
+    const std::string name = text.substr(i + 1, end - i - 1);
+    if (name.empty()) {
+      out += text[i++];
+      continue;
+    }
+    auto it = names.find(name);
+    if (it == names.end())
+      it = names.emplace(name, "n" + std::to_string(names.size() + 1)).first;
+    out += c + it->second;
+    i = end;
+  }
+  return out;
+}
+
+// Anchor names other than letters and digits, which libyaml, the referee,
+// refuses, though any characters but blanks and flow indicators may name
+// an anchor. The referee must read the text with the names renamed as we
+// read the text itself (libfyaml reads them).
+bool NamesTheRefereeRefuses(const std::string& text, const Outcome& ours,
+                            const Outcome&) {
+  const std::string renamed = NamesAsWords(text);
+  if (renamed == text) return false;
+  const Outcome oursAgain = ReadOurs(renamed);
+  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
+    return false;
+  if (!ours.accepted && oursAgain.errorLine != ours.errorLine) return false;
+  return RefereeSidesWithUs(oursAgain, RefereeReading(renamed));
 }
 
 // Whether a line ends with a '?' alone or with a ':' and, maybe, an
@@ -2119,6 +2175,18 @@ bool BlockScalarAtEnd(const std::string& text, const Outcome& ours,
 // escaped space at the end of a line, or a folded scalar's last line),
 // and what it gives for that scalar tells nothing. Recognised when the
 // events differ only in such scalars, with the same properties.
+// Whether an event shows a NUL byte: a "\x00" that no doubled backslash
+// of the text makes.
+bool ShowsNul(const std::string& event) {
+  for (std::size_t at = event.find("\\x00"); at != std::string::npos;
+       at = event.find("\\x00", at + 1)) {
+    std::size_t backslashes = 0;
+    while (at > backslashes && event[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return true;
+  }
+  return false;
+}
+
 bool ReadPastScalar(const std::string&, const Outcome& ours,
                     const Outcome& theirs) {
   if (!ours.accepted || !theirs.accepted ||
@@ -2129,7 +2197,7 @@ bool ReadPastScalar(const std::string&, const Outcome& ours,
     const std::string& a = ours.events[i];
     const std::string& b = theirs.events[i];
     if (a == b) continue;
-    if (b.find("\\x00") == std::string::npos ||
+    if (!ShowsNul(b) ||
         a.compare(0, 5, "=VAL ") != 0 || b.compare(0, 5, "=VAL ") != 0 ||
         a.compare(0, ValueStart(a), b, 0, ValueStart(b)) != 0)
       return false;
@@ -2496,6 +2564,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
        ExplicitKeySequence, true},
+      {"libyaml: anchor names other than letters and digits",
+       NamesTheRefereeRefuses, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
        TopLevelBlockScalar, true},
       {"libfyaml: indentation indicators of root block scalars",
