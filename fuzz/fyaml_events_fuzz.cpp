@@ -25,22 +25,25 @@
 // Where the two differ, libyaml (YAML 1.1, but for these inputs mostly the
 // same grammar) is the referee: when it reads the text as we do, the
 // difference is libfyaml's own and no finding. It is asked on the text
-// itself and on the repaired texts of the leniencies, and agrees with us
+// itself and on the repaired texts of most leniencies, and agrees with us
 // when it reads the same events of every document, or when it refuses the
 // text on the line where we do. A refusal elsewhere counts for nothing:
 // libyaml refuses much valid YAML (tabs that separate, empty keys, flow
 // keys over several lines, anchor names other than letters and digits,
 // top-level block scalars whose text starts at column 0, reserved
 // directives), and the same line ties its refusal to the construct we
-// refuse. Of the YAML test suite cases (194 valid, 74 invalid), libyaml
-// reads 160 valid ones, 158 of them with the expected events, and refuses
-// 64 invalid ones; the 10 invalid ones it reads are directives after
-// content, '-' alone in a flow sequence, a comment glued to a block
+// refuse. Of the
+// YAML test suite cases (194 valid, 74 invalid), libyaml reads 160 valid
+// ones, 158 of them with the expected events, and refuses 64 invalid ones,
+// 52 on the line where we do; the 10 invalid ones it reads are directives
+// after content, '-' alone in a flow sequence, a comment glued to a block
 // scalar's header, a tab starting a flow line, leading blank lines more
-// indented than the text, and quoted lines less indented than the node,
-// the last the one we also read (listed above); we refuse the others, so
-// libyaml never sides with us on them. Out of the referee: text with
-// U+0085, U+2028 or U+2029, which YAML 1.1 reads as line breaks.
+// indented than the text, and quoted lines less indented than the node, the
+// last the one we also read (listed above); we refuse the others, so
+// libyaml never sides with us on them. As libyaml wants anchor names of
+// letters and digits, it is also asked with the names renamed so. Out of
+// the referee: text with U+0085, U+2028 or U+2029, which YAML 1.1 reads as
+// line breaks.
 #include <libfyaml.h>
 #include <yaml.h>
 
@@ -1198,6 +1201,34 @@ bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = BlockTextPastHeader(text, ours);
   return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// A compact collection as the value of an empty implicit key (": - a",
+// ": a: b"): only an explicit key's value may start a block collection on
+// the line of its ':', but libfyaml reads it there. Recognised when we
+// refused the text at that collection, and read the text with it moved to
+// a line of its own, past the ':''s column, as libfyaml reads the text.
+bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
+                            const Outcome& theirs) {
+  if (!(Refused(ours, theirs, "illegal block entry") ||
+        Refused(ours, theirs, "illegal map value")) ||
+      ours.errorPos <= 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  const std::size_t colon = text.find_first_not_of(' ', from);
+  if (colon >= at || text[colon] != ':' || text[colon + 1] != ' ') return false;
+  std::size_t value = colon + 1;
+  while (value < at && text[value] == ' ') ++value;
+  // The collection starts right there, or its key does.
+  if (value != at && text.find_first_of("\r\n", value) < at) return false;
+  const std::string repaired = text.substr(0, value) + "\n" +
+                               std::string(colon - from + 2, ' ') +
+                               text.substr(value);
+  const Outcome again = ReadOurs(repaired);
+  return again.accepted &&
+         (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
 // The text with the name of each directive other than YAML and TAG written
@@ -2564,6 +2595,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
        ExplicitKeySequence, true},
+      {"libfyaml: a compact collection as an empty key's value",
+       CompactValueOfEmptyKey, true},
       {"libyaml: anchor names other than letters and digits",
        NamesTheRefereeRefuses, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
