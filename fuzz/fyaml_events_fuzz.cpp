@@ -1203,30 +1203,46 @@ bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
+// The text with the compact collection we refused at `at` moved to a line
+// of its own, or an empty text where `at` is no such collection.
+std::string CompactValueMoved(const std::string& text, std::size_t at) {
+  if (at == 0 || at >= text.size()) return std::string();
+  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
+  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  // The ':' and blanks right before, after blanks and block indicators
+  // only (": - a", "- : a: b").
+  std::size_t colon = at;
+  while (colon > from && text[colon - 1] == ' ') --colon;
+  if (colon == at || colon == from || text[--colon] != ':') return std::string();
+  for (std::size_t i = from; i < colon; ++i)
+    if (text[i] != ' ' && !((text[i] == '-' || text[i] == '?') && text[i + 1] == ' '))
+      return std::string();
+  return text.substr(0, colon + 1) + "\n" + std::string(colon - from + 2, ' ') +
+         text.substr(at);
+}
+
 // A compact collection as the value of an empty implicit key (": - a",
-// ": a: b"): only an explicit key's value may start a block collection on
+// ": a: b", "- : - a"): only an explicit key's value may start a block collection on
 // the line of its ':', but libfyaml reads it there. Recognised when we
 // refused the text at that collection, and read the text with it moved to
 // a line of its own, past the ':''s column, as libfyaml reads the text.
 bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
                             const Outcome& theirs) {
-  if (!(Refused(ours, theirs, "illegal block entry") ||
-        Refused(ours, theirs, "illegal map value")) ||
-      ours.errorPos <= 0 || static_cast<std::size_t>(ours.errorPos) >= text.size())
-    return false;
-  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
-  const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
-  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-  const std::size_t colon = text.find_first_not_of(' ', from);
-  if (colon >= at || text[colon] != ':' || text[colon + 1] != ' ') return false;
-  std::size_t value = colon + 1;
-  while (value < at && text[value] == ' ') ++value;
-  // The collection starts right there, or its key does.
-  if (value != at && text.find_first_of("\r\n", value) < at) return false;
-  const std::string repaired = text.substr(0, value) + "\n" +
-                               std::string(colon - from + 2, ' ') +
-                               text.substr(value);
-  const Outcome again = ReadOurs(repaired);
+  const auto refusedHere = [&theirs](const Outcome& outcome) {
+    return Refused(outcome, theirs, "illegal block entry") ||
+           Refused(outcome, theirs, "illegal map value");
+  };
+  if (!refusedHere(ours) || ours.errorPos <= 0) return false;
+  // Each such value in turn, as the text may hold several.
+  std::string repaired = text;
+  Outcome again = ours;
+  for (int k = 0; k < 16 && refusedHere(again); ++k) {
+    const YAML::Mark::value_type before = again.errorPos;
+    repaired = CompactValueMoved(repaired, static_cast<std::size_t>(before));
+    if (repaired.empty()) return false;
+    again = ReadOurs(repaired);
+    if (!again.accepted && again.errorPos <= before) return false;
+  }
   return again.accepted &&
          (again.events == theirs.events || Agree(repaired, again, theirs));
 }
