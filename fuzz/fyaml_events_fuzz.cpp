@@ -1243,7 +1243,8 @@ bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
     again = ReadOurs(repaired);
     if (!again.accepted && again.errorPos <= before) return false;
   }
-  return again.accepted &&
+  // Refused further on, the repaired text may show another leniency.
+  return (again.accepted || again.errorPos > ours.errorPos) &&
          (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
