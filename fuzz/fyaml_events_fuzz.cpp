@@ -48,6 +48,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -2516,8 +2517,36 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
     return false;
   if (!ours.accepted && ErrorReason(oursAgain.error) != ErrorReason(ours.error))
     return false;
-  return Agree(indented, oursAgain, ReadFyaml(indented, 0)) ||
-         RefereeSidesWithUs(oursAgain, RefereeReading(indented));
+  if (Agree(indented, oursAgain, ReadFyaml(indented, 0)) ||
+      RefereeSidesWithUs(oursAgain, RefereeReading(indented)))
+    return true;
+  // libyaml wants a line of text that starts with a tab after an
+  // indentation it was told: the referee reads the indented text with
+  // the indentation of each header's text given, which we must read as
+  // the text itself.
+  if (!oursAgain.accepted) return false;
+  std::string indicated = indented;
+  for (std::size_t k = oursAgain.scalarStarts.size(); k-- > 0;) {
+    const std::size_t event = oursAgain.scalarEvents[k];
+    if (event == 0 || oursAgain.events[event - 1] != "+DOC") continue;
+    const std::size_t header = ScalarBody(indicated, oursAgain.scalarStarts[k]);
+    if (header + 1 >= indicated.size() ||
+        (indicated[header] != '|' && indicated[header] != '>'))
+      continue;
+    if (std::isdigit(static_cast<unsigned char>(indicated[header + 1])) ||
+        (header + 2 < indicated.size() &&
+         std::isdigit(static_cast<unsigned char>(indicated[header + 2]))))
+      continue;
+    const std::size_t lineStartAt = indicated.find_last_of("\r\n", header);
+    const std::size_t column =
+        lineStartAt == std::string::npos ? header : header - lineStartAt - 1;
+    if (column + 1 > 9) continue;
+    indicated.insert(header + 1, 1, static_cast<char>('0' + column + 1));
+  }
+  if (indicated == indented) return false;
+  const Outcome oursIndicated = ReadOurs(indicated);
+  return oursIndicated.accepted && oursIndicated.events == ours.events &&
+         RefereeSidesWithUs(oursIndicated, RefereeReading(indicated));
 }
 
 const std::vector<Leniency>& Leniencies() {
