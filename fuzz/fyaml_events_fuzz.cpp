@@ -1249,6 +1249,66 @@ bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
          (again.events == theirs.events || Agree(repaired, again, theirs));
 }
 
+// The text with "? " before each flow collection that begins an entry of a
+// flow map ("{[a,\n b]: c}" becomes "{? [a,\n b]: c}"), which makes a key
+// it is explicit; quoted scalars are passed over.
+std::string FlowKeysExplicit(const std::string& text) {
+  std::string out;
+  std::vector<char> flows;
+  bool entryStart = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      // A quoted scalar, to its closing quote.
+      std::size_t end = i + 1;
+      for (; end < text.size(); ++end) {
+        if (c == '"' && text[end] == '\\') {
+          ++end;
+          continue;
+        }
+        if (text[end] != c) continue;
+        if (c == '\'' && end + 1 < text.size() && text[end + 1] == '\'') {
+          ++end;
+          continue;
+        }
+        break;
+      }
+      out.append(text, i, std::min(end + 1, text.size()) - i);
+      i = std::min(end, text.size() - 1);
+      entryStart = false;
+      continue;
+    }
+    if ((c == '[' || c == '{') && entryStart && !flows.empty() &&
+        flows.back() == '{')
+      out += "? ";
+    out += c;
+    if (c == '[' || c == '{') {
+      flows.push_back(c);
+      entryStart = c == '{';
+    } else if (c == ']' || c == '}') {
+      if (!flows.empty()) flows.pop_back();
+      entryStart = false;
+    } else if (c == ',') {
+      entryStart = true;
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      entryStart = false;
+    }
+  }
+  return out;
+}
+
+// A flow collection as a flow map's key over several lines ("{[a,\n b]:
+// c}"): a JSON-like key may span lines, but libfyaml refuses it. Recognised
+// when libfyaml reads the text with those keys explicit as we read the
+// text itself.
+bool LongCollectionKeyInFlowMap(const std::string& text, const Outcome& ours,
+                                const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted || text.find('{') == std::string::npos)
+    return false;
+  const std::string repaired = FlowKeysExplicit(text);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // The text with the name of each directive other than YAML and TAG written
 // as FOO.
 std::string ReservedDirectivesRenamed(const std::string& text) {
@@ -2641,6 +2701,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: no U+0085 in anchor names", NextLineInName, true},
       {"libfyaml: no block sequence at its explicit key's column",
        ExplicitKeySequence, true},
+      {"libfyaml: a flow collection as a flow map's key over lines",
+       LongCollectionKeyInFlowMap, true},
       {"libfyaml: a compact collection as an empty key's value",
        CompactValueOfEmptyKey, true},
       {"libyaml: anchor names other than letters and digits",
