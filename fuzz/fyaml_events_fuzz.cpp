@@ -1211,12 +1211,13 @@ std::string CompactValueMoved(const std::string& text, std::size_t at) {
   const std::size_t lineStart = text.find_last_of("\r\n", at - 1);
   const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
   // The ':' and blanks right before, after blanks and block indicators
-  // only (": - a", "- : a: b").
+  // only (": - a", "- : a: b", an explicit key's ": : - a").
   std::size_t colon = at;
   while (colon > from && text[colon - 1] == ' ') --colon;
   if (colon == at || colon == from || text[--colon] != ':') return std::string();
   for (std::size_t i = from; i < colon; ++i)
-    if (text[i] != ' ' && !((text[i] == '-' || text[i] == '?') && text[i + 1] == ' '))
+    if (text[i] != ' ' &&
+        !((text[i] == '-' || text[i] == '?' || text[i] == ':') && text[i + 1] == ' '))
       return std::string();
   return text.substr(0, colon + 1) + "\n" + std::string(colon - from + 2, ' ') +
          text.substr(at);
