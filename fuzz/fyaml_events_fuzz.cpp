@@ -2108,6 +2108,45 @@ std::string HashInTagsEscaped(const std::string& text) {
   return out;
 }
 
+// Whether two lists of events differ at most in tags that are ours with
+// their %-escapes decoded: we keep the escapes of a verbatim tag as
+// written ("!<a%3Ab>" is the tag a%3Ab), where libfyaml and libyaml
+// decode them.
+bool SameButDecodedTags(const std::vector<std::string>& ours,
+                        const std::vector<std::string>& theirs) {
+  if (ours.size() != theirs.size()) return false;
+  const auto hex = [](char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+  };
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (ours[i] == theirs[i]) continue;
+    const std::size_t open = ours[i].find(" <");
+    const std::size_t close = open == std::string::npos ? open : ours[i].find('>', open);
+    if (close == std::string::npos) return false;
+    std::string decoded = ours[i].substr(0, open + 2);
+    for (std::size_t k = open + 2; k < close; ++k) {
+      if (ours[i][k] == '%' && k + 2 < close && hex(ours[i][k + 1]) &&
+          hex(ours[i][k + 2])) {
+        decoded += static_cast<char>(std::stoi(ours[i].substr(k + 1, 2), nullptr, 16));
+        k += 2;
+      } else {
+        decoded += ours[i][k];
+      }
+    }
+    decoded += ours[i].substr(close);
+    if (decoded != theirs[i]) return false;
+  }
+  return true;
+}
+
+// A verbatim tag with %-escapes, recognised so.
+bool VerbatimEscapesKept(const std::string& text, const Outcome& ours,
+                         const Outcome& theirs) {
+  return ours.accepted && theirs.accepted &&
+         text.find("!<") != std::string::npos &&
+         SameButDecodedTags(ours.events, theirs.events);
+}
+
 // A '#' in a tag ("!#", "!!a#b"): a URI character that tags may hold, but
 // libfyaml takes it for a comment. libfyaml must read the text with each
 // such '#' escaped as %23, and then read what we read.
@@ -2122,7 +2161,8 @@ bool HashInTag(const std::string& text, const Outcome& ours,
   // We keep escapes of verbatim tags as written, where libfyaml decodes
   // them: it must read the repaired text as we read the text itself.
   const Outcome theirsAgain = ReadFyaml(repaired, 0);
-  if (theirsAgain.accepted && theirsAgain.events == ours.events) return true;
+  if (theirsAgain.accepted && SameButDecodedTags(ours.events, theirsAgain.events))
+    return true;
   // From the last scalar, so that the offsets before stay right.
   std::string own = text;
   for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
@@ -2624,6 +2664,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
        true},
       {"libfyaml: an empty verbatim tag", EmptyVerbatimTag, true},
+      {"libfyaml: the escapes of a verbatim tag are decoded",
+       VerbatimEscapesKept, true},
       {"libfyaml: malformed %TAG directives",
        TagDirectiveWithoutArguments, true},
       {"libfyaml: a '-' after a tab is a plain scalar", TabBeforeBlockEntry,
