@@ -47,6 +47,10 @@ class RemarkWeaver : public EventHandler {
   void OnFlowEnd(const Mark& mark, bool trailingComma) override;
   void OnAnchorBeforeTag(AnchorId anchor) override;
 
+  /// The handler the events go on to: an event before which no remark
+  /// waits may go to it straight.
+  EventHandler& Target() const { return target; }
+
   /// Just after a block scalar that began at `mark`: hands on the comment
   /// on its header line, if it has one, so that it is known for the
   /// header's wherever the events go next.

@@ -96,6 +96,10 @@ void SingleDocParser::HandleDocumentBody(EventHandler& handler, bool marks_) {
     scanner.pop();
 }
 
+EventHandler& SingleDocParser::Straight(EventHandler& handler) {
+  return weaver && scanner.remarks().empty() ? weaver->Target() : handler;
+}
+
 void SingleDocParser::TellFlowEnd(EventHandler& handler,
                                   Mark::value_type openLine, bool comma) {
   // A collection on one line, with no remark waiting, holds none and
@@ -256,9 +260,9 @@ void SingleDocParser::HandlePlainScalar(EventHandler& handler,
     HandleBrokenScalar(handler, mark, tag, anchor, token,
                        ScalarForm{ScalarStyle::Plain, 0, 0});
   else
-    handler.OnMovedScalar(mark, tag ? *tag : UnresolvedTagText(), anchor,
-                          std::move(token.value),
-                          ScalarForm{ScalarStyle::Plain, 0, 0});
+    Straight(handler).OnMovedScalar(mark, tag ? *tag : UnresolvedTagText(),
+                                    anchor, std::move(token.value),
+                                    ScalarForm{ScalarStyle::Plain, 0, 0});
   scanner.pop();
 }
 
@@ -310,7 +314,8 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       // Literal and folded are the last two styles.
       const bool block = form.style >= ScalarStyle::Literal;
       if (!token.params.breaks())
-        handler.OnMovedScalar(mark, tag, anchor, std::move(token.value), form);
+        Straight(handler).OnMovedScalar(mark, tag, anchor,
+                                        std::move(token.value), form);
       else
         HandleBrokenScalar(handler, mark, &tag, anchor, token, form);
       if (block && weaver) weaver->HandHeaderComment(mark);

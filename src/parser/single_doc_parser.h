@@ -87,6 +87,10 @@ class TREELOOM_API SingleDocParser {
   AnchorId RegisterAnchor(const std::string& name);
   AnchorId LookupAnchor(const Mark& mark, const std::string& name) const;
 
+  /// Where a scalar's event goes: with no remark waiting, the weaver
+  /// would only pass it on, so the most common events of all skip it and
+  /// go to its handler straight.
+  EventHandler& Straight(EventHandler& handler);
   /// At the closing bracket of a flow collection that began on line
   /// `openLine`, for a handler that wants comments.
   void TellFlowEnd(EventHandler& handler, Mark::value_type openLine,
