@@ -4,8 +4,8 @@
 // that the two programs can be timed against each other as whole processes
 // doing the same work. The file is read whole, libyaml parses it in place,
 // and the lines are written through C stdio. Anchors print by name (the
-// generated inputs have none); a plain scalar prints with ':', any other with
-// '"', as `treeloom events` prints them.
+// generated inputs have none); a scalar prints with the mark of its style
+// (':', '\'', '"', '|' or '>'), as `treeloom events` prints it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +45,16 @@ void Properties(const yaml_char_t* anchor, const yaml_char_t* tag) {
   if (anchor) std::printf(" &%s", reinterpret_cast<const char*>(anchor));
   if (tag && std::strcmp(reinterpret_cast<const char*>(tag), "!") != 0)
     std::printf(" <%s>", reinterpret_cast<const char*>(tag));
+}
+
+const char* StyleMark(yaml_scalar_style_t style) {
+  switch (style) {
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return " '";
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return " \"";
+    case YAML_LITERAL_SCALAR_STYLE: return " |";
+    case YAML_FOLDED_SCALAR_STYLE: return " >";
+    default: return " :";
+  }
 }
 
 }  // namespace
@@ -95,9 +105,7 @@ int main(int argc, char** argv) {
       case YAML_SCALAR_EVENT:
         std::fputs("=VAL", stdout);
         Properties(event.data.scalar.anchor, event.data.scalar.tag);
-        std::fputs(event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE ? " :"
-                                                                      : " \"",
-                   stdout);
+        std::fputs(StyleMark(event.data.scalar.style), stdout);
         WriteEscaped(event.data.scalar.value, event.data.scalar.length);
         std::fputc('\n', stdout);
         break;
