@@ -102,7 +102,9 @@ void Scanner::ScanFlowStart() {
     flowBaseIndent = GetConfirmedIndent();
     flowLine = mark.line;
   }
-  const char ch = input.get();
+  // An indicator is one byte and no line break: stepped over in place.
+  const char ch = input.peek();
+  input._SkipInLine(1);
   const FLOW_MARKER flowType = ch == '[' ? FLOW_SEQ_MARKER : FLOW_MAP_MARKER;
   flows.push_back(flowType);
   tokens.emplace_back(
@@ -125,7 +127,8 @@ void Scanner::ScanFlowEnd() {
   jsonStyleValueAllowed = true;
 
   const Mark mark = input.CurrentMark();
-  const char ch = input.get();
+  const char ch = input.peek();
+  input._SkipInLine(1);
   const FLOW_MARKER flowType = ch == ']' ? FLOW_SEQ_MARKER : FLOW_MAP_MARKER;
   if (flows.back() != flowType) throw ParserException(mark, ErrorMsg::FlowEnd);
   flows.pop_back();
@@ -148,7 +151,7 @@ void Scanner::ScanFlowEntry() {
   jsonStyleValueAllowed = false;
 
   const Mark mark = input.CurrentMark();
-  input.eat(1);
+  input._SkipInLine(1);
   tokens.emplace_back(Token::FLOW_ENTRY, mark);
   RefuseGluedComment();
 }
@@ -162,7 +165,7 @@ void Scanner::ScanBlockEntry() {
   jsonStyleValueAllowed = false;
 
   const Mark mark = input.CurrentMark();
-  input.eat(1);
+  input._SkipInLine(1);
   tokens.emplace_back(Token::BLOCK_ENTRY, mark);
 }
 
@@ -175,7 +178,7 @@ void Scanner::ScanKey() {
   simpleKeyAllowed = IsInBlock();
 
   const Mark mark = input.CurrentMark();
-  input.eat(1);
+  input._SkipInLine(1);
   tokens.emplace_back(Token::KEY, mark);
 }
 
@@ -195,7 +198,7 @@ void Scanner::ScanValue() {
   }
 
   const Mark mark = input.CurrentMark();
-  input.eat(1);
+  input._SkipInLine(1);
   tokens.emplace_back(Token::VALUE, mark);
   RefuseGluedComment();
 }

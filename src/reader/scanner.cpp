@@ -137,9 +137,16 @@ bool Scanner::SkipDocumentPrefixMark() {
   return true;
 }
 
+// The path every token takes is kept short: what most tokens need is
+// tested here, inline, and each rarer case (a line to skip to, indentation
+// to close, a marker at the start of a line, an indicator that the next
+// character decides) is a call of its own, so that this function holds no
+// state across calls and ends in one jump to the token's scanner.
 void Scanner::ScanNextToken() {
-  if (streamEnded) return;
-  if (!streamStarted) return StartStream();
+  if (!streamStarted || streamEnded) {
+    if (!streamEnded) StartStream();
+    return;
+  }
 
   // Most tokens follow the last one directly or after one space: there is
   // nothing to skip but that space, and nothing to keep, unless a blank, a
@@ -158,22 +165,24 @@ void Scanner::ScanNextToken() {
     blockScalarEnded = false;
   }
   ReleaseDistantKeys();
-  PopIndentToHere();
+  if (IsInBlock()) {
+    // Indentation closes only at a column no greater than the innermost
+    // level's, or where a level opened for a key that was none waits.
+    if (indents.empty() || indents.back()->column >= input.column() ||
+        indents.back()->status == INDENT_REJECTED)
+      PopIndentToHere();
+  }
 
   // Only the end-of-input byte can stand where the input has ended.
   const char ch = input.peek();
   if (ch == Stream::EndOfInput && !input) return EndStream();
   if (IsInFlow() && input.line() != flowLine) CheckFlowLineIndent();
+  if (input.column() == 0 && (ch == '%' || ch == '-' || ch == '.') &&
+      ScanLineStartMarker(ch))
+    return;
 
   // Each rule below needs a particular first character, so dispatching on
   // it tests only the rules that can apply, in their order.
-  if (input.column() == 0) {
-    if (ch == '%') return ScanDirective();
-    if (ch == '-' && patterns.documentStartMarker.IsMatch(input))
-      return ScanDocStart();
-    if (ch == '.' && patterns.documentEndMarker.IsMatch(input)) return ScanDocEnd();
-  }
-
   switch (ch) {
     case '[':
     case '{':
@@ -183,6 +192,60 @@ void Scanner::ScanNextToken() {
       return ScanFlowEnd();
     case ',':
       return ScanFlowEntry();
+    // "- " and ": ", by far their most common forms, are indicators in
+    // any context, and are told without the patterns.
+    case '-':
+      if (input._Buffered() >= 2 && input.LookAt(1) == ' ')
+        return ScanBlockEntry();
+      return ScanIndicatorOrPlain(ch);
+    case ':':
+      if (input._Buffered() >= 2 && input.LookAt(1) == ' ') return ScanValue();
+      return ScanIndicatorOrPlain(ch);
+    case '?':
+      return ScanIndicatorOrPlain(ch);
+    case '*':
+    case '&':
+      return ScanAnchorOrAlias();
+    case '!':
+      return ScanTag();
+    case '|':
+    case '>':
+      if (IsInBlock()) return ScanBlockScalar();
+      return ThrowUnknownToken();
+    case '\'':
+    case '"':
+      return ScanQuotedScalar();
+    default:
+      // A letter or a digit begins a plain scalar in any context.
+      if (static_cast<unsigned char>((ch | 0x20) - 'a') < 26 ||
+          static_cast<unsigned char>(ch - '0') < 10)
+        return ScanPlainScalar();
+      return ScanPlainOrFail();
+  }
+}
+
+// A directive or a document marker at the start of a line; false, having
+// scanned nothing, for any other token that begins with the same character.
+bool Scanner::ScanLineStartMarker(char ch) {
+  if (ch == '%') {
+    ScanDirective();
+    return true;
+  }
+  if (ch == '-' && patterns.documentStartMarker.IsMatch(input)) {
+    ScanDocStart();
+    return true;
+  }
+  if (ch == '.' && patterns.documentEndMarker.IsMatch(input)) {
+    ScanDocEnd();
+    return true;
+  }
+  return false;
+}
+
+// '-', '?' and ':' are indicators where a separator follows them, and the
+// start of a plain scalar elsewhere.
+void Scanner::ScanIndicatorOrPlain(char ch) {
+  switch (ch) {
     case '-':
       if (patterns.blockEntryIndicator.IsMatch(input)) return ScanBlockEntry();
       break;
@@ -197,28 +260,20 @@ void Scanner::ScanNextToken() {
         if (keyAtEnd.IsMatch(input)) return ScanKey();
       }
       break;
-    case ':':
+    default:  // ':'
       if (GetValueRegex().IsMatch(input)) return ScanValue();
       break;
-    case '*':
-    case '&':
-      return ScanAnchorOrAlias();
-    case '!':
-      return ScanTag();
-    case '|':
-    case '>':
-      if (IsInBlock()) return ScanBlockScalar();
-      break;
-    case '\'':
-    case '"':
-      return ScanQuotedScalar();
-    default:
-      break;
   }
+  return ScanPlainOrFail();
+}
 
+void Scanner::ScanPlainOrFail() {
   if ((IsInBlock() ? patterns.plainStart : patterns.flowPlainStart).IsMatch(input))
     return ScanPlainScalar();
+  ThrowUnknownToken();
+}
 
+void Scanner::ThrowUnknownToken() const {
   throw ParserException(input.CurrentMark(), ErrorMsg::UnknownToken);
 }
 
@@ -361,17 +416,9 @@ void Scanner::RetireIndentMarker(IndentMarker* marker) {
   }
 }
 
-Scanner::IndentMarker* Scanner::PushIndentTo(Mark::value_type column,
-                                             IndentMarker::INDENT_TYPE type) {
-  if (IsInFlow() || indents.empty()) return nullptr;
-
-  const IndentMarker& top = *indents.back();
-  if (column < top.column) return nullptr;
-  if (column == top.column &&
-      !(type == IndentMarker::INDENT_SEQ &&
-        top.type == IndentMarker::INDENT_MAP))
-    return nullptr;
-
+// REQUIRES: PushIndentTo's conditions for a new level hold.
+Scanner::IndentMarker* Scanner::OpenIndent(Mark::value_type column,
+                                           IndentMarker::INDENT_TYPE type) {
   const Token::TYPE startType = GetStartTokenFor(type);
   IndentMarker* marker = NewIndentMarker(column, type);
   marker->status = INDENT_CONFIRMED;
@@ -425,9 +472,8 @@ Mark::value_type Scanner::GetTopIndent() const {
   return indents.empty() ? 0 : indents.back()->column;
 }
 
-// The column of the innermost block collection that is certain to exist:
-// a level opened for a possible key does not count until the key is.
-Mark::value_type Scanner::GetConfirmedIndent() const {
+// GetConfirmedIndent past an innermost level that is not confirmed.
+Mark::value_type Scanner::GetConfirmedOuterIndent() const {
   for (auto it = indents.rbegin(); it != indents.rend(); ++it)
     if ((*it)->status == INDENT_CONFIRMED) return (*it)->column;
   return -1;

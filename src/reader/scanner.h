@@ -126,6 +126,10 @@ class TREELOOM_API Scanner {
   }
   void EnsureTokensInQueue();
   void ScanNextToken();
+  bool ScanLineStartMarker(char ch);
+  void ScanIndicatorOrPlain(char ch);
+  void ScanPlainOrFail();
+  [[noreturn]] void ThrowUnknownToken() const;
   void ScanToNextToken();
   void StartStream();
   void EndStream();
@@ -138,12 +142,33 @@ class TREELOOM_API Scanner {
   std::size_t FlowDepth() const { return flows.size(); }
 
   // Indentation.
-  IndentMarker* PushIndentTo(Mark::value_type column, IndentMarker::INDENT_TYPE type);
+  // Opens a block collection at `column` unless one that holds it is open
+  // there already. Most calls open nothing (every possible key asks), so
+  // that test is inline.
+  IndentMarker* PushIndentTo(Mark::value_type column, IndentMarker::INDENT_TYPE type) {
+    if (IsInFlow() || indents.empty()) return nullptr;
+    const IndentMarker& top = *indents.back();
+    if (column < top.column) return nullptr;
+    if (column == top.column &&
+        !(type == IndentMarker::INDENT_SEQ &&
+          top.type == IndentMarker::INDENT_MAP))
+      return nullptr;
+    return OpenIndent(column, type);
+  }
+  IndentMarker* OpenIndent(Mark::value_type column, IndentMarker::INDENT_TYPE type);
   void PopIndentToHere();
   void PopAllIndents();
   void PopIndent();
   Mark::value_type GetTopIndent() const;
-  Mark::value_type GetConfirmedIndent() const;
+  // The column of the innermost block collection that is certain to exist:
+  // a level opened for a possible key does not count until the key is.
+  // Asked by every plain scalar, and nearly always the innermost level.
+  Mark::value_type GetConfirmedIndent() const {
+    if (!indents.empty() && indents.back()->status == INDENT_CONFIRMED)
+      return indents.back()->column;
+    return GetConfirmedOuterIndent();
+  }
+  Mark::value_type GetConfirmedOuterIndent() const;
   void CheckFlowLineIndent();
   static Token::TYPE GetStartTokenFor(IndentMarker::INDENT_TYPE type);
   IndentMarker* NewIndentMarker(Mark::value_type column, IndentMarker::INDENT_TYPE type);

@@ -324,6 +324,15 @@ TEST(Scanner, BlockCollectionsFollowIndentation) {
         R"(SCALAR "b" @1:2)", "BLOCK_ENTRY @2:0", R"(SCALAR "c" @2:2)",
         "BLOCK_SEQ_END @3:0", "KEY @3:0", R"(SCALAR "d" @3:0)", "VALUE @3:1",
         R"(SCALAR "e" @3:3)", "BLOCK_MAP_END @3:0"}},
+      // No possible key is pending after a block scalar, so nothing but
+      // the column closes the sequence here.
+      {"sequence at its map's column ends after a block scalar",
+       "a:\n- |\n  x\nd: e",
+       {"BLOCK_MAP_START @0:0", "KEY @0:0", R"(SCALAR "a" @0:0)",
+        "VALUE @0:1", "BLOCK_SEQ_START @1:0", "BLOCK_ENTRY @1:0",
+        R"(QUOTED_OR_BLOCK_SCALAR "x\n" @1:2)", "BLOCK_SEQ_END @3:0",
+        "KEY @3:0", R"(SCALAR "d" @3:0)", "VALUE @3:1", R"(SCALAR "e" @3:3)",
+        "BLOCK_MAP_END @3:0"}},
       {"indented sequence under a key", "a:\n  - b\n  - c\n",
        {"BLOCK_MAP_START @0:0", "KEY @0:0", R"(SCALAR "a" @0:0)",
         "VALUE @0:1", "BLOCK_SEQ_START @1:2", "BLOCK_ENTRY @1:2",
