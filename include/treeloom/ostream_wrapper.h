@@ -45,6 +45,27 @@ class TREELOOM_API ostream_wrapper {
     WriteOut(p, n);
   }
 
+  /// The same as write("\n", 1) and as a write of `n` blanks, told
+  /// without looking at the bytes: the line breaks and indentation that
+  /// make up much of a writer's output.
+  void newline() {
+    if (!stream && position + 2 <= buffer.size()) {
+      buffer[position++] = '\n';
+      ++line;
+      column = 0;
+      inComment = false;
+      return;
+    }
+    WriteOut("\n", 1);
+  }
+  void blanks(std::size_t n) {
+    if (!stream && n <= ShortWrite && position + n + 1 <= buffer.size()) {
+      WriteShortBlanks(n);
+      return;
+    }
+    WriteBlanks(n);
+  }
+
   /// Buffer mode: makes room for a text of `n` characters in all, so that
   /// a writer that knows about how long its text will be spares the copies
   /// of a buffer that grows as it goes. Stream mode: nothing.
@@ -128,6 +149,29 @@ class TREELOOM_API ostream_wrapper {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+  // n <= ShortWrite blanks into a buffer with room for them and the NUL
+  // after, as at most two words that overlap.
+  void WriteShortBlanks(std::size_t n) {
+    char* const to = &buffer[position];
+    position += n;
+    column += n;
+    constexpr std::uint64_t Blanks = 0x2020202020202020ull;
+    if (n >= 8) {
+      std::memcpy(to, &Blanks, 8);
+      std::memcpy(to + n - 8, &Blanks, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, &Blanks, 4);
+      std::memcpy(to + n - 4, &Blanks, 4);
+    } else if (n >= 2) {
+      std::memcpy(to, &Blanks, 2);
+      std::memcpy(to + n - 2, &Blanks, 2);
+    } else if (n == 1) {
+      to[0] = ' ';
+    }
+  }
+  // The blanks of stream mode, of a buffer that must grow, or of a long
+  // run.
+  void WriteBlanks(std::size_t n);
   // The line and column after n bytes just written at `text`, which hold
   // a line feed.
   void CountLines(const char* text, std::size_t n);

@@ -343,34 +343,80 @@ struct SimplePlainTable {
 };
 constexpr SimplePlainTable SimplePlain;
 
-// True for the text of nearly every plain scalar: printable ASCII that a
-// letter, a digit, '/' or '_' starts, not ending in a blank, spelling no
-// null, with no flow indicator, no ':' before anything but a byte of the
-// table, and no "#" after a blank. Such a text is written as it is and
-// passes every test of the full judgement, in flow context as in block
-// context, which it then skips; any other text is judged in full.
+// The length of the character outside ASCII that starts at `p` (a byte
+// from 0x80 on, in a NUL-terminated text) when a plain scalar carries it
+// as it is wherever it stands: a well-formed sequence in its shortest form
+// that the writers copy unchanged, none a C1 control, a line break (NEL,
+// LS, PS) or a byte order mark; 0 for any other, which is then left to
+// the full judgement. The terminating NUL is no continuation byte, so the
+// tests stop there.
+std::size_t PlainWideLength(const unsigned char* p) {
+  const unsigned lead = p[0];
+  const auto follows = [p](int k) { return (p[k] & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    // C2 80 to C2 9F are the C1 controls and NEL.
+    if (!follows(1) || (lead == 0xC2 && p[1] < 0xA0)) return 0;
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (!follows(1) || !follows(2)) return 0;
+    const std::uint32_t cp =
+        (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    if (cp < 0x800 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+        (cp & 0xFFFE) == 0xFFFE)
+      return 0;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (!follows(1) || !follows(2) || !follows(3)) return 0;
+    const std::uint32_t cp = (lead & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 |
+                             (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+    if (cp < 0x10000 || cp >= 0x110000 || (cp & 0xFFFE) == 0xFFFE) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// True for the text of nearly every plain scalar: printable characters
+// that a letter, a digit, '/' or '_' starts, not ending in a blank,
+// spelling no null, with no flow indicator, no ':' before anything but an
+// ASCII byte of the table, no "#" after a blank, and outside ASCII only
+// the characters PlainWideLength passes. Such a text is written as it is
+// and passes every test of the full judgement, in flow context as in
+// block context, which it then skips; any other text is judged in full.
 bool IsSimplePlain(const std::string& text) {
   const std::size_t size = text.size();
   if (size == 0) return false;
-  const char* const data = text.data();
-  const auto first = static_cast<unsigned char>(data[0]);
+  const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned first = data[0];
   const bool start = (first >= '0' && first <= '9') ||
                      ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') ||
                      first == '/' || first == '_';
   if (!start || data[size - 1] == ' ') return false;
   if (size == 4 && (first | 0x20) == 'n' && IsNullString(text)) return false;
+  const bool* const safe = SimplePlain.safe;
   // data[size] is the string's terminating NUL, which the table refuses:
-  // it ends the runs.
-  for (std::size_t i = 1;; ++i) {
-    while (SimplePlain.safe[static_cast<unsigned char>(data[i])]) ++i;
-    if (i == size) return true;
-    const char b = data[i];
-    const char next = data[i + 1];
-    if (b == ':' && next != ' ' &&
-        SimplePlain.safe[static_cast<unsigned char>(next)])
-      continue;
-    if (b == '#' && data[i - 1] != ' ') continue;
-    return false;
+  // it ends the runs, so that neither loop reads past it.
+  const unsigned char* p = data + 1;
+  for (;;) {
+    while (safe[p[0]] && safe[p[1]] && safe[p[2]] && safe[p[3]]) p += 4;
+    while (safe[*p]) ++p;
+    if (p == data + size) return true;
+    const unsigned b = *p;
+    if (b == ':') {
+      if (p[1] == ' ' || !safe[p[1]]) return false;
+      ++p;
+    } else if (b == '#') {
+      if (p[-1] == ' ') return false;
+      ++p;
+    } else if (b >= 0x80) {
+      const std::size_t length = PlainWideLength(p);
+      if (length == 0) return false;
+      p += length;
+    } else {
+      return false;
+    }
   }
 }
 
@@ -658,11 +704,7 @@ std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
   return col + IndentStep();
 }
 
-void LayoutWriter::PadTo(std::size_t col) {
-  static constexpr char Spaces[] = "                ";
-  constexpr std::size_t Run = sizeof Spaces - 1;
-  while (out.col() < col) out.write(Spaces, std::min(col - out.col(), Run));
-}
+
 
 void LayoutWriter::WriteAsComment(const std::string& line) {
   std::size_t i = 0;

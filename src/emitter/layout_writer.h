@@ -152,10 +152,9 @@ class LayoutWriter {
   void WriteLineCommentText(const NodeComments& comments);
   /// Blanks up to column `col`, if the output is left of it.
   void Pad(std::size_t col) {
-    if (out.col() < col) PadTo(col);
+    if (out.col() < col) out.blanks(col - out.col());
   }
-  void PadTo(std::size_t col);
-  void Newline() { out.write("\n", 1); }
+  void Newline() { out.newline(); }
 
   /// True for a collection written as indented lines.
   bool IsBlock(const detail::node& n) const;

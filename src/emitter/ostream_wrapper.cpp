@@ -43,6 +43,15 @@ void ostream_wrapper::CountLines(const char* text, std::size_t n) {
   inComment = false;
 }
 
+void ostream_wrapper::WriteBlanks(std::size_t n) {
+  static constexpr char Run[ShortWrite + 1] = "                ";
+  while (n > 0) {
+    const std::size_t part = std::min(n, ShortWrite);
+    write(Run, part);
+    n -= part;
+  }
+}
+
 void ostream_wrapper::WriteOut(const char* p, std::size_t n) {
   if (n == 0) return;
   if (!stream && n <= ShortWrite) {

@@ -36,7 +36,33 @@ const std::vector<std::string>& Texts() {
       "na\xC3\xAFve", "\xCE\xB1\xCE\xB2", "a\xC2\x85" "b", "a\xEF\xBB\xBF",
       "a\xFF", "\xC0\xAF", "it's", "a'", "'", "'a'",
   };
-  return texts;
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = texts;
+    // Characters outside ASCII at the edges of the quick test's ranges,
+    // and malformed or overlong sequences, inside a text, at its end,
+    // after ':' and before '#'.
+    const char* const wide[] = {
+        "\xC2\x80", "\xC2\x84", "\xC2\x85", "\xC2\x86", "\xC2\x9F",
+        "\xC2\xA0", "\xC3\xBF", "\xDF\xBF", "\xE0\xA0\x80",
+        "\xE2\x80\xA7", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x82\xAC",
+        "\xED\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xEE\x80\x80",
+        "\xEF\xB7\x8F", "\xEF\xB7\x90", "\xEF\xB7\xAF", "\xEF\xB7\xB0",
+        "\xEF\xBB\xBF", "\xEF\xBF\xBD", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
+        "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\xBF\xBE",
+        "\xF4\x8F\xBF\xBD", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+        "\xC1\xBF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xF5\x80\x80\x80",
+        "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xC3",
+        "\xE2\x82\x41", "\xFE", "\xFF"};
+    for (const char* w : wide) {
+      const std::string c = w;
+      for (const std::string& text :
+           {"a" + c + "b", "a" + c, "ab" + c + c + "cd", "a:" + c + "b",
+            "a" + c + "#b", "a " + c, "a" + c + " ", "abcdefgh" + c})
+        v.push_back(text);
+    }
+    return v;
+  }();
+  return all;
 }
 
 // `text` in `format` as the scalar writers write it.

@@ -142,6 +142,52 @@ TEST(OstreamWrapper, ShortWritesOfEveryLengthAndLineFeedPlace) {
   }
 }
 
+// newline() and blanks() are writes of a line feed and of blanks told
+// without looking at them: the text, the counters and the open comment
+// must come out as those writes leave them, in a buffer with room or one
+// that must grow, and in stream mode.
+TEST(OstreamWrapper, NewlinesAndBlanksAreTheWritesOfThem) {
+  for (const int mode : {0, 1, 2}) {  // growing, with room, stream
+    for (std::size_t before = 0; before < 9; ++before) {
+      for (std::size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << " before "
+                                          << before << " blanks " << n);
+        std::ostringstream sinkA, sinkB;
+        YAML::ostream_wrapper bufA, bufB, streamA(sinkA), streamB(sinkB);
+        YAML::ostream_wrapper& a = mode == 2 ? streamA : bufA;
+        YAML::ostream_wrapper& b = mode == 2 ? streamB : bufB;
+        if (mode == 1) {
+          a.reserve(128);
+          b.reserve(128);
+        }
+        const std::string lead(before, 'x');
+        a.write(lead);
+        b.write(lead);
+        a.set_comment();
+        b.set_comment();
+        a.blanks(n);
+        b.write(std::string(n, ' '));
+        ExpectPosition(a, {b.pos(), b.row(), b.col(), b.comment()});
+        a.newline();
+        b.write("\n", 1);
+        ExpectPosition(a, {b.pos(), b.row(), b.col(), b.comment()});
+        a.blanks(n);
+        b.write(std::string(n, ' '));
+        a.write("z", 1);
+        b.write("z", 1);
+        ExpectPosition(a, {b.pos(), b.row(), b.col(), b.comment()});
+        if (mode == 2) {
+          EXPECT_EQ(sinkA.str(), sinkB.str());
+        } else {
+          // Nothing past the text but NUL.
+          ASSERT_EQ(std::string(a.str()), std::string(b.str()));
+          EXPECT_EQ(std::string(a.str()).size(), a.pos());
+        }
+      }
+    }
+  }
+}
+
 TEST(OstreamWrapper, PointerAndLengthWriteTakesExactlyNCharacters) {
   YAML::ostream_wrapper out;
   out.write("abcdef", 3);
