@@ -452,6 +452,11 @@ inline StringFormat InlineForm(const node& n, ScalarStyle::value style,
     text = &scalar;
     return StringFormat::SingleQuoted;
   }
+  // A double-quoted text stays so whatever it holds.
+  if (style == ScalarStyle::DoubleQuoted && Utils::IsWrittenUnchanged(scalar)) {
+    text = &scalar;
+    return StringFormat::DoubleQuoted;
+  }
   return JudgedForm(n, style, flow, text, storage);
 }
 
