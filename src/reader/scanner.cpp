@@ -3,6 +3,7 @@
 // indentation and simple keys.
 #include "reader/scanner.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,27 @@ struct Scanner::Patterns {
   const RegEx& plainStart = Exp::PlainStart();
   const RegEx& flowPlainStart = Exp::FlowPlainStart();
 };
+
+namespace {
+
+// The bytes of p[0, avail) before the first that may end a comment: a line
+// break, or the end-of-input byte. Comments are long enough to be worth
+// looking at a block at a time.
+std::size_t CommentRunLength(const char* p, std::size_t avail) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  std::size_t n = 0;
+  for (; n + ByteBlock::Size <= avail; n += ByteBlock::Size) {
+    const ByteBlock block(bytes + n);
+    const std::uint32_t stops = block.Equal('\n') | block.Equal('\r') |
+                                block.Equal(Stream::EndOfInput);
+    if (stops != 0) return n + FirstBit(stops);
+  }
+  while (n < avail && p[n] != '\n' && p[n] != '\r' && p[n] != Stream::EndOfInput)
+    ++n;
+  return n;
+}
+
+}  // namespace
 
 const Scanner::Patterns& Scanner::SharedPatterns() {
   static const Patterns patterns;
@@ -91,8 +113,9 @@ void Scanner::ThrowRestricted(const Stream::Restricted& r) const {
 }
 
 // The restricted characters the last token took in (see Stream::Restricted)
-// are refused, but for those a quoted scalar may hold, inside one.
-void Scanner::RefuseRestricted() {
+// are refused, but for those a quoted scalar may hold, inside one. Rarely
+// called, and kept apart from the loop that asks for tokens.
+__attribute__((noinline)) void Scanner::RefuseRestricted() {
   while (const Stream::Restricted* r = input.FirstRestricted()) {
     // Once the stream has ended every character counts as read, even one
     // that a reader's look-ahead took for the end.
@@ -317,10 +340,7 @@ void Scanner::ScanToNextToken() {
       for (;;) {
         const char* p = input._Front();
         const std::size_t avail = input._Buffered();
-        std::size_t n = 0;
-        while (n < avail && p[n] != '\n' && p[n] != '\r' &&
-               p[n] != Stream::EndOfInput)
-          ++n;
+        const std::size_t n = CommentRunLength(p, avail);
         if (n > 0) {
           if (keepRemarks) keptRemarks.back().text.append(p, n);
           input._SkipInLine(n);

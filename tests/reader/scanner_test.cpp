@@ -789,6 +789,37 @@ TEST(Scanner, SkipsBlanksAndComments) {
   });
 }
 
+// A comment's text, kept as a remark, runs to its line break or to the end
+// of the input and holds neither: comments longer than a block of bytes
+// are looked at a block at a time.
+TEST(Scanner, KeptCommentEndsBeforeItsLineBreakOrTheEnd) {
+  const std::string longText = "# a comment of more than sixteen bytes";
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"line feed", "a: b " + longText + "\nc: d", {longText}},
+      {"carriage return and line feed", "a: b " + longText + "\r\nc: d",
+       {longText}},
+      {"lone carriage return", longText + "\rx", {longText}},
+      {"end of input", "a: b " + longText, {longText}},
+      {"short, at the end of input", "a: b # c", {"# c"}},
+      {"two lines", longText + "\r\n" + longText + "\n", {longText, longText}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.input);
+    YAML::Scanner scanner(in);
+    scanner.KeepRemarks(true);
+    while (!scanner.empty()) scanner.pop();
+    std::vector<std::string> texts;
+    for (const auto& remark : scanner.remarks())
+      if (!remark.text.empty()) texts.push_back(remark.text);
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
 TEST(Scanner, RealisticDocuments) {
   ExpectTokens({
       {"nested maps, sequences and flow collections", ServerDocument,
