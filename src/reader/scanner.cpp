@@ -160,52 +160,19 @@ bool Scanner::SkipDocumentPrefixMark() {
   return true;
 }
 
-// The path every token takes is kept short: what most tokens need is
-// tested here, inline, and each rarer case (a line to skip to, indentation
-// to close, a marker at the start of a line, an indicator that the next
-// character decides) is a call of its own, so that this function holds no
-// state across calls and ends in one jump to the token's scanner.
-void Scanner::ScanNextToken() {
-  if (!streamStarted || streamEnded) {
-    if (!streamEnded) StartStream();
-    return;
-  }
+namespace {
 
-  // Most tokens follow the last one directly or after one space: there is
-  // nothing to skip but that space, and nothing to keep, unless a blank, a
-  // comment or a line break begins here.
-  const auto beginsSkip = [](char ch) {
-    return ch == ' ' || ch == '\t' || ch == '#' || ch == '\n' || ch == '\r';
-  };
-  const char first = input.peek();
-  if (first == ' ' && input._Buffered() >= 2 && !beginsSkip(input.LookAt(1))) {
-    input._SkipInLine(1);
-    blockScalarEnded = false;
-  } else if (beginsSkip(first) || first == '\xEF') {
-    // '\xEF' may begin a byte order mark that opens a document.
-    ScanToNextToken();
-  } else {
-    blockScalarEnded = false;
-  }
-  ReleaseDistantKeys();
-  if (IsInBlock()) {
-    // Indentation closes only at a column no greater than the innermost
-    // level's, or where a level opened for a key that was none waits.
-    if (indents.empty() || indents.back()->column >= input.column() ||
-        indents.back()->status == INDENT_REJECTED)
-      PopIndentToHere();
-  }
+// A blank, a comment or a line break, which ScanToNextToken steps over.
+inline bool BeginsSkip(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '#' || ch == '\n' || ch == '\r';
+}
 
-  // Only the end-of-input byte can stand where the input has ended.
-  const char ch = input.peek();
-  if (ch == Stream::EndOfInput && !input) return EndStream();
-  if (IsInFlow() && input.line() != flowLine) CheckFlowLineIndent();
-  if (input.column() == 0 && (ch == '%' || ch == '-' || ch == '.') &&
-      ScanLineStartMarker(ch))
-    return;
+}  // namespace
 
-  // Each rule below needs a particular first character, so dispatching on
-  // it tests only the rules that can apply, in their order.
+// The scanner for the token that begins with `ch`, at the current
+// character. Each rule below needs a particular first character, so
+// dispatching on it tests only the rules that can apply, in their order.
+__attribute__((always_inline)) inline void Scanner::DispatchToken(char ch) {
   switch (ch) {
     case '[':
     case '{':
@@ -233,8 +200,9 @@ void Scanner::ScanNextToken() {
       return ScanTag();
     case '|':
     case '>':
+      // In flow context neither begins a token: ScanPlainOrFail says so.
       if (IsInBlock()) return ScanBlockScalar();
-      return ThrowUnknownToken();
+      return ScanPlainOrFail();
     case '\'':
     case '"':
       return ScanQuotedScalar();
@@ -245,6 +213,77 @@ void Scanner::ScanNextToken() {
         return ScanPlainScalar();
       return ScanPlainOrFail();
   }
+}
+
+// Most tokens follow the last one directly or after one space, on the same
+// line, where no possible key has grown too long, no indentation closes,
+// and no marker can begin: that is tested first, with nothing changed
+// until it holds, so that this path calls nothing before it jumps to the
+// token's scanner and saves no registers. Everything else takes the whole
+// way, ScanNextTokenInFull, from the start.
+void Scanner::ScanNextToken() {
+  const std::size_t avail = input._Buffered();
+  if (!streamStarted || streamEnded || avail < 2) return ScanNextTokenInFull();
+  const char* p = input._Front();
+  const std::size_t skip = p[0] == ' ' ? 1 : 0;
+  const char ch = p[skip];
+  if (BeginsSkip(ch) || ch == '\xEF' || ch == Stream::EndOfInput)
+    return ScanNextTokenInFull();
+  if (releasedKeys < simpleKeys.size() &&
+      input.pos() + static_cast<Mark::value_type>(skip) -
+              simpleKeys[releasedKeys].mark.pos >
+          SimpleKeyMaxDistance)
+    return ScanNextTokenInFull();
+  const Mark::value_type column =
+      input.column() + static_cast<Mark::value_type>(skip);
+  if (column == 0 && (ch == '%' || ch == '-' || ch == '.'))
+    return ScanNextTokenInFull();
+  if (IsInFlow()) {
+    if (input.line() != flowLine) return ScanNextTokenInFull();
+  } else if (indents.empty() || indents.back()->column >= column ||
+             indents.back()->status == INDENT_REJECTED) {
+    return ScanNextTokenInFull();
+  }
+  input._StepWithinBuffer(skip);
+  blockScalarEnded = false;
+  DispatchToken(ch);
+}
+
+__attribute__((noinline)) void Scanner::ScanNextTokenInFull() {
+  if (!streamStarted || streamEnded) {
+    if (!streamEnded) StartStream();
+    return;
+  }
+
+  // Nothing to skip but one space, and nothing to keep, unless a blank, a
+  // comment or a line break begins here.
+  const char first = input.peek();
+  if (first == ' ' && input._Buffered() >= 2 && !BeginsSkip(input.LookAt(1))) {
+    input._SkipInLine(1);
+    blockScalarEnded = false;
+  } else if (BeginsSkip(first) || first == '\xEF') {
+    // '\xEF' may begin a byte order mark that opens a document.
+    ScanToNextToken();
+  } else {
+    blockScalarEnded = false;
+  }
+  ReleaseDistantKeys();
+  if (IsInBlock()) {
+    // Indentation closes only at a column no greater than the innermost
+    // level's, or where a level opened for a key that was none waits.
+    if (indents.empty() || indents.back()->column >= input.column() ||
+        indents.back()->status == INDENT_REJECTED)
+      PopIndentToHere();
+  }
+
+  // Only the end-of-input byte can stand where the input has ended.
+  const char ch = input.peek();
+  if (ch == Stream::EndOfInput && !input) return EndStream();
+  if (IsInFlow() && input.line() != flowLine) CheckFlowLineIndent();
+  if (input.column() == 0 && (ch == '%' || ch == '-' || ch == '.') &&
+      ScanLineStartMarker(ch))
+    return;
+  DispatchToken(ch);
 }
 
 // A directive or a document marker at the start of a line; false, having

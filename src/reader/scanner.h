@@ -126,6 +126,8 @@ class TREELOOM_API Scanner {
   }
   void EnsureTokensInQueue();
   void ScanNextToken();
+  void ScanNextTokenInFull();
+  void DispatchToken(char ch);
   bool ScanLineStartMarker(char ch);
   void ScanIndicatorOrPlain(char ch);
   void ScanPlainOrFail();

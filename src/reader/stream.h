@@ -96,6 +96,14 @@ class TREELOOM_API Stream {
     if (head_ == tail_) _ReadAheadTo(0);
   }
 
+  /// _SkipInLine for fewer bytes than are buffered, which leaves some to
+  /// read without reading ahead: n < _Buffered().
+  void _StepWithinBuffer(std::size_t n) {
+    head_ += n;
+    mark_.pos += static_cast<Mark::value_type>(n);
+    mark_.column += static_cast<Mark::value_type>(n);
+  }
+
   /// Steps over a byte order mark at the front, which takes no column:
   /// one may open any document of a stream, as it may open the first.
   void _SkipByteOrderMark() {
