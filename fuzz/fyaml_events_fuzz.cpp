@@ -556,6 +556,33 @@ bool RefereeSidesWithUs(const Outcome& ours, const Outcome& referee) {
   return referee.accepted && referee.events == ours.events;
 }
 
+// The text with each control character libyaml refuses wherever it
+// stands (C0 but tab, line feed and carriage return, and DEL) made '_'.
+std::string ControlsReplaced(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) c = '_';
+  }
+  return out;
+}
+
+// Whether libyaml reads the text as we do. libyaml refuses a control
+// character before it reads anything, even where we refuse the text
+// earlier for another reason; so when we refuse it, libyaml is also asked
+// on the text with those characters made '_', if we refuse that on the
+// same mark for the same reason.
+bool RefereeSidesWithUsOn(const std::string& text, const Outcome& ours) {
+  if (RefereeSidesWithUs(ours, RefereeReading(text))) return true;
+  if (ours.accepted) return false;
+  const std::string replaced = ControlsReplaced(text);
+  if (replaced == text) return false;
+  const Outcome again = ReadOurs(replaced);
+  return !again.accepted && again.errorPos == ours.errorPos &&
+         again.error == ours.error &&
+         RefereeSidesWithUs(again, RefereeReading(replaced));
+}
+
 // Whether the two readings agree, or differ only by a leniency below.
 bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs);
 
@@ -571,7 +598,7 @@ bool RepairAgrees(const std::string& repaired, const Outcome& ours) {
   return oursAgain.accepted == ours.accepted &&
          oursAgain.events == ours.events &&
          (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
-          RefereeSidesWithUs(oursAgain, RefereeReading(repaired)));
+          RefereeSidesWithUsOn(repaired, oursAgain));
 }
 
 // Where a scalar's text begins, from the mark we gave for it: past its
@@ -960,12 +987,15 @@ bool OtherLineBreaks(const std::string& text, const Outcome& ours,
   return Agree(repaired, oursAgain, ReadFyaml(repaired, 0));
 }
 
-// The text without the byte order marks that begin a line.
-std::string LineStartMarksRemoved(const std::string& text) {
+// The text without the byte order marks that begin a line, or without
+// the one of them numbered `only` (from 0).
+std::string LineStartMarksRemoved(const std::string& text, int only = -1) {
   std::string out;
+  int seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && (text[i - 1] == '\n' || text[i - 1] == '\r') &&
-        text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+        text.compare(i, 3, "\xEF\xBB\xBF") == 0 &&
+        (only < 0 || seen++ == only)) {
       i += 2;
       continue;
     }
@@ -986,6 +1016,13 @@ bool LaterByteOrderMark(const std::string& text, const Outcome& ours,
   const std::string repaired = LineStartMarksRemoved(text);
   if (repaired == text) return false;
   if (RepairAgrees(repaired, ours)) return true;
+  // A mark may also begin a line inside a quoted scalar, where it is
+  // text: then the marks are removed one at a time.
+  for (int only = 0; only < 8; ++only) {
+    const std::string one = LineStartMarksRemoved(text, only);
+    if (one == text) break;
+    if (one != repaired && RepairAgrees(one, ours)) return true;
+  }
   // A mark before blanks alone may end a block scalar, as the comment
   // line that takes its place does.
   std::string commented = text;
@@ -1103,7 +1140,8 @@ bool PropertiesLineBeforeHeader(const std::string& text, const Outcome& ours,
 
 // The text with each flow indicator in the prefix of a %TAG directive
 // written as its escape.
-std::string TagPrefixFlowIndicatorsEscaped(const std::string& text) {
+std::string TagPrefixFlowIndicatorsEscaped(const std::string& text,
+                                           const char* escaped = ",[]{}") {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -1121,7 +1159,7 @@ std::string TagPrefixFlowIndicatorsEscaped(const std::string& text) {
         for (std::size_t k = at; k < stop; ++k) {
           static const char hex[] = "0123456789ABCDEF";
           const char c = line[k];
-          if (std::string(",[]{}").find(c) != std::string::npos) {
+          if (std::string(escaped).find(c) != std::string::npos) {
             prefix += '%';
             prefix += hex[(c >> 4) & 0xF];
             prefix += hex[c & 0xF];
@@ -1149,6 +1187,25 @@ bool FlowIndicatorInTagPrefix(const std::string& text, const Outcome& ours,
     return false;
   const std::string repaired = TagPrefixFlowIndicatorsEscaped(text);
   return repaired != text && RepairAgrees(repaired, ours);
+}
+
+bool SameButDecodedTags(const std::vector<std::string>& ours,
+                        const std::vector<std::string>& theirs);
+
+// A '#' in a %TAG prefix ("%TAG !e! tag:e#x,2000:"), which is a URI
+// character there, is refused by libfyaml. Recognised when libfyaml reads
+// the text with those written as the escape %23 as we do, and we read that
+// text as the text itself but for the escapes, which we keep as written.
+bool HashInTagPrefix(const std::string& text, const Outcome& ours,
+                     const Outcome& theirs) {
+  if (!ours.accepted || theirs.accepted || text.find("%TAG") == std::string::npos)
+    return false;
+  const std::string repaired = TagPrefixFlowIndicatorsEscaped(text, "#");
+  if (repaired == text) return false;
+  const Outcome oursAgain = ReadOurs(repaired);
+  return oursAgain.accepted && SameButDecodedTags(oursAgain.events, ours.events) &&
+         (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
+          RefereeSidesWithUsOn(repaired, oursAgain));
 }
 
 // The text with the lines of each block scalar whose header stands left
@@ -1515,7 +1572,7 @@ bool ColonStartsFlowScalarQuoted(const std::string& text, const Outcome& ours,
   const Outcome oursAgain = ReadOurs(repaired);
   return oursAgain.accepted && oursAgain.events == expected &&
          (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
-          RefereeSidesWithUs(oursAgain, RefereeReading(repaired)));
+          RefereeSidesWithUsOn(repaired, oursAgain));
 }
 
 // A plain implicit key over several lines in a pair of a flow sequence
@@ -1739,7 +1796,7 @@ bool NamesTheRefereeRefuses(const std::string& text, const Outcome& ours,
   if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
     return false;
   if (!ours.accepted && oursAgain.errorLine != ours.errorLine) return false;
-  return RefereeSidesWithUs(oursAgain, RefereeReading(renamed));
+  return RefereeSidesWithUsOn(renamed, oursAgain);
 }
 
 // Whether a line ends with a '?' alone or with a ':' and, maybe, an
@@ -2619,7 +2676,7 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
   if (!ours.accepted && ErrorReason(oursAgain.error) != ErrorReason(ours.error))
     return false;
   if (Agree(indented, oursAgain, ReadFyaml(indented, 0)) ||
-      RefereeSidesWithUs(oursAgain, RefereeReading(indented)))
+      RefereeSidesWithUsOn(indented, oursAgain))
     return true;
   // libyaml wants a line of text that starts with a tab after an
   // indentation it was told: the referee reads the indented text with
@@ -2647,7 +2704,7 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
   if (indicated == indented) return false;
   const Outcome oursIndicated = ReadOurs(indicated);
   return oursIndicated.accepted && oursIndicated.events == ours.events &&
-         RefereeSidesWithUs(oursIndicated, RefereeReading(indicated));
+         RefereeSidesWithUsOn(indicated, oursIndicated);
 }
 
 const std::vector<Leniency>& Leniencies() {
@@ -2720,6 +2777,7 @@ const std::vector<Leniency>& Leniencies() {
        PropertiesLineBeforeHeader, true},
       {"libfyaml: no flow indicators in a %TAG prefix",
        FlowIndicatorInTagPrefix, true},
+      {"libfyaml: no '#' in a %TAG prefix", HashInTagPrefix, true},
       {"libfyaml: a block scalar's text left of its header",
        BlockTextLeftOfHeader, true},
       {"libfyaml: names of reserved directives", ReservedDirectiveName, true},
@@ -2781,6 +2839,29 @@ std::string Report(const std::string& text, const Outcome& ours,
   return out;
 }
 
+// The readings judged so far for the current input, and at which depth of
+// repairs. Repairs made in another order reach the same texts again, so
+// each is judged once: what explains a text at some depth explains it at
+// any, and what did not may yet with more repairs left.
+struct Judgement {
+  bool explained;
+  int depth;
+};
+std::map<std::string, Judgement> judged;
+
+std::string JudgedKey(const std::string& text, const Outcome& ours,
+                      const Outcome& theirs) {
+  std::string key = text;
+  for (const Outcome* outcome : {&ours, &theirs}) {
+    key += outcome->accepted ? "\n\x01" : "\n\x02";
+    for (const std::string& event : outcome->events) {
+      key += event;
+      key += '\x03';
+    }
+  }
+  return key;
+}
+
 bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) {
   if (ours.accepted == theirs.accepted &&
       (!ours.accepted || ours.events == theirs.events))
@@ -2792,15 +2873,26 @@ bool Agree(const std::string& text, const Outcome& ours, const Outcome& theirs) 
   // finding, and the report says so.
   static int depth = 0;
   if (depth >= 6) return false;
+  const std::string key = JudgedKey(text, ours, theirs);
+  const auto seen = judged.find(key);
+  if (seen != judged.end() &&
+      (seen->second.explained || seen->second.depth <= depth))
+    return seen->second.explained;
   if (depth > 0 && ++repairChecks > RepairCheckLimit) return false;
   ++depth;
   bool explained = false;
   for (const Leniency& leniency : Leniencies())
     if (leniency.kept && leniency.applies(text, ours, theirs)) {
       explained = true;
+      if (std::getenv("TREELOOM_FUZZ_SHOW"))
+        std::fprintf(stderr, "--- explained at depth %d: %s\n", depth - 1,
+                     leniency.reason);
       break;
     }
   --depth;
+  // A text left unexplained because the checks ran out is not judged.
+  if (explained || repairChecks <= RepairCheckLimit)
+    judged[key] = Judgement{explained, depth};
   return explained;
 }
 
@@ -2828,7 +2920,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::fprintf(stderr, "%s", Report(text, ours, theirs, RefereeReading(text)).c_str());
   const Outcome referee = RefereeReading(text);
   repairChecks = 0;
-  if (RefereeSidesWithUs(ours, referee) || Agree(text, ours, theirs)) return 0;
+  judged.clear();
+  if (RefereeSidesWithUs(ours, referee) || RefereeSidesWithUsOn(text, ours) ||
+      Agree(text, ours, theirs))
+    return 0;
   const char* what = !ours.accepted ? "treeloom refuses what libfyaml reads"
                      : !theirs.accepted
                          ? "treeloom reads what libfyaml refuses"
