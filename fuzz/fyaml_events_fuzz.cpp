@@ -85,6 +85,7 @@ struct Outcome {
   std::string error;
   std::vector<std::size_t> scalarStarts;  // offsets, from our parser only
   std::vector<std::size_t> scalarEvents;  // their events, by index
+  std::vector<std::string> scalarValues;  // and their texts
   YAML::Mark::value_type errorLine = -1;  // ours, when refused
   YAML::Mark::value_type errorPos = -1;
 };
@@ -155,6 +156,7 @@ class Ours : public YAML::EventHandler {
     if (mark.pos >= 0) {
       outcome.scalarStarts.push_back(static_cast<std::size_t>(mark.pos));
       outcome.scalarEvents.push_back(outcome.events.size());
+      outcome.scalarValues.push_back(value);
     }
     const std::string props = Anchor(anchor);
     std::string line = Text(tag == "?", Specific(tag), value);
@@ -1106,7 +1108,22 @@ bool EmptyKeyAfterLongValue(const std::string& text, const Outcome& ours,
                             const Outcome& theirs) {
   if (!ours.accepted || theirs.accepted) return false;
   const std::string repaired = EmptyKeysExplicit(text);
-  return repaired != text && RepairAgrees(repaired, ours);
+  if (repaired == text) return false;
+  if (RepairAgrees(repaired, ours)) return true;
+  // An earlier document may hold lines that start with ':' as a block
+  // scalar's text: then only the documents from a marker on are repaired.
+  int markers = 0;
+  for (std::size_t at = 0; (at = text.find("---", at)) != std::string::npos &&
+                           markers < 8;
+       at += 3) {
+    if (at == 0 || (text[at - 1] != '\n' && text[at - 1] != '\r') ||
+        !MarkerLine(text, at))
+      continue;
+    ++markers;
+    const std::string later = text.substr(0, at) + EmptyKeysExplicit(text.substr(at));
+    if (later != text && later != repaired && RepairAgrees(later, ours)) return true;
+  }
+  return false;
 }
 
 // The text with the header of each block scalar whose properties begin a
@@ -1261,6 +1278,40 @@ bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
+// A block scalar in a block collection whose next lines stand at that
+// collection's column or left of it has no text: those lines go on with
+// the collection ("k:\n- |\nv: x", where "v" is the map's next key).
+// libfyaml takes such lines as the scalar's text. Recognised when libfyaml
+// reads the text with each empty block scalar of ours written as "" as we
+// read the text itself. libfyaml also refuses an empty block scalar after
+// properties that a document marker ends ("--- &a >\n...\nb").
+bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
+                                 const Outcome& theirs) {
+  if (!ours.accepted) return false;
+  std::string repaired = text;
+  // From the last scalar, so that the offsets before stay right.
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    const std::string& event = ours.events[ours.scalarEvents[k]];
+    if (ValueStart(event) != event.size() || event.back() != '"') continue;
+    const std::size_t header = ScalarBody(repaired, ours.scalarStarts[k]);
+    if (header >= repaired.size() ||
+        (repaired[header] != '|' && repaired[header] != '>'))
+      continue;
+    const std::size_t stop =
+        std::min(repaired.find_first_of(" \t\r\n", header), repaired.size());
+    if (!theirs.accepted) {
+      std::size_t next = repaired.find_first_of("\r\n", header);
+      if (next == std::string::npos) continue;
+      next += repaired.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+      if (repaired.compare(next, 3, "...") != 0 &&
+          repaired.compare(next, 3, "---") != 0)
+        continue;
+    }
+    repaired.replace(header, stop - header, "\"\"");
+  }
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
 // The text with the compact collection we refused at `at` moved to a line
 // of its own, or an empty text where `at` is no such collection.
 std::string CompactValueMoved(const std::string& text, std::size_t at) {
@@ -1297,8 +1348,10 @@ bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
   Outcome again = ours;
   for (int k = 0; k < 16 && refusedHere(again); ++k) {
     const YAML::Mark::value_type before = again.errorPos;
-    repaired = CompactValueMoved(repaired, static_cast<std::size_t>(before));
-    if (repaired.empty()) return false;
+    // One that is not such a value is left to the other leniencies.
+    std::string moved = CompactValueMoved(repaired, static_cast<std::size_t>(before));
+    if (moved.empty()) break;
+    repaired = std::move(moved);
     again = ReadOurs(repaired);
     if (!again.accepted && again.errorPos <= before) return false;
   }
@@ -1799,6 +1852,42 @@ bool NamesTheRefereeRefuses(const std::string& text, const Outcome& ours,
   return RefereeSidesWithUsOn(renamed, oursAgain);
 }
 
+// The text with each line that holds a directive other than YAML and TAG
+// made a comment: such directives are ignored, so the text means the same.
+std::string ReservedDirectivesCommented(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", i), text.size());
+    const std::size_t name = std::min(text.find_first_of(" \t", i), end);
+    const std::string first = text.substr(i, name - i);
+    if (first.compare(0, 1, "%") == 0 && first != "%TAG" && first != "%YAML")
+      out += '#';
+    else
+      out.append(text, i, end - i);
+    const std::size_t next = std::min(text.find_first_not_of("\r\n", end), text.size());
+    out.append(text, end, next - end);
+    i = next;
+  }
+  return out;
+}
+
+// libyaml refuses directives other than YAML and TAG, and a '%' alone, which
+// we read as a directive of no name; such directives are ignored. So the
+// referee is also asked on the text with their lines made comments, where
+// we must read just as in the text itself.
+bool ReservedDirectivesTheRefereeRefuses(const std::string& text,
+                                         const Outcome& ours, const Outcome&) {
+  if (text.find('%') == std::string::npos) return false;
+  const std::string repaired = ReservedDirectivesCommented(text);
+  if (repaired == text) return false;
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
+    return false;
+  if (!ours.accepted && oursAgain.errorLine != ours.errorLine) return false;
+  return RefereeSidesWithUsOn(repaired, oursAgain);
+}
+
 // Whether a line ends with a '?' alone or with a ':' and, maybe, an
 // anchor or tag, and a comment: a line after which a block sequence may stand at the
 // line's own column, as the key's content or the value.
@@ -1812,7 +1901,9 @@ bool EndsWithKeyIndicator(const std::string& line) {
   std::size_t end = line.find_last_not_of(
       " \t\n", comment == std::string::npos ? comment : comment - 1);
   if (end == std::string::npos) return false;
-  // Properties at the end of the line, if any.
+  // Properties at the end of the line, if any; a ':' right before them
+  // is the indicator, even where what comes before it looks like a
+  // property too (". &: &a", whose key is ". &").
   for (;;) {
     std::size_t start = line.find_last_of(" \t", end);
     if (start == std::string::npos) break;
@@ -1820,6 +1911,7 @@ bool EndsWithKeyIndicator(const std::string& line) {
     if (first != '&' && first != '!') break;
     end = line.find_last_not_of(" \t", start);
     if (end == std::string::npos) return false;
+    if (line[end] == ':') break;
   }
   const char c = line[end];
   if (c == '?') return line.find_first_not_of(' ') == end;
@@ -2439,8 +2531,11 @@ bool EndWithoutLineBreak(const std::string& text, const Outcome& ours,
 
 // libfyaml drops the last character of some scalars whose last line has
 // more leading blanks than its indentation ("|-\n  a\n    b", a quoted
-// scalar whose last line starts with a tab). Recognised when the events
-// differ only in scalars that libfyaml reads one character short.
+// scalar whose last line starts with a tab), and the last byte of a
+// double-quoted scalar whose escaped line break empty lines follow
+// ("\"\\\n\n\nab\"" reads "\n\na"), even of a character of several
+// bytes. Recognised when the events differ only in scalars that libfyaml
+// reads one character, or one byte, short.
 bool LastCharacterLost(const std::string&, const Outcome& ours,
                        const Outcome& theirs) {
   if (!ours.accepted || !theirs.accepted ||
@@ -2451,7 +2546,11 @@ bool LastCharacterLost(const std::string&, const Outcome& ours,
     const std::string& a = ours.events[i];
     const std::string& b = theirs.events[i];
     if (a == b) continue;
-    if (a.compare(0, 5, "=VAL ") != 0 || b.size() + 1 != a.size() ||
+    // A byte that is not seen shows as \xHH.
+    const bool lostByte = b.size() + 4 == a.size() &&
+                          a.compare(b.size(), 2, "\\x") == 0;
+    if (a.compare(0, 5, "=VAL ") != 0 ||
+        (b.size() + 1 != a.size() && !lostByte) ||
         a.compare(0, b.size(), b) != 0 || a.back() == '\n')
       return false;
     differs = true;
@@ -2645,6 +2744,65 @@ std::string IndentedAfterHeader(const std::string& text, std::size_t header) {
 // that text as we do. A text we refuse (for a leading empty line with more
 // spaces than the first line of text, say) must be refused for the same
 // reason with those lines indented, and so by libfyaml.
+// A text written as a double-quoted scalar of printable ASCII: every
+// other character as an escape.
+std::string DoubleQuoted(const std::string& value) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < value.size();) {
+    const auto b = static_cast<unsigned char>(value[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      if (b == '"' || b == '\\') out += '\\';
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // The code point of a UTF-8 sequence, or the byte alone.
+    std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + length > value.size()) length = 1;
+    std::uint32_t cp = length == 1 ? b : b & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(value[i + k]) & 0x3F);
+    i += length;
+    char escape[16];
+    if (cp == '\n')
+      std::snprintf(escape, sizeof escape, "\\n");
+    else if (cp == '\t')
+      std::snprintf(escape, sizeof escape, "\\t");
+    else if (length == 1)
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(cp));
+    else if (cp < 0x10000)
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(cp));
+    else
+      std::snprintf(escape, sizeof escape, "\\U%08X", static_cast<unsigned>(cp));
+    out += escape;
+  }
+  return out + "\"";
+}
+
+// The text with each top-level block scalar of ours, from its header to
+// the next document marker, written as a double-quoted scalar of the text
+// we read.
+std::string TopLevelBlockScalarsQuoted(const std::string& text, const Outcome& ours) {
+  std::string out = text;
+  for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
+    const std::size_t event = ours.scalarEvents[k];
+    if (event == 0 || ours.events[event - 1] != "+DOC") continue;
+    const std::size_t header = ScalarBody(out, ours.scalarStarts[k]);
+    if (header >= out.size() || (out[header] != '|' && out[header] != '>')) continue;
+    std::size_t end = out.find_first_of("\r\n", header);
+    while (end != std::string::npos) {
+      ++end;
+      if (end < out.size() && out[end - 1] == '\r' && out[end] == '\n') ++end;
+      if (end >= out.size() || MarkerLine(out, end)) break;
+      end = out.find_first_of("\r\n", end);
+    }
+    if (end == std::string::npos || end > out.size()) end = out.size();
+    out = out.substr(0, header) + DoubleQuoted(ours.scalarValues[k]) + "\n" +
+          out.substr(end);
+  }
+  return out;
+}
+
 bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
   // The headers of the block scalars that are the root node of their
@@ -2678,6 +2836,15 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
   if (Agree(indented, oursAgain, ReadFyaml(indented, 0)) ||
       RefereeSidesWithUsOn(indented, oursAgain))
     return true;
+  // As we read those scalars the same at any indentation, libfyaml may
+  // also judge the rest of the text with each of them written as the
+  // double-quoted scalar of the text we read, as plain ASCII: tabs, line
+  // breaks of other kinds and U+0085 in them make other leniencies
+  // libfyaml and libyaml have.
+  if (ours.accepted) {
+    const std::string quoted = TopLevelBlockScalarsQuoted(text, ours);
+    if (quoted != text && RepairAgrees(quoted, ours)) return true;
+  }
   // libyaml wants a line of text that starts with a tab after an
   // indentation it was told: the referee reads the indented text with
   // the indentation of each header's text given, which we must read as
@@ -2780,6 +2947,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: no '#' in a %TAG prefix", HashInTagPrefix, true},
       {"libfyaml: a block scalar's text left of its header",
        BlockTextLeftOfHeader, true},
+      {"libfyaml: lines at the column of a block scalar's collection are its text",
+       EmptyBlockScalarBeforeLines, true},
       {"libfyaml: names of reserved directives", ReservedDirectiveName, true},
       {"libfyaml: some lines of a comment alone", CommentLines, true},
       {"libfyaml: a line starting with '%' in flow is skipped",
@@ -2808,6 +2977,8 @@ const std::vector<Leniency>& Leniencies() {
        CompactValueOfEmptyKey, true},
       {"libyaml: anchor names other than letters and digits",
        NamesTheRefereeRefuses, true},
+      {"libyaml: directives other than YAML and TAG",
+       ReservedDirectivesTheRefereeRefuses, true},
       {"libfyaml: a top-level block scalar's text may not start at column 0",
        TopLevelBlockScalar, true},
       {"libfyaml: indentation indicators of root block scalars",
