@@ -1287,7 +1287,7 @@ bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
 // properties that a document marker ends ("--- &a >\n...\nb").
 bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
                                  const Outcome& theirs) {
-  if (!ours.accepted) return false;
+  if (ours.accepted == theirs.accepted) return false;
   std::string repaired = text;
   // From the last scalar, so that the offsets before stay right.
   for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
@@ -1299,7 +1299,7 @@ bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
       continue;
     const std::size_t stop =
         std::min(repaired.find_first_of(" \t\r\n", header), repaired.size());
-    if (!theirs.accepted) {
+    if (ours.accepted && !theirs.accepted) {
       std::size_t next = repaired.find_first_of("\r\n", header);
       if (next == std::string::npos) continue;
       next += repaired.compare(next, 2, "\r\n") == 0 ? 2 : 1;
@@ -1310,6 +1310,34 @@ bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
     repaired.replace(header, stop - header, "\"\"");
   }
   return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// A comment glued to a block scalar's header ("|2-#"), which needs a blank
+// before it: libfyaml and libyaml read it as a comment. Recognised when we
+// refuse the text at that '#', and libfyaml reads the text with a space
+// before it as we do, and what we read of the text before is what we read
+// of that one.
+bool CommentGluedToHeader(const std::string& text, const Outcome& ours,
+                          const Outcome& theirs) {
+  if (ours.accepted || !theirs.accepted || ours.errorPos <= 0 ||
+      static_cast<std::size_t>(ours.errorPos) >= text.size() ||
+      ours.error.find("unexpected character in block scalar") == std::string::npos)
+    return false;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  if (text[at] != '#') return false;
+  std::size_t header = at;
+  while (header > 0 && std::string("0123456789+-").find(text[header - 1]) !=
+                           std::string::npos)
+    --header;
+  if (header == 0 || (text[header - 1] != '|' && text[header - 1] != '>'))
+    return false;
+  const std::string repaired = text.substr(0, at) + " " + text.substr(at);
+  const Outcome oursAgain = ReadOurs(repaired);
+  if (oursAgain.events.size() < ours.events.size() ||
+      !std::equal(ours.events.begin(), ours.events.end(), oursAgain.events.begin()))
+    return false;
+  return Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
+         RefereeSidesWithUsOn(repaired, oursAgain);
 }
 
 // The text with the compact collection we refused at `at` moved to a line
@@ -2949,6 +2977,8 @@ const std::vector<Leniency>& Leniencies() {
        BlockTextLeftOfHeader, true},
       {"libfyaml: lines at the column of a block scalar's collection are its text",
        EmptyBlockScalarBeforeLines, true},
+      {"libfyaml: a comment glued to a block scalar's header",
+       CommentGluedToHeader, true},
       {"libfyaml: names of reserved directives", ReservedDirectiveName, true},
       {"libfyaml: some lines of a comment alone", CommentLines, true},
       {"libfyaml: a line starting with '%' in flow is skipped",
