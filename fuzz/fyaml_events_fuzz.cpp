@@ -41,9 +41,11 @@
 // indented than the text, and quoted lines less indented than the node, the
 // last the one we also read (listed above); we refuse the others, so
 // libyaml never sides with us on them. As libyaml wants anchor names of
-// letters and digits, it is also asked with the names renamed so. Out of
-// the referee: text with U+0085, U+2028 or U+2029, which YAML 1.1 reads as
-// line breaks.
+// letters and digits, it is also asked with the names renamed so; as it
+// refuses control characters wherever they stand, with those made '_'
+// where we refuse the text before them; and as it reads U+0085, U+2028
+// and U+2029 as line breaks (YAML 1.1), with each written as an ordinary
+// character of as many bytes.
 #include <libfyaml.h>
 #include <yaml.h>
 
@@ -538,15 +540,50 @@ bool HasOldLineBreaks(const std::string& text) {
          text.find("\xE2\x80\xA9") != std::string::npos;
 }
 
+// The characters YAML 1.1 reads as line breaks, each with a character of as
+// many bytes that both versions read as ordinary text, as events show them.
+struct Stand {
+  const char* breakChar;
+  const char* ordinary;
+  const char* breakShown;
+  const char* ordinaryShown;
+};
+constexpr Stand Stands[] = {
+    {"\xC2\x85", "\xC2\xA0", "\\xC2\\x85", "\\xC2\\xA0"},
+    {"\xE2\x80\xA8", "\xE2\x80\xA6", "\\xE2\\x80\\xA8", "\\xE2\\x80\\xA6"},
+    {"\xE2\x80\xA9", "\xE2\x80\xA7", "\\xE2\\x80\\xA9", "\\xE2\\x80\\xA7"},
+};
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;
+       at += to.size())
+    text.replace(at, from.size(), to);
+}
+
 // libyaml's reading of a text the referee may judge; a text it may not is
 // read as accepted with an event no parser gives, which sides with no one.
+// A text with U+0085, U+2028 or U+2029, which are no line breaks in YAML
+// 1.2, is read with each written as an ordinary character of as many bytes
+// (U+00A0, U+2026, U+2027), and those are read back in libyaml's events;
+// unless the text holds those characters already, or a backslash before
+// an 'x', which events may show as a byte.
 Outcome RefereeReading(const std::string& text) {
-  if (HasOldLineBreaks(text)) {
+  if (!HasOldLineBreaks(text)) return ReadLibyaml(text);
+  bool ambiguous = text.find("\\x") != std::string::npos;
+  for (const Stand& stand : Stands)
+    ambiguous = ambiguous || text.find(stand.ordinary) != std::string::npos;
+  if (ambiguous) {
     Outcome none;
     none.events.push_back("(out of the referee)");
     return none;
   }
-  return ReadLibyaml(text);
+  std::string stood = text;
+  for (const Stand& stand : Stands) ReplaceAll(stood, stand.breakChar, stand.ordinary);
+  Outcome outcome = ReadLibyaml(stood);
+  for (std::string& event : outcome.events)
+    for (const Stand& stand : Stands)
+      ReplaceAll(event, stand.ordinaryShown, stand.breakShown);
+  return outcome;
 }
 
 // Whether libyaml reads the text as we do: both refuse it, on the same
@@ -1287,7 +1324,7 @@ bool BlockTextLeftOfHeader(const std::string& text, const Outcome& ours,
 // properties that a document marker ends ("--- &a >\n...\nb").
 bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
                                  const Outcome& theirs) {
-  if (ours.accepted == theirs.accepted) return false;
+  if (!ours.accepted && !theirs.accepted) return false;
   std::string repaired = text;
   // From the last scalar, so that the offsets before stay right.
   for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
@@ -2564,7 +2601,45 @@ bool EndWithoutLineBreak(const std::string& text, const Outcome& ours,
 // ("\"\\\n\n\nab\"" reads "\n\na"), even of a character of several
 // bytes. Recognised when the events differ only in scalars that libfyaml
 // reads one character, or one byte, short.
-bool LastCharacterLost(const std::string&, const Outcome& ours,
+// The text with each escape of a tab written as a tab ("\\<TAB>") in the
+// double-quoted scalars we read written as "\\t".
+std::string TabEscapesAsLetter(const std::string& text, const Outcome& ours) {
+  std::string out = text;
+  for (std::size_t k = 0; k < ours.scalarStarts.size(); ++k) {
+    const std::size_t body = ScalarBody(out, ours.scalarStarts[k]);
+    if (body >= out.size() || out[body] != '"') continue;
+    for (std::size_t i = body + 1; i < out.size() && out[i] != '"'; ++i)
+      if (out[i] == '\\' && ++i < out.size() && out[i] == '\t') out[i] = 't';
+  }
+  return out;
+}
+
+// The escape of a tab may be a backslash and the tab itself; libfyaml
+// refuses that. Recognised when libfyaml reads the text with those
+// escapes written "\\t" as we read the text itself.
+bool TabWrittenAfterBackslash(const std::string& text, const Outcome& ours,
+                              const Outcome&) {
+  if (text.find("\\\t") == std::string::npos) return false;
+  const std::string repaired = TabEscapesAsLetter(text, ours);
+  return repaired != text && RepairAgrees(repaired, ours);
+}
+
+// Whether the double-quoted scalar whose '"' is at `open` has an escaped
+// line break with an empty line after it.
+bool EscapedBreakBeforeEmptyLine(const std::string& text, std::size_t open) {
+  for (std::size_t i = open + 1; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] != '\\') continue;
+    ++i;
+    if (i >= text.size() || (text[i] != '\n' && text[i] != '\r')) continue;
+    if (text.compare(i, 2, "\r\n") == 0) ++i;
+    const std::size_t next = text.find_first_not_of(" \t", i + 1);
+    if (next != std::string::npos && (text[next] == '\n' || text[next] == '\r'))
+      return true;
+  }
+  return false;
+}
+
+bool LastCharacterLost(const std::string& text, const Outcome& ours,
                        const Outcome& theirs) {
   if (!ours.accepted || !theirs.accepted ||
       ours.events.size() != theirs.events.size())
@@ -2579,8 +2654,19 @@ bool LastCharacterLost(const std::string&, const Outcome& ours,
                           a.compare(b.size(), 2, "\\x") == 0;
     if (a.compare(0, 5, "=VAL ") != 0 ||
         (b.size() + 1 != a.size() && !lostByte) ||
-        a.compare(0, b.size(), b) != 0 || a.back() == '\n')
+        a.compare(0, b.size(), b) != 0)
       return false;
+    // A lost line feed only where an escaped line break and an empty line
+    // make it so: elsewhere it would be a difference of chomping.
+    if (a.back() == '\n') {
+      const auto k = std::find(ours.scalarEvents.begin(), ours.scalarEvents.end(), i);
+      if (k == ours.scalarEvents.end()) return false;
+      const std::size_t body = ScalarBody(
+          text, ours.scalarStarts[static_cast<std::size_t>(k - ours.scalarEvents.begin())]);
+      if (body >= text.size() || text[body] != '"' ||
+          !EscapedBreakBeforeEmptyLine(text, body))
+        return false;
+    }
     differs = true;
   }
   return differs;
@@ -2923,6 +3009,8 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: a '-' after a tab is a plain scalar", TabBeforeBlockEntry,
        true},
       {"libfyaml: the last character of some scalars", LastCharacterLost, true},
+      {"libfyaml: the escape of a tab written as a tab", TabWrittenAfterBackslash,
+       true},
       {"libfyaml: the non-specific tag takes the prefix of '!'",
        NonSpecificTagResolved, true},
       {"libfyaml: a ':' glued to text after an alias is a value indicator",
