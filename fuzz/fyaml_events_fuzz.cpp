@@ -1719,8 +1719,8 @@ bool LongKeyInFlowPair(const std::string& text, const Outcome& ours,
 }
 
 // The text with each escaped backslash (two backslashes) that an escaped
-// line break (a backslash at the end of the line) follows written as the
-// escape \x5C of the same character.
+// line break (a backslash at the end of the line), or blanks and a line
+// break, follow written as the escape \x5C of the same character.
 std::string BackslashesBeforeBreaksAsHex(const std::string& text) {
   std::string out;
   std::size_t run = 0;  // backslashes in a row so far
@@ -1732,6 +1732,13 @@ std::string BackslashesBeforeBreaksAsHex(const std::string& text) {
         out.erase(out.size() - run);
         for (std::size_t k = 0; k + 1 < run; k += 2) out += "\\x5C";
         out += '\\';
+      }
+      // And escaped backslashes that blanks and a line break follow.
+      const std::size_t next = text.find_first_not_of(" \t", i);
+      if ((c == ' ' || c == '\t') && run >= 2 && run % 2 == 0 &&
+          next != std::string::npos && (text[next] == '\n' || text[next] == '\r')) {
+        out.erase(out.size() - run);
+        for (std::size_t k = 0; k < run; k += 2) out += "\\x5C";
       }
       run = 0;
       out += c;
@@ -1750,7 +1757,7 @@ std::string BackslashesBeforeBreaksAsHex(const std::string& text) {
 // read the text itself.
 bool EscapedBackslashBeforeBreak(const std::string& text, const Outcome& ours,
                                  const Outcome&) {
-  if (text.find("\\\\\\") == std::string::npos) return false;
+  if (text.find("\\\\") == std::string::npos) return false;
   const std::string repaired = BackslashesBeforeBreaksAsHex(text);
   return repaired != text && RepairAgrees(repaired, ours);
 }
@@ -2270,13 +2277,18 @@ bool UndeclaredHandle(const std::string&, const Outcome& ours,
 
 // An empty verbatim tag ("!<>"): a verbatim tag holds at least one URI
 // character, and "!<>" names no tag; libfyaml reads the node untagged.
-// Recognised when we refused the text at that '>'.
+// Nor are "!<!>" and "!<?>" tags: the non-specific tag is never written
+// verbatim, and "?" is what untagged nodes carry. Recognised when we
+// refused the text at that '>'.
 bool EmptyVerbatimTag(const std::string& text, const Outcome& ours,
                       const Outcome& theirs) {
   if (!Refused(ours, theirs, "illegal character found while scanning tag") ||
       ours.errorPos < 2)
     return false;
-  return text.compare(static_cast<std::size_t>(ours.errorPos) - 2, 3, "!<>") == 0;
+  const std::size_t at = static_cast<std::size_t>(ours.errorPos);
+  return text.compare(at - 2, 3, "!<>") == 0 ||
+         (at >= 3 && (text.compare(at - 3, 4, "!<!>") == 0 ||
+                      text.compare(at - 3, 4, "!<?>") == 0));
 }
 
 // A tag that ends at a flow indicator in flow context ("[!]]", "[!a]b]"):
@@ -2921,16 +2933,14 @@ bool TopLevelBlockScalar(const std::string& text, const Outcome& ours,
                          const Outcome&) {
   // The headers of the block scalars that are the root node of their
   // document, in every document.
+  // Those we read before we refused a text, too.
   std::vector<std::size_t> headers;
-  if (ours.accepted) {
-    for (std::size_t k = 0; k < ours.scalarStarts.size(); ++k) {
-      const std::size_t event = ours.scalarEvents[k];
-      if (event == 0 || ours.events[event - 1] != "+DOC") continue;
-      headers.push_back(ScalarBody(text, ours.scalarStarts[k]));
-    }
-  } else if (ours.events.size() <= 1) {
-    headers.push_back(FirstNode(text));
+  for (std::size_t k = 0; k < ours.scalarStarts.size(); ++k) {
+    const std::size_t event = ours.scalarEvents[k];
+    if (event == 0 || ours.events[event - 1] != "+DOC") continue;
+    headers.push_back(ScalarBody(text, ours.scalarStarts[k]));
   }
+  if (!ours.accepted && ours.events.size() <= 1) headers.push_back(FirstNode(text));
   std::string indented = text;
   // From the last, so that the offsets before stay right.
   for (std::size_t k = headers.size(); k-- > 0;) {
@@ -3001,7 +3011,7 @@ const std::vector<Leniency>& Leniencies() {
       {"libfyaml: malformed tag handles", MalformedTagHandle, true},
       {"libfyaml: a tag may run on over flow indicators", FlowIndicatorInTag,
        true},
-      {"libfyaml: an empty verbatim tag", EmptyVerbatimTag, true},
+      {"libfyaml: verbatim tags of no tag", EmptyVerbatimTag, true},
       {"libfyaml: the escapes of a verbatim tag are decoded",
        VerbatimEscapesKept, true},
       {"libfyaml: malformed %TAG directives",

@@ -337,8 +337,10 @@ namespace {
 // emitter never writes, so it is refused rather than written to be
 // rejected by every reader.
 bool ReadableHandleAndSuffix(const _Tag& tag) {
-  // "!<>" does not read back: a verbatim tag holds at least one character.
-  if (tag.kind == TagForm::Verbatim) return !tag.content.empty();
+  // "!<>" does not read back: a verbatim tag holds at least one character,
+  // and neither do "!<!>" and "!<?>", which would name no tag of their own.
+  if (tag.kind == TagForm::Verbatim)
+    return !tag.content.empty() && tag.content != "!" && tag.content != "?";
   if (tag.kind != TagForm::Prefixed) return true;
   return tag.prefix.empty() && !tag.content.empty();
 }

@@ -18,6 +18,11 @@ std::string ScanVerbatimTag(Stream& in) {
     throw ParserException(in.CurrentMark(), ErrorMsg::CharInTagText);
   while (in) {
     if (in.peek() == '>') {
+      // "!" and "?" are no tags of their own: the one is the non-specific
+      // tag and the other what an untagged node carries, and a verbatim
+      // tag is never resolved to either.
+      if (tag == "!" || tag == "?")
+        throw ParserException(in.CurrentMark(), ErrorMsg::CharInTagText);
       in.get();
       return tag;
     }

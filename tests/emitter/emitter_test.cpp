@@ -1008,6 +1008,12 @@ TEST(Emitter, RecordedErrors) {
       {"empty verbatim tag",
        [](Emitter& o) { o << BeginSeq << VerbatimTag("") << "x"; },
        "invalid tag", ""},
+      {"verbatim tag of the non-specific tag",
+       [](Emitter& o) { o << BeginSeq << VerbatimTag("!") << "x"; },
+       "invalid tag", ""},
+      {"verbatim tag of what untagged nodes carry",
+       [](Emitter& o) { o << BeginSeq << VerbatimTag("?") << "x"; },
+       "invalid tag", ""},
       {"secondary tag with a comma",
        [](Emitter& o) { o << SecondaryTag("a,b"); }, "invalid tag", "!!a"},
       // "!!" needs a suffix, and a named handle a %TAG directive, which the
