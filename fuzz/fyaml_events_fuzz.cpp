@@ -1681,14 +1681,21 @@ std::string ColonScalarsQuoted(const std::string& text, const Outcome& ours,
 // The same, where libfyaml refuses the text or reads on: libfyaml must
 // read the text with those scalars double-quoted as we read that text,
 // and we must read it as the text itself but for their style.
+std::string ErrorReason(const std::string& error);
+
 bool ColonStartsFlowScalarQuoted(const std::string& text, const Outcome& ours,
                                  const Outcome&) {
-  if (!ours.accepted) return false;
   std::vector<std::string> expected;
   const std::string repaired = ColonScalarsQuoted(text, ours, expected);
   if (repaired == text) return false;
   const Outcome oursAgain = ReadOurs(repaired);
-  return oursAgain.accepted && oursAgain.events == expected &&
+  // A text we refuse, we must refuse so quoted on the same line, for the
+  // same reason.
+  if (!ours.accepted &&
+      (oursAgain.accepted || oursAgain.errorLine != ours.errorLine ||
+       ErrorReason(oursAgain.error) != ErrorReason(ours.error)))
+    return false;
+  return oursAgain.accepted == ours.accepted && oursAgain.events == expected &&
          (Agree(repaired, oursAgain, ReadFyaml(repaired, 0)) ||
           RefereeSidesWithUsOn(repaired, oursAgain));
 }
@@ -1883,7 +1890,23 @@ bool NextLineInName(const std::string& text, const Outcome& ours,
 // ("&a:" becomes "&n1"), the same name the same way. Names are compared by
 // their order of definition, so this renames only.
 std::string NamesAsWords(const std::string& text) {
+  const auto nameEnd = [&text](std::size_t i) {
+    std::size_t end = i + 1;
+    while (end < text.size() &&
+           std::string(" \t\r\n,[]{}").find(text[end]) == std::string::npos)
+      ++end;
+    return end;
+  };
+  // The names anchors define; a '*' before another name is text, as in a
+  // plain scalar ("a *b"), or an alias we refuse either way.
   std::map<std::string, std::string> names;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&' || !PropertyStart(text, i)) continue;
+    const std::size_t end = nameEnd(i);
+    const std::string name = text.substr(i + 1, end - i - 1);
+    if (!name.empty() && names.find(name) == names.end())
+      names.emplace(name, "n" + std::to_string(names.size() + 1));
+  }
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -1891,18 +1914,12 @@ std::string NamesAsWords(const std::string& text) {
       out += text[i++];
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < text.size() &&
-           std::string(" \t\r\n,[]{}").find(text[end]) == std::string::npos)
-      ++end;
-    const std::string name = text.substr(i + 1, end - i - 1);
-    if (name.empty()) {
+    const std::size_t end = nameEnd(i);
+    const auto it = names.find(text.substr(i + 1, end - i - 1));
+    if (it == names.end()) {
       out += text[i++];
       continue;
     }
-    auto it = names.find(name);
-    if (it == names.end())
-      it = names.emplace(name, "n" + std::to_string(names.size() + 1)).first;
     out += c + it->second;
     i = end;
   }
@@ -1996,7 +2013,10 @@ bool EndsWithKeyIndicator(const std::string& line) {
 std::string ExplicitKeyEntriesIndented(const std::string& text) {
   std::string out;
   std::size_t i = 0;
-  long keyColumn = -1;
+  // The columns of the keys whose entries are being indented, outermost
+  // first: a line goes one column right for each, so that a key inside
+  // the entries of another keeps its entries right of it.
+  std::vector<std::size_t> keyColumns;
   while (i < text.size()) {
     std::size_t end = text.find('\n', i);
     end = end == std::string::npos ? text.size() : end + 1;
@@ -2009,13 +2029,20 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
         !blank && line[column] == '-' &&
         (column + 1 == line.size() || line[column + 1] == ' ' ||
          line[column + 1] == '\n' || line[column + 1] == '\t');
-    if (keyColumn >= 0 && !blank &&
-        !(static_cast<long>(column) > keyColumn ||
-          (static_cast<long>(column) == keyColumn && entry)))
-      keyColumn = -1;
-    if (keyColumn >= 0) out += ' ';
+    while (!blank && !keyColumns.empty() &&
+           !(column > keyColumns.back() || (column == keyColumns.back() && entry)))
+      keyColumns.pop_back();
+    out.append(keyColumns.size(), ' ');
     out += line;
-    if (!blank && EndsWithKeyIndicator(line)) keyColumn = static_cast<long>(column);
+    if (!blank && EndsWithKeyIndicator(line)) {
+      // The key's own column, past the indicators of entries it is in
+      // ("- k:", "- :").
+      std::size_t key = column;
+      while (key + 1 < line.size() && std::string("-?:").find(line[key]) != std::string::npos &&
+             line[key + 1] == ' ')
+        key = line.find_first_not_of(' ', key + 1);
+      if (keyColumns.empty() || keyColumns.back() < key) keyColumns.push_back(key);
+    }
     i = end;
   }
   return out;
