@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -1427,11 +1428,13 @@ bool CompactValueOfEmptyKey(const std::string& text, const Outcome& ours,
 
 // The text with "? " before each flow collection that begins an entry of a
 // flow map ("{[a,\n b]: c}" becomes "{? [a,\n b]: c}"), which makes a key
-// it is explicit; quoted scalars are passed over.
-std::string FlowKeysExplicit(const std::string& text) {
+// it is explicit, or with `join`, each such collection written on one line
+// ("{[a, b]: c}"); quoted scalars are passed over.
+std::string FlowKeysExplicit(const std::string& text, bool join = false) {
   std::string out;
   std::vector<char> flows;
   bool entryStart = false;
+  std::size_t keyDepth = 0;  // of the key collection being joined, if any
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
@@ -1455,14 +1458,26 @@ std::string FlowKeysExplicit(const std::string& text) {
       continue;
     }
     if ((c == '[' || c == '{') && entryStart && !flows.empty() &&
-        flows.back() == '{')
-      out += "? ";
+        flows.back() == '{') {
+      if (!join)
+        out += "? ";
+      else if (keyDepth == 0)
+        keyDepth = flows.size() + 1;
+    }
+    if (keyDepth != 0 && (c == '\n' || c == '\r')) {
+      out += ' ';
+      while (i + 1 < text.size() && std::string(" \t\r\n").find(text[i + 1]) !=
+                                        std::string::npos)
+        ++i;
+      continue;
+    }
     out += c;
     if (c == '[' || c == '{') {
       flows.push_back(c);
       entryStart = c == '{';
     } else if (c == ']' || c == '}') {
       if (!flows.empty()) flows.pop_back();
+      if (flows.size() + 1 == keyDepth) keyDepth = 0;
       entryStart = false;
     } else if (c == ',') {
       entryStart = true;
@@ -1482,7 +1497,10 @@ bool LongCollectionKeyInFlowMap(const std::string& text, const Outcome& ours,
   if (!ours.accepted || theirs.accepted || text.find('{') == std::string::npos)
     return false;
   const std::string repaired = FlowKeysExplicit(text);
-  return repaired != text && RepairAgrees(repaired, ours);
+  if (repaired != text && RepairAgrees(repaired, ours)) return true;
+  // libfyaml refuses some such keys made explicit too ("{{:\n}: x}").
+  const std::string joined = FlowKeysExplicit(text, true);
+  return joined != text && RepairAgrees(joined, ours);
 }
 
 // The text with the name of each directive other than YAML and TAG written
@@ -3257,5 +3275,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string report = Report(text, ours, theirs, referee);
   if (repairChecks > RepairCheckLimit)
     report += "--- (the checks of repaired texts ran out)\n";
+  // Where differences are only to be kept (the smoke run), each goes into
+  // that folder, the input and its report side by side, and the run goes
+  // on: they are sorted by hand, while anything else still stops it.
+  if (const char* keep = std::getenv("TREELOOM_FUZZ_DIFFERENCES")) {
+    char name[32];
+    std::snprintf(name, sizeof name, "difference-%016zx",
+                  std::hash<std::string>()(text));
+    const std::string path = std::string(keep) + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path + ".txt", std::ios::binary)
+        << what << "\n" << treeloom_fuzz::Visible(report);
+    return 0;
+  }
   Fail(what, report);
 }
