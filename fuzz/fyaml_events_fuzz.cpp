@@ -2681,9 +2681,10 @@ bool TabWrittenAfterBackslash(const std::string& text, const Outcome& ours,
   return repaired != text && RepairAgrees(repaired, ours);
 }
 
-// Whether the double-quoted scalar whose '"' is at `open` has an escaped
-// line break with an empty line after it.
-bool EscapedBreakBeforeEmptyLine(const std::string& text, std::size_t open) {
+// How many escaped line breaks with an empty line after them the
+// double-quoted scalar whose '"' is at `open` has.
+std::size_t EscapedBreaksBeforeEmptyLines(const std::string& text, std::size_t open) {
+  std::size_t count = 0;
   for (std::size_t i = open + 1; i < text.size() && text[i] != '"'; ++i) {
     if (text[i] != '\\') continue;
     ++i;
@@ -2691,9 +2692,9 @@ bool EscapedBreakBeforeEmptyLine(const std::string& text, std::size_t open) {
     if (text.compare(i, 2, "\r\n") == 0) ++i;
     const std::size_t next = text.find_first_not_of(" \t", i + 1);
     if (next != std::string::npos && (text[next] == '\n' || text[next] == '\r'))
-      return true;
+      ++count;
   }
-  return false;
+  return count;
 }
 
 bool LastCharacterLost(const std::string& text, const Outcome& ours,
@@ -2706,24 +2707,31 @@ bool LastCharacterLost(const std::string& text, const Outcome& ours,
     const std::string& a = ours.events[i];
     const std::string& b = theirs.events[i];
     if (a == b) continue;
-    // A byte that is not seen shows as \xHH.
-    const bool lostByte = b.size() + 4 == a.size() &&
-                          a.compare(b.size(), 2, "\\x") == 0;
-    if (a.compare(0, 5, "=VAL ") != 0 ||
-        (b.size() + 1 != a.size() && !lostByte) ||
+    if (a.compare(0, 5, "=VAL ") != 0 || b.size() >= a.size() ||
         a.compare(0, b.size(), b) != 0)
       return false;
-    // A lost line feed only where an escaped line break and an empty line
-    // make it so: elsewhere it would be a difference of chomping.
-    if (a.back() == '\n') {
-      const auto k = std::find(ours.scalarEvents.begin(), ours.scalarEvents.end(), i);
-      if (k == ours.scalarEvents.end()) return false;
-      const std::size_t body = ScalarBody(
-          text, ours.scalarStarts[static_cast<std::size_t>(k - ours.scalarEvents.begin())]);
-      if (body >= text.size() || text[body] != '"' ||
-          !EscapedBreakBeforeEmptyLine(text, body))
-        return false;
+    // The bytes lost, as events show them: one that is not seen as \xHH,
+    // a backslash doubled.
+    std::size_t lost = 0;
+    bool lineFeed = false;
+    for (std::size_t k = b.size(); k < a.size(); ++lost) {
+      lineFeed = lineFeed || a[k] == '\n';
+      k += a.compare(k, 2, "\\x") == 0 ? 4 : a.compare(k, 2, "\\\\") == 0 ? 2 : 1;
     }
+    if (lost == 1 && !lineFeed) {
+      differs = true;
+      continue;
+    }
+    // More, or a line feed, only where escaped line breaks and empty lines
+    // make it so, one byte each: elsewhere a lost line feed would be a
+    // difference of chomping.
+    const auto k = std::find(ours.scalarEvents.begin(), ours.scalarEvents.end(), i);
+    if (k == ours.scalarEvents.end()) return false;
+    const std::size_t body = ScalarBody(
+        text, ours.scalarStarts[static_cast<std::size_t>(k - ours.scalarEvents.begin())]);
+    if (body >= text.size() || text[body] != '"' ||
+        EscapedBreaksBeforeEmptyLines(text, body) < lost)
+      return false;
     differs = true;
   }
   return differs;
