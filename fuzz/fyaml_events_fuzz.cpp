@@ -1907,7 +1907,10 @@ bool NextLineInName(const std::string& text, const Outcome& ours,
 // The text with each anchor and alias name written as letters and digits
 // ("&a:" becomes "&n1"), the same name the same way. Names are compared by
 // their order of definition, so this renames only.
-std::string NamesAsWords(const std::string& text) {
+// The text with the names of anchors and their aliases written as words;
+// with `only`, of the anchor of that '&' alone (from 0), as a name may
+// also stand in a plain scalar's text ("&a x &a").
+std::string NamesAsWords(const std::string& text, int only = -1) {
   const auto nameEnd = [&text](std::size_t i) {
     std::size_t end = i + 1;
     while (end < text.size() &&
@@ -1918,17 +1921,22 @@ std::string NamesAsWords(const std::string& text) {
   // The names anchors define; a '*' before another name is text, as in a
   // plain scalar ("a *b"), or an alias we refuse either way.
   std::map<std::string, std::string> names;
+  std::set<std::size_t> renamed;  // the '&'s to rename
+  int seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&' || !PropertyStart(text, i)) continue;
     const std::size_t end = nameEnd(i);
     const std::string name = text.substr(i + 1, end - i - 1);
-    if (!name.empty() && names.find(name) == names.end())
+    if (name.empty() || (only >= 0 && seen++ != only)) continue;
+    renamed.insert(i);
+    if (names.find(name) == names.end())
       names.emplace(name, "n" + std::to_string(names.size() + 1));
   }
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if ((c != '&' && c != '*') || !PropertyStart(text, i)) {
+    if ((c != '&' && c != '*') || !PropertyStart(text, i) ||
+        (c == '&' && renamed.count(i) == 0)) {
       out += text[i++];
       continue;
     }
@@ -1946,17 +1954,26 @@ std::string NamesAsWords(const std::string& text) {
 
 // Anchor names other than letters and digits, which libyaml, the referee,
 // refuses, though any characters but blanks and flow indicators may name
-// an anchor. The referee must read the text with the names renamed as we
-// read the text itself (libfyaml reads them).
+// an anchor. The referee, or libfyaml, which refuses some of them too
+// (those with U+00A0), must read the text with the names renamed as we
+// read the text itself.
 bool NamesTheRefereeRefuses(const std::string& text, const Outcome& ours,
                             const Outcome&) {
-  const std::string renamed = NamesAsWords(text);
-  if (renamed == text) return false;
-  const Outcome oursAgain = ReadOurs(renamed);
-  if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
-    return false;
-  if (!ours.accepted && oursAgain.errorLine != ours.errorLine) return false;
-  return RefereeSidesWithUsOn(renamed, oursAgain);
+  const std::string all = NamesAsWords(text);
+  if (all == text) return false;
+  for (int only = -1; only < 8; ++only) {
+    const std::string renamed = only < 0 ? all : NamesAsWords(text, only);
+    if (renamed == text) break;
+    if (only >= 0 && renamed == all) continue;
+    const Outcome oursAgain = ReadOurs(renamed);
+    if (oursAgain.accepted != ours.accepted || oursAgain.events != ours.events)
+      continue;
+    if (!ours.accepted && oursAgain.errorLine != ours.errorLine) continue;
+    if (RefereeSidesWithUsOn(renamed, oursAgain) ||
+        Agree(renamed, oursAgain, ReadFyaml(renamed, 0)))
+      return true;
+  }
+  return false;
 }
 
 // The text with each line that holds a directive other than YAML and TAG
