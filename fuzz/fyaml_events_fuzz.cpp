@@ -15,7 +15,8 @@
 // tags), input nested deeper than libfyaml's limit, documents with a %YAML
 // directive, whose version changes libfyaml's rules, and runs of eight
 // tabs or more, and a tab between a ':' and a block indicator after an
-// explicit key, on which libfyaml may crash.
+// explicit key, on which libfyaml may crash, and two escaped line breaks
+// that empty lines follow, after which it may read memory it never wrote.
 //
 // libfyaml has leniencies and faults of its own. Each is recognised
 // narrowly below, mostly by reading a repaired text that means the same in
@@ -510,6 +511,22 @@ bool HasTabBetweenValueIndicatorsAfterKey(const std::string& text) {
         return true;
     }
     i = end + 1;
+  }
+  return false;
+}
+
+// Whether the text has two escaped line breaks that empty lines follow
+// ("\"a\\\n\nb\\\n\nc\""): libfyaml then gives bytes of memory it never
+// wrote as a scalar's text.
+bool HasEscapedBreaksBeforeEmptyLines(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '\\' || (text[i + 1] != '\n' && text[i + 1] != '\r')) continue;
+    std::size_t next = i + 1 + (text.compare(i + 1, 2, "\r\n") == 0 ? 2 : 1);
+    next = text.find_first_not_of(" \t", next);
+    if (next != std::string::npos && (text[next] == '\n' || text[next] == '\r') &&
+        ++count == 2)
+      return true;
   }
   return false;
 }
@@ -1330,7 +1347,10 @@ bool EmptyBlockScalarBeforeLines(const std::string& text, const Outcome& ours,
   // From the last scalar, so that the offsets before stay right.
   for (std::size_t k = ours.scalarStarts.size(); k-- > 0;) {
     const std::string& event = ours.events[ours.scalarEvents[k]];
-    if (ValueStart(event) != event.size() || event.back() != '"') continue;
+    // Empty and not plain, or tagged, which events show with no style.
+    if (ValueStart(event) != event.size() ||
+        (event.back() != '"' && event.compare(event.size() - 2, 2, "> ") != 0))
+      continue;
     const std::size_t header = ScalarBody(repaired, ours.scalarStarts[k]);
     if (header >= repaired.size() ||
         (repaired[header] != '|' && repaired[header] != '>'))
@@ -2074,8 +2094,11 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
       // ("- k:", "- :").
       std::size_t key = column;
       while (key + 1 < line.size() && std::string("-?:").find(line[key]) != std::string::npos &&
-             line[key + 1] == ' ')
-        key = line.find_first_not_of(' ', key + 1);
+             line[key + 1] == ' ') {
+        const std::size_t next = line.find_first_not_of(' ', key + 1);
+        if (next == std::string::npos) break;
+        key = next;
+      }
       if (keyColumns.empty() || keyColumns.back() < key) keyColumns.push_back(key);
     }
     i = end;
@@ -3278,7 +3301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!ValidUtf8WithoutNul(text) || HasEscapedHighByte(text) ||
       HasVersionDirective(text) || HasLongTabRun(text) ||
-      HasTabBetweenValueIndicatorsAfterKey(text))
+      HasTabBetweenValueIndicatorsAfterKey(text) ||
+      HasEscapedBreaksBeforeEmptyLines(text))
     return 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
   const Outcome ours = ReadOurs(text);
