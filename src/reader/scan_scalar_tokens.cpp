@@ -90,40 +90,52 @@ void Scanner::ScanPlainScalar() {
   // The token is queued first and the text read straight into it; nothing
   // else is queued meanwhile, so it lands where it would have anyway.
   Token& token = tokens.emplace_back(Token::SCALAR, input.CurrentMark());
-  bool endedAtLineStart = false;
-  Mark::value_type lastContentLine = -1;
   if (ScanOneLinePlain(input, line, token.value)) {
-    endedAtLineStart = line.endedAtLineStart;
-    lastContentLine = line.lastContentLine;
-  } else {
-    ScanScalarParams params;
-    params.endPattern = line.endPattern;
-    params.runStops = line.runStops;
-    params.consumeEnd = false;
-    params.indent = line.indent;
-    params.foldMode = FlowFold;
-    params.skipLeadingBlanks = true;
-    params.trimTrailingBlanks = true;
-    params.chompMode = ChompStrip;
-    params.onDocumentMarker = Stop;
-    params.stopAtPrefixMark = !inFlow;
-    params.onTabIndent = Fail;
-    // Where the lines were broken is kept with the comments, for a writer
-    // to break them there again.
-    params.folds = noteBreaks;
-    try {
-      ScanScalarInto(input, params, scalarText);
-    } catch (...) {
-      tokens.pop_back();
-      scalarFolds.clear();
-      scalarText.clear();
-      throw;
-    }
-    token.value = TakeScalarText();
-    if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
-    endedAtLineStart = params.endedAtLineStart;
-    lastContentLine = params.lastContentLine;
+    // Empty lines taken in after the text, when there are any.
+    if (keepRemarks && (line.endedAtLineStart || !input) &&
+        line.lastContentLine + 1 < input.line())
+      KeepEmptyLinesAfter(line.lastContentLine);
+    // A new key may begin only where the scalar ended at the start of a
+    // less indented line.
+    simpleKeyAllowed = line.endedAtLineStart;
+    jsonStyleValueAllowed = false;
+    return;
   }
+  ScanPlainScalarLines(token, line);
+}
+
+// The general reader's way, for the plain scalars that ScanOneLinePlain
+// does not take: kept apart, so that the common one-line scalar does not
+// pay for its setup.
+__attribute__((noinline)) void Scanner::ScanPlainScalarLines(
+    Token& token, const OneLinePlain& line) {
+  ScanScalarParams params;
+  params.endPattern = line.endPattern;
+  params.runStops = line.runStops;
+  params.consumeEnd = false;
+  params.indent = line.indent;
+  params.foldMode = FlowFold;
+  params.skipLeadingBlanks = true;
+  params.trimTrailingBlanks = true;
+  params.chompMode = ChompStrip;
+  params.onDocumentMarker = Stop;
+  params.stopAtPrefixMark = !IsInFlow();
+  params.onTabIndent = Fail;
+  // Where the lines were broken is kept with the comments, for a writer
+  // to break them there again.
+  params.folds = noteBreaks;
+  try {
+    ScanScalarInto(input, params, scalarText);
+  } catch (...) {
+    tokens.pop_back();
+    scalarFolds.clear();
+    scalarText.clear();
+    throw;
+  }
+  token.value = TakeScalarText();
+  if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
+  const bool endedAtLineStart = params.endedAtLineStart;
+  const Mark::value_type lastContentLine = params.lastContentLine;
 
   // Empty lines taken in after the text, when there are any.
   if (keepRemarks && (endedAtLineStart || !input) &&
@@ -207,14 +219,40 @@ void Scanner::ScanQuotedScalar() {
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
   quotedOpenAt = mark.pos;
-  const char quote = input.get();
+  const char quote = input.peek();
+  input._SkipInLine(1);
   const bool single = quote == '\'';
 
+  // The token is queued first and the text read straight into it, as for
+  // plain scalars; it goes again if the text is faulty.
+  Token& token = tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark);
+  try {
+    ReadQuotedText(single, token.value);
+  } catch (...) {
+    tokens.pop_back();
+    throw;
+  }
+  // Where the characters that only quoted scalars may hold are allowed.
+  quotedStart = mark.pos;
+  quotedEnd = input.pos();
+  quotedOpenAt = -1;
+
+  simpleKeyAllowed = false;
+  jsonStyleValueAllowed = true;
+
+  token.form = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
+  RefuseGluedComment();
+}
+
+// The text of a quoted scalar whose opening quote was just read, up to and
+// with its closing quote.
+void Scanner::ReadQuotedText(bool single, std::string& scalar) {
+  const char quote = single ? '\'' : '"';
   // Most quoted scalars end on the line they start on and hold no escape:
   // their text is then the bytes up to the closing quote. A line break
   // before the quote would fold; an escape is a backslash, or in single
   // quotes a doubled quote, which the byte after the quote tells.
-  std::string scalar;
   const char* p = input._Front();
   const std::size_t avail = input._Buffered();
   const QuoteSight sight = LookForQuote(p, avail, quote);
@@ -266,19 +304,6 @@ void Scanner::ScanQuotedScalar() {
     }
     scalar = TakeScalarText();
   }
-  // Where the characters that only quoted scalars may hold are allowed.
-  quotedStart = mark.pos;
-  quotedEnd = input.pos();
-  quotedOpenAt = -1;
-
-  simpleKeyAllowed = false;
-  jsonStyleValueAllowed = true;
-
-  Token& token =
-      tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, std::move(scalar));
-  token.form = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-  if (!scalarFolds.empty()) KeepBreaks(token, scalarFolds);
-  RefuseGluedComment();
 }
 
 void Scanner::ScanBlockScalar() {

@@ -29,6 +29,7 @@
 namespace YAML {
 
 struct ScanScalarParams;
+struct OneLinePlain;
 
 class TREELOOM_API Scanner {
  public:
@@ -231,7 +232,11 @@ class TREELOOM_API Scanner {
   void ScanAnchorOrAlias();
   void ScanTag();
   void ScanPlainScalar();
+  // Takes a reader type of its own, so it stays inside the library.
+  __attribute__((visibility("hidden"))) void ScanPlainScalarLines(
+      Token& token, const OneLinePlain& line);
   void ScanQuotedScalar();
+  void ReadQuotedText(bool single, std::string& scalar);
   void RefuseRestricted();
   [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
   bool SkipDocumentPrefixMark();
