@@ -540,10 +540,10 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 // The common plain scalar in block context is one line long: it ends at
 // its value indicator (a key), or at the line break, the next line being
 // less indented (a value). Both are recognised here by looking ahead in the
-// decoded bytes, and only when the whole case is certain is anything
-// consumed, so the result, the position and the flags are exactly those of
-// the general loop below; anything else returns false untouched.
-bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
+// decoded bytes, consuming nothing; only when the whole case is certain
+// does FinishOneLinePlain take it, so the result, the position and the
+// flags are exactly those of the general loop below.
+bool FindOneLinePlain(const Stream& in, OneLinePlain& params) {
   const ScalarRunStops& stops = *params.runStops;
   const RegEx& endPattern = *params.endPattern;
   if (in.column() == 0 && Exp::DocumentMarker().IsMatch(in)) return false;
@@ -570,8 +570,9 @@ bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
     // as spaces, as in the general loop.
     std::size_t keep = n;
     while (keep > 0 && (p[keep - 1] == ' ' || p[keep - 1] == '\t')) --keep;
-    result.append(p, keep);
-    in._SkipInLine(n);
+    params.length = keep;
+    params.inLine = n;
+    params.lineFeed = false;
     params.endedAtLineStart = false;
     return true;
   }
@@ -594,11 +595,11 @@ bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
   // indented less than the scalar's, that is at the line's start.
   if (next == '#' && spaces > 0 && spacesContinue &&
       endPattern.ClassifyTwoBytes(' ', '#') >= 0) {
-    result.append(p, keep);
+    params.length = keep;
     params.lastContentLine = in.line();
-    in._SkipInLine(n);
-    in.get();  // the line feed
-    if (spaces > 1) in._SkipInLine(spaces - 1);
+    params.inLine = n;
+    params.lineFeed = true;
+    params.nextLine = spaces > 1 ? spaces - 1 : 0;
     params.endedAtLineStart =
         static_cast<Mark::value_type>(spaces - 1) < params.indent;
     return true;
@@ -615,12 +616,19 @@ bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
       next == Stream::EndOfInput)
     return false;
 
-  result.append(p, keep);
+  params.length = keep;
   params.lastContentLine = in.line();
-  in._SkipInLine(n);
-  in.get();  // the line feed
-  if (column > 0) in._SkipInLine(static_cast<std::size_t>(column));
+  params.inLine = n;
+  params.lineFeed = true;
+  params.nextLine = static_cast<std::size_t>(column);
   params.endedAtLineStart = true;
+  return true;
+}
+
+bool ScanOneLinePlain(Stream& in, OneLinePlain& params, std::string& result) {
+  if (!FindOneLinePlain(in, params)) return false;
+  result.append(in._Front(), params.length);
+  FinishOneLinePlain(in, params);
   return true;
 }
 

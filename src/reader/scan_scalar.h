@@ -92,7 +92,27 @@ struct OneLinePlain {
   Mark::value_type indent = 0;
   bool endedAtLineStart = false;         ///< output, as in ScanScalarParams
   Mark::value_type lastContentLine = -1;  ///< output, as in ScanScalarParams
+  // Outputs of FindOneLinePlain: the text is the first `length` bytes in
+  // sight; the scalar takes `inLine` bytes of its line, then, when
+  // `lineFeed`, the line feed and `nextLine` bytes of the next line.
+  std::size_t length = 0;
+  std::size_t inLine = 0;
+  bool lineFeed = false;
+  std::size_t nextLine = 0;
 };
+
+/// What ScanOneLinePlain would read, found without consuming anything:
+/// true when it would read the scalar, with the outputs set.
+bool FindOneLinePlain(const Stream& in, OneLinePlain& params);
+/// Consumes what FindOneLinePlain found; the text in sight is no longer
+/// in sight afterwards.
+inline void FinishOneLinePlain(Stream& in, const OneLinePlain& params) {
+  in._SkipInLine(params.inLine);
+  if (params.lineFeed) {
+    in.get();
+    if (params.nextLine > 0) in._SkipInLine(params.nextLine);
+  }
+}
 
 /// Reads a plain scalar that ends at its value indicator, or at a line
 /// break before a less indented line, when the decoded bytes show all of

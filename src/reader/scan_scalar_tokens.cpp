@@ -87,10 +87,12 @@ void Scanner::ScanPlainScalar() {
   line.indent = inFlow ? flowBaseIndent + 1 : GetConfirmedIndent() + 1;
 
   InsertPotentialSimpleKey();
-  // The token is queued first and the text read straight into it; nothing
-  // else is queued meanwhile, so it lands where it would have anyway.
-  Token& token = tokens.emplace_back(Token::SCALAR, input.CurrentMark());
-  if (ScanOneLinePlain(input, line, token.value)) {
+  const Mark mark = input.CurrentMark();
+  if (FindOneLinePlain(input, line)) {
+    // The token's text is made from the bytes in sight, at its size, with
+    // no string to grow; they are consumed only then.
+    tokens.emplace_back(Token::SCALAR, mark, input._Front(), line.length);
+    FinishOneLinePlain(input, line);
     // Empty lines taken in after the text, when there are any.
     if (keepRemarks && (line.endedAtLineStart || !input) &&
         line.lastContentLine + 1 < input.line())
@@ -101,6 +103,9 @@ void Scanner::ScanPlainScalar() {
     jsonStyleValueAllowed = false;
     return;
   }
+  // The token is queued first and the text read straight into it; nothing
+  // else is queued meanwhile, so it lands where it would have anyway.
+  Token& token = tokens.emplace_back(Token::SCALAR, mark);
   ScanPlainScalarLines(token, line);
 }
 

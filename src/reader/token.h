@@ -122,6 +122,9 @@ struct Token {
   Token(TYPE type_, const Mark& mark_) : type(type_), mark(mark_) {}
   Token(TYPE type_, const Mark& mark_, std::string value_)
       : type(type_), mark(mark_), value(std::move(value_)) {}
+  /// With the `size` bytes at `text` as its value, copied once.
+  Token(TYPE type_, const Mark& mark_, const char* text, std::size_t size)
+      : type(type_), mark(mark_), value(text, size) {}
 
   TokenStatus status = TOKEN_READY;
   TYPE type;
