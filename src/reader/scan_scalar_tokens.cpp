@@ -163,8 +163,6 @@ void Scanner::KeepEmptyLinesAfter(Mark::value_type lastContentLine) {
         Remark{Mark(here.pos - 1, line, 0), std::string(), true});
 }
 
-namespace {
-
 // What a quoted scalar's first stretch in sight holds: where the first
 // byte that is `quote` stands (`avail` for none), and whether a backslash
 // or a line feed comes before it. One pass over the bytes, a block at a
@@ -177,6 +175,8 @@ struct QuoteSight {
   bool escape = false;
   bool lineFeed = false;
 };
+
+namespace {
 
 QuoteSight LookForQuote(const char* p, std::size_t avail, char quote) {
   QuoteSight sight;
@@ -228,15 +228,31 @@ void Scanner::ScanQuotedScalar() {
   input._SkipInLine(1);
   const bool single = quote == '\'';
 
-  // The token is queued first and the text read straight into it, as for
-  // plain scalars; it goes again if the text is faulty.
-  Token& token = tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark);
-  try {
-    ReadQuotedText(single, token.value);
-  } catch (...) {
-    tokens.pop_back();
-    throw;
+  // Most quoted scalars end on the line they start on and hold no escape:
+  // their text is then the bytes up to the closing quote, and the token is
+  // made from them. A line break before the quote would fold; an escape is
+  // a backslash, or in single quotes a doubled quote, which the byte after
+  // the quote tells. Otherwise the token is queued first and the text read
+  // into it; it goes again if the text is faulty.
+  const char* p = input._Front();
+  const std::size_t avail = input._Buffered();
+  const QuoteSight sight = LookForQuote(p, avail, quote);
+  const std::size_t length = sight.quoteAt;
+  Token* queued = nullptr;
+  if (length + 1 < avail && !sight.lineFeed &&
+      (single ? p[length + 1] != '\'' : !sight.escape)) {
+    queued = &tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark, p, length);
+    input._SkipInLine(length + 1);
+  } else {
+    queued = &tokens.emplace_back(Token::QUOTED_OR_BLOCK_SCALAR, mark);
+    try {
+      ReadQuotedText(single, sight, queued->value);
+    } catch (...) {
+      tokens.pop_back();
+      throw;
+    }
   }
+  Token& token = *queued;
   // Where the characters that only quoted scalars may hold are allowed.
   quotedStart = mark.pos;
   quotedEnd = input.pos();
@@ -251,24 +267,16 @@ void Scanner::ScanQuotedScalar() {
 }
 
 // The text of a quoted scalar whose opening quote was just read, up to and
-// with its closing quote.
-void Scanner::ReadQuotedText(bool single, std::string& scalar) {
-  const char quote = single ? '\'' : '"';
-  // Most quoted scalars end on the line they start on and hold no escape:
-  // their text is then the bytes up to the closing quote. A line break
-  // before the quote would fold; an escape is a backslash, or in single
-  // quotes a doubled quote, which the byte after the quote tells.
+// with its closing quote, where `sight` shows it is not one line of bytes
+// between the quotes.
+void Scanner::ReadQuotedText(bool single, const QuoteSight& sight,
+                             std::string& scalar) {
   const char* p = input._Front();
   const std::size_t avail = input._Buffered();
-  const QuoteSight sight = LookForQuote(p, avail, quote);
   const bool close = sight.quoteAt < avail;
   const std::size_t length = close ? sight.quoteAt : 0;
   std::size_t taken = 0;
-  if (close && length + 1 < avail && !sight.lineFeed &&
-      (single ? p[length + 1] != '\'' : !sight.escape)) {
-    scalar.assign(p, length);
-    input._SkipInLine(length + 1);
-  } else if (!single && close && !sight.lineFeed &&
+  if (!single && close && !sight.lineFeed &&
              (taken = ReadQuotedLine(p, avail, scalarText)) > 0) {
     input._SkipInLine(taken);
     scalar = TakeScalarText();

@@ -30,6 +30,7 @@ namespace YAML {
 
 struct ScanScalarParams;
 struct OneLinePlain;
+struct QuoteSight;
 
 class TREELOOM_API Scanner {
  public:
@@ -236,7 +237,9 @@ class TREELOOM_API Scanner {
   __attribute__((visibility("hidden"))) void ScanPlainScalarLines(
       Token& token, const OneLinePlain& line);
   void ScanQuotedScalar();
-  void ReadQuotedText(bool single, std::string& scalar);
+  // Takes a reader type of its own, so it stays inside the library.
+  __attribute__((visibility("hidden"))) void ReadQuotedText(
+      bool single, const QuoteSight& sight, std::string& scalar);
   void RefuseRestricted();
   [[noreturn]] void ThrowRestricted(const Stream::Restricted& r) const;
   bool SkipDocumentPrefixMark();
