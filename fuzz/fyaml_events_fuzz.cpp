@@ -2800,8 +2800,23 @@ bool GluedColonAfterAlias(const std::string& text, const Outcome& ours,
 // The non-specific tag "!" in a document whose %TAG gives "!" a prefix
 // ("%TAG ! p:" then "! a"): "!" alone is no shorthand, so it stays
 // non-specific; libfyaml gives the node the prefix as its tag.
+// The text with each "%TAG ! " directive made a comment.
+std::string PrimaryTagDirectivesCommented(const std::string& text) {
+  std::string out = text;
+  for (std::size_t at = 0; (at = out.find("%TAG ! ", at)) != std::string::npos; ++at)
+    if (at == 0 || out[at - 1] == '\n' || out[at - 1] == '\r') out[at] = '#';
+  return out;
+}
+
 bool NonSpecificTagResolved(const std::string& text, const Outcome& ours,
                             const Outcome& theirs) {
+  // Where no tag of ours needs the directive, libfyaml must read the text
+  // without it as we read the text (a '!' on a collection, or where libfyaml
+  // refuses the text or reads it differently for another leniency).
+  if (text.find("%TAG ! ") != std::string::npos) {
+    const std::string repaired = PrimaryTagDirectivesCommented(text);
+    if (repaired != text && RepairAgrees(repaired, ours)) return true;
+  }
   if (!ours.accepted || !theirs.accepted ||
       ours.events.size() != theirs.events.size())
     return false;
