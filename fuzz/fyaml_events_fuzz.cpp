@@ -2093,7 +2093,7 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
       // The key's own column, past the indicators of entries it is in
       // ("- k:", "- :").
       std::size_t key = column;
-      while (key + 1 < line.size() && std::string("-?:").find(line[key]) != std::string::npos &&
+      while (key + 1 < line.size() && (line[key] == '-' || line[key] == '?') &&
              line[key + 1] == ' ') {
         const std::size_t next = line.find_first_not_of(' ', key + 1);
         if (next == std::string::npos) break;
