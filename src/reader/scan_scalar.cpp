@@ -107,6 +107,25 @@ void CheckContinuationIndent(const Stream& in, const ScanScalarParams& params) {
   throw ParserException(mark, ErrorMsg::UnderIndented);
 }
 
+// At a block scalar's line feed: when the next line holds the scalar's
+// whole indentation (params.indent spaces, at least one) and then a byte
+// of content, all in sight, steps over the feed and the indentation and
+// returns true. Otherwise returns false and consumes nothing.
+bool QuickBlockBreak(Stream& in, const ScanScalarParams& params) {
+  const char* p = in._Front();
+  const std::size_t avail = in._Buffered();
+  const auto indent = static_cast<std::size_t>(params.indent);
+  if (avail < indent + 2 || p[0] != '\n') return false;
+  for (std::size_t k = 1; k <= indent; ++k)
+    if (p[k] != ' ') return false;
+  if (params.runStops->first[static_cast<unsigned char>(p[indent + 1])] !=
+      ScalarRunStops::Ordinary)
+    return false;
+  in.get();  // the line feed
+  in._SkipInLine(indent);
+  return true;
+}
+
 }  // namespace
 
 ScalarRunStops MakeScalarRunStops(const RegEx& endPattern, char escapeChar) {
@@ -195,6 +214,15 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       params.continuationIndent <= 0 && !params.stopAtPrefixMark &&
       params.onDocumentMarker != Stop;
   enum QuickLineEnd { NotQuick, QuickFold, QuickJoin };
+  // A block scalar's line break, once its indentation is known, with the
+  // whole indentation of the next line and a byte of content after it in
+  // sight: no pattern can match there (a block scalar has no end pattern
+  // and no escapes), and the next line neither ends the scalar nor is
+  // empty, so the break, the indentation and the fold take a few steps.
+  const bool quickBlockBreaks =
+      runStops && endsWithInput && params.escapeChar == 0 &&
+      params.foldMode != FlowFold && !params.skipLeadingBlanks &&
+      params.continuationIndent <= 0;
   // While the indentation is detected, the most indented leading empty
   // line so far: none may be more indented than the first line of text.
   Mark::value_type leadingEmptyColumn = -1;
@@ -359,6 +387,36 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
       }
       emptyLine = false;
       moreIndented = false;
+      pastFirstBreak = true;
+      continue;
+    }
+
+    if (quickBlockBreaks && params.indent > 0 &&
+        (!params.autoIndent || contentSeen) && QuickBlockBreak(in, params)) {
+      // At the first byte of the next line's content, in the column of
+      // the scalar's indentation: more indented when that is a blank.
+      const char next = in.peek();
+      const bool nextMoreIndented = next == ' ' || next == '\t';
+      if (pastFirstBreak) {
+        if (params.foldMode == NoFold) {
+          result += '\n';
+        } else {
+          if (!emptyLine && !moreIndented && !nextMoreIndented) {
+            if (params.folds) params.folds->push_back(result.size());
+            result += ' ';
+          } else {
+            result += '\n';
+          }
+          if (pendingBreaks > 0) {
+            result.append(static_cast<std::size_t>(pendingBreaks - 1), '\n');
+            if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen)
+              result += '\n';
+            pendingBreaks = 0;
+          }
+        }
+      }
+      emptyLine = false;
+      moreIndented = nextMoreIndented;
       pastFirstBreak = true;
       continue;
     }
