@@ -199,6 +199,60 @@ TEST(ScalarFastPaths, RunsAndOneLinePlainScalarsAgreeWithTheByteLoop) {
   }
 }
 
+// Block scalars over many lines, indented as their first line says or as
+// a header fixes, with lines more indented, empty, blank or ending in a
+// tab, carriage returns and a scalar's end at a less indented line or the
+// end of the input: the line breaks that the reader takes in a few steps
+// (the next line's indentation and text in sight) fold, keep and chomp
+// exactly as the byte loop does, with the same marks and errors.
+TEST(ScalarFastPaths, BlockScalarLineBreaksAgreeWithTheByteLoop) {
+  const char* const pieces[] = {"a",     "bc d",  " ",      "\t",  "\n  ",
+                                "\n  ",  "\n   ", "\n    ", "\n ",  "\n",
+                                "\n\n", "\n  \t", "\r\n  ", "\n\t",
+                                "\n  \n", "\xC3\xA9", "#",   "\n---",
+                                "\n  -"};
+  const YAML::ScalarRunStops letters = LettersOnly();
+  const YAML::ScalarRunStops blanks = LettersAndBlanks();
+  std::mt19937 rng(23);
+  for (const YAML::FoldMode fold : {YAML::NoFold, YAML::BlockFold}) {
+    for (const YAML::ChompMode chomp :
+         {YAML::ChompStrip, YAML::ChompClip, YAML::ChompKeep}) {
+      for (const bool autoIndent : {true, false}) {
+        Kind kind{"block", "k: |", "\n  ", ScanScalarParams()};
+        kind.params.indent = 2;
+        kind.params.autoIndent = autoIndent;
+        kind.params.foldMode = fold;
+        kind.params.chompMode = chomp;
+        kind.params.onTabIndent = YAML::Fail;
+        for (int round = 0; round < 400; ++round) {
+          std::string text = kind.start;
+          const std::size_t count = 1 + rng() % 30;
+          for (std::size_t i = 0; i < count; ++i)
+            text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+          if (rng() % 2) text += "\nnext: x\n";
+          SCOPED_TRACE(std::string(fold == YAML::NoFold ? "literal" : "folded") +
+                       " chomp " + std::to_string(chomp) +
+                       (autoIndent ? " auto" : " fixed") + ": " +
+                       treeloom_test::HexBytes(text));
+          // Where the lines of a folded scalar were broken, too.
+          const auto scan = [&](const YAML::ScalarRunStops* stops,
+                                std::vector<std::size_t>& folds) {
+            Kind noted = kind;
+            noted.params.folds = &folds;
+            return Scan(noted, text, stops);
+          };
+          std::vector<std::size_t> expectedFolds, folds, blankFolds;
+          const Outcome expected = scan(nullptr, expectedFolds);
+          ASSERT_EQ(scan(&letters, folds), expected);
+          ASSERT_EQ(folds, expectedFolds);
+          ASSERT_EQ(scan(&blanks, blankFolds), expected) << "blanks ordinary";
+          ASSERT_EQ(blankFolds, expectedFolds) << "blanks ordinary";
+        }
+      }
+    }
+  }
+}
+
 // "\L" and "\P" are the escapes whose text, three bytes, is longer than
 // they are: runs of them, as long as the reader's chunks of a quoted run
 // and longer, and with text between, read to exactly their characters.
