@@ -408,9 +408,73 @@ void NodeBuilder::OnMovedScalar(const Mark& mark, const std::string& tag,
                                 AnchorId anchor, std::string&& value,
                                 const ScalarForm& form) {
   parsed = true;
+  if (PlaceScalar(mark, tag, anchor, value, form)) return;
   detail::node& node = Push(mark, anchor);
   node.init_scalar(std::move(value), tag);
   FinishScalar(node, mark, form);
+}
+
+// Nearly every scalar of a loaded document is a key, a value or a
+// sequence entry in block context, without an anchor, written on one line
+// (or as a block scalar, which starts no line of its own) and with no
+// remark waiting for it. Such a scalar is made and placed here in one go:
+// what Push, FinishScalar and Pop would do for it, without the node stack
+// and the tests that only other nodes need.
+bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
+                              AnchorId anchor, std::string& value,
+                              const ScalarForm& form) {
+  if (anchor != NoAnchor || form.folds || flowDepth > 0 || stack.empty() ||
+      placedFrom.empty() ||
+      (keepComments &&
+       (!blankLines.empty() || !closed.empty() || !waitingLines.empty())))
+    return false;
+  const NodeType::value parent = stack.back()->type();
+  bool key = false;
+  if (parent == NodeType::Map) {
+    key = keys.size() < mapDepth;
+    // A value comes after its key; anything else takes the general way.
+    if (!key && (keys.empty() || !keys.back().second)) return false;
+  } else if (parent != NodeType::Sequence) {
+    return false;
+  }
+  detail::node& node = holder->create_node();
+  node.set_mark(mark);
+  node.init_scalar(std::move(value), tag);
+  node.set_form(form);
+  if (parent == NodeType::Map && !key) {
+    // The pair is complete: both sides are placed, the value is no entry
+    // of its own.
+    detail::node& first = *keys.back().first;
+    first.note_link();
+    node.note_link();
+    placed.push_back(&first);
+    placed.push_back(&node);
+    keys.pop_back();
+    return true;
+  }
+  if (keepComments) {
+    lineOwner = &node;
+    lineOwnerLine = mark.line;
+  }
+  const bool blockScalar =
+      form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded;
+  // A block collection's entries start at its first entry's column; a
+  // block scalar as a map's first key stands after a "?", not there.
+  if (!columns.empty() && columns.back() < 0 && columnSetters.back() == nullptr) {
+    const Mark::value_type col =
+        mark.column - (parent == NodeType::Sequence ? 2 : 0);
+    if (col >= 0) {
+      columns.back() = key && blockScalar ? -2 : col;
+      columnSetters.back() = &node;
+    }
+  }
+  if (key) {
+    keys.emplace_back(&node, true);
+  } else {
+    node.note_link();
+    placed.push_back(&node);
+  }
+  return true;
 }
 
 void NodeBuilder::FinishScalar(detail::node& node, const Mark& mark,

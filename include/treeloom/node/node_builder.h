@@ -124,6 +124,11 @@ class TREELOOM_API NodeBuilder : public EventHandler {
   /// text.
   void FinishScalar(detail::node& node, const Mark& mark,
                     const ScalarForm& form);
+  /// Makes and places, in one step, a scalar that needs none of the
+  /// general steps (see the definition); false, with nothing done, for
+  /// any other.
+  bool PlaceScalar(const Mark& mark, const std::string& tag, AnchorId anchor,
+                   std::string& value, const ScalarForm& form);
   /// Notes where a scalar's lines were broken.
   static void KeepBreaks(detail::node& node, const ScalarForm& form);
   /// The line breaks inside a plain or quoted scalar written over lines.
