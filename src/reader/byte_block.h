@@ -100,6 +100,7 @@ class ByteSet {
     if (count == 0) return;
     for (std::size_t k = count; k < MaxBytes; ++k) values[k] = values[0];
     groups = count > Group ? 2 : 1;
+    few = count <= Few;
 #if defined(__SSE2__)
     for (std::size_t k = 0; k < MaxBytes; ++k)
       splats[k] = _mm_set1_epi8(static_cast<char>(values[k]));
@@ -110,6 +111,9 @@ class ByteSet {
 
   /// The bytes of `block` in the set; REQUIRES: usable().
   std::uint32_t In(const ByteBlock& block) const {
+    // The run of a block scalar stops at three bytes, so half a group
+    // does: four comparisons instead of eight.
+    if (few) return InFew(block);
     std::uint32_t m = InGroup(block, 0);
     if (groups > 1) m |= InGroup(block, Group);
     return m;
@@ -117,6 +121,22 @@ class ByteSet {
 
  private:
   static constexpr std::size_t Group = 8;
+  static constexpr std::size_t Few = 4;
+
+  std::uint32_t InFew(const ByteBlock& block) const {
+#if defined(__SSE2__)
+    const __m128i v = block.v;
+    const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, splats[0]),
+                                   _mm_cmpeq_epi8(v, splats[1]));
+    const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, splats[2]),
+                                   _mm_cmpeq_epi8(v, splats[3]));
+    return ByteBlock::Mask(_mm_or_si128(a, b));
+#else
+    std::uint32_t m = 0;
+    for (std::size_t k = 0; k < Few; ++k) m |= block.Equal(values[k]);
+    return m;
+#endif
+  }
 
   std::uint32_t InGroup(const ByteBlock& block, std::size_t from) const {
 #if defined(__SSE2__)
@@ -135,6 +155,7 @@ class ByteSet {
   }
 
   std::size_t groups = 0;
+  bool few = false;  // at most Few bytes: the rest repeat the first
   unsigned char values[MaxBytes] = {};
 #if defined(__SSE2__)
   __m128i splats[MaxBytes] = {};

@@ -78,6 +78,23 @@ std::size_t SkipOrdinary(const ScalarRunStops& stops, const unsigned char* p,
   return n;
 }
 
+// The length of the run of ordinary content that p[0, avail) begins with:
+// up to the first byte that stops it, given the byte after it where that
+// decides.
+std::size_t RunLength(const ScalarRunStops& stops, const char* p,
+                      std::size_t avail) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  std::size_t n = 0;
+  for (;;) {
+    n = SkipOrdinary(stops, bytes, n, avail);
+    if (n >= avail) return n;
+    const unsigned char b = bytes[n];
+    if (stops.first[b] == ScalarRunStops::Stop || n + 1 >= avail) return n;
+    if (stops.stopsBefore[stops.row[b]][bytes[n + 1]]) return n;
+    ++n;
+  }
+}
+
 // True when only spaces and tabs stand between the current character and
 // the next line break or the end of the input. Consumes nothing.
 bool RestOfLineIsBlank(const Stream& in) {
@@ -111,7 +128,8 @@ void CheckContinuationIndent(const Stream& in, const ScanScalarParams& params) {
 // whole indentation (params.indent spaces, at least one) and then a byte
 // of content, all in sight, steps over the feed and the indentation and
 // returns true. Otherwise returns false and consumes nothing.
-bool QuickBlockBreak(Stream& in, const ScanScalarParams& params) {
+inline __attribute__((always_inline)) bool QuickBlockBreak(
+    Stream& in, const ScanScalarParams& params) {
   const char* p = in._Front();
   const std::size_t avail = in._Buffered();
   const auto indent = static_cast<std::size_t>(params.indent);
@@ -269,18 +287,7 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
         }
       } else if (runStops && in.column() != 0) {
         const char* p = in._Front();
-        const std::size_t avail = in._Buffered();
-        std::size_t n = 0;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(p);
-        for (;;) {
-          n = SkipOrdinary(*runStops, bytes, n, avail);
-          if (n >= avail) break;
-          const unsigned char b = bytes[n];
-          if (runStops->first[b] == ScalarRunStops::Stop || n + 1 >= avail)
-            break;
-          if (runStops->stopsBefore[runStops->row[b]][bytes[n + 1]]) break;
-          ++n;
-        }
+        const std::size_t n = RunLength(*runStops, p, in._Buffered());
         if (n > 0) {
           std::size_t lastContent = n;
           while (lastContent > 0 &&
@@ -393,31 +400,45 @@ void ScanScalarLines(Stream& in, ScanScalarParams& params,
 
     if (quickBlockBreaks && params.indent > 0 &&
         (!params.autoIndent || contentSeen) && QuickBlockBreak(in, params)) {
-      // At the first byte of the next line's content, in the column of
-      // the scalar's indentation: more indented when that is a blank.
-      const char next = in.peek();
-      const bool nextMoreIndented = next == ' ' || next == '\t';
-      if (pastFirstBreak) {
-        if (params.foldMode == NoFold) {
-          result += '\n';
-        } else {
-          if (!emptyLine && !moreIndented && !nextMoreIndented) {
-            if (params.folds) params.folds->push_back(result.size());
-            result += ' ';
-          } else {
+      for (;;) {
+        // At the first byte of the next line's content, in the column of
+        // the scalar's indentation: more indented when that is a blank.
+        const char next = in.peek();
+        const bool nextMoreIndented = next == ' ' || next == '\t';
+        if (pastFirstBreak) {
+          if (params.foldMode == NoFold) {
             result += '\n';
-          }
-          if (pendingBreaks > 0) {
-            result.append(static_cast<std::size_t>(pendingBreaks - 1), '\n');
-            if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen)
+          } else {
+            if (!emptyLine && !moreIndented && !nextMoreIndented) {
+              if (params.folds) params.folds->push_back(result.size());
+              result += ' ';
+            } else {
               result += '\n';
-            pendingBreaks = 0;
+            }
+            if (pendingBreaks > 0) {
+              result.append(static_cast<std::size_t>(pendingBreaks - 1), '\n');
+              if (pendingBreaksMoreIndented || nextMoreIndented || !contentSeen)
+                result += '\n';
+              pendingBreaks = 0;
+            }
           }
         }
+        emptyLine = false;
+        moreIndented = nextMoreIndented;
+        pastFirstBreak = true;
+        // The line's text, when its line feed is in sight: the run that the
+        // steps of the first phase would copy, and the feed that would stop
+        // them next, which leads here again. Whatever else ends the run is
+        // left to those steps.
+        const char* p = in._Front();
+        const std::size_t n = RunLength(*runStops, p, in._Buffered());
+        if (n == in._Buffered() || p[n] != '\n') break;
+        result.append(p, n);
+        contentSeen = true;
+        params.lastContentLine = in.line();
+        in._SkipInLine(n);
+        if (!QuickBlockBreak(in, params)) break;
       }
-      emptyLine = false;
-      moreIndented = nextMoreIndented;
-      pastFirstBreak = true;
       continue;
     }
 
