@@ -415,19 +415,23 @@ void NodeBuilder::OnMovedScalar(const Mark& mark, const std::string& tag,
 }
 
 // Nearly every scalar of a loaded document is a key, a value or a
-// sequence entry in block context, without an anchor, written on one line
-// (or as a block scalar, which starts no line of its own) and with no
-// remark waiting for it. Such a scalar is made and placed here in one go:
+// sequence entry without an anchor, written on one line (or as a block
+// scalar, which starts no line of its own) and with no remark waiting for
+// it. Such a scalar is made and placed here in one go:
 // what Push, FinishScalar and Pop would do for it, without the node stack
 // and the tests that only other nodes need.
 bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
                               AnchorId anchor, std::string& value,
                               const ScalarForm& form) {
-  if (anchor != NoAnchor || form.folds || flowDepth > 0 || stack.empty() ||
-      placedFrom.empty() ||
-      (keepComments &&
-       (!blankLines.empty() || !closed.empty() || !waitingLines.empty())))
+  if (anchor != NoAnchor || form.folds || stack.empty() || placedFrom.empty())
     return false;
+  if (flowDepth == 0) {
+    if (keepComments &&
+        (!blankLines.empty() || !closed.empty() || !waitingLines.empty()))
+      return false;
+  } else if (remarked && (!blankLines.empty() || !waitingLines.empty())) {
+    return false;
+  }
   const NodeType::value parent = stack.back()->type();
   bool key = false;
   if (parent == NodeType::Map) {
@@ -452,7 +456,7 @@ bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
     keys.pop_back();
     return true;
   }
-  if (keepComments) {
+  if (keepComments && flowDepth == 0) {
     lineOwner = &node;
     lineOwnerLine = mark.line;
   }
@@ -460,7 +464,8 @@ bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
       form.style == ScalarStyle::Literal || form.style == ScalarStyle::Folded;
   // A block collection's entries start at its first entry's column; a
   // block scalar as a map's first key stands after a "?", not there.
-  if (!columns.empty() && columns.back() < 0 && columnSetters.back() == nullptr) {
+  if (flowDepth == 0 && !columns.empty() && columns.back() < 0 &&
+      columnSetters.back() == nullptr) {
     const Mark::value_type col =
         mark.column - (parent == NodeType::Sequence ? 2 : 0);
     if (col >= 0) {
