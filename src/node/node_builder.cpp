@@ -12,6 +12,17 @@
 
 namespace YAML {
 
+namespace {
+
+// Appends the lines of `from` to `to`, emptying `from`: the texts move,
+// as none stays behind.
+void MoveLines(std::vector<std::string>& to, std::vector<std::string>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()),
+            std::make_move_iterator(from.end()));
+  from.clear();
+}
+
+}  // namespace
 
 NodeBuilder::NodeBuilder()
     : holder(std::make_shared<detail::memory_holder>()), anchors(1, nullptr) {}
@@ -66,8 +77,7 @@ std::shared_ptr<const detail::document_marks> NodeBuilder::PlainMarks(
 
 void NodeBuilder::EndBody() {
   if (!root || (waitingLines.empty() && blankLines.empty())) return;
-  waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
-  blankLines.clear();
+  MoveLines(waitingLines, blankLines);
   AddLines(*root, waitingLines, true);
 }
 
@@ -81,10 +91,8 @@ void NodeBuilder::EndPrologue() {
   marked = true;
   if (waitingLines.empty() && blankLines.empty()) return;
   std::vector<std::string>& prologue = Marks().prologue;
-  prologue.insert(prologue.end(), waitingLines.begin(), waitingLines.end());
-  prologue.insert(prologue.end(), blankLines.begin(), blankLines.end());
-  waitingLines.clear();
-  blankLines.clear();
+  MoveLines(prologue, waitingLines);
+  MoveLines(prologue, blankLines);
 }
 
 void NodeBuilder::OnDirective(const Mark& mark, const std::string& name,
@@ -128,7 +136,7 @@ void NodeBuilder::AddLines(detail::node& node, std::vector<std::string>& lines,
   detail::node_notes* notes = node.edit_notes();
   if (notes) {
     auto& to = atEnd ? notes->comments.end : notes->comments.before;
-    to.insert(to.end(), lines.begin(), lines.end());
+    MoveLines(to, lines);
   }
   lines.clear();
 }
@@ -195,8 +203,7 @@ void NodeBuilder::OnComment(const Mark& mark, const std::string& text,
   } else {
     blankLines.push_back(text);
     closed.clear();
-    waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
-    blankLines.clear();
+    MoveLines(waitingLines, blankLines);
   }
 }
 
@@ -212,8 +219,7 @@ void NodeBuilder::OnBlankLine(const Mark&) {
 
 void NodeBuilder::SettleRemarks(detail::node& node, bool entry) {
   if (!blankLines.empty()) {
-    waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
-    blankLines.clear();
+    MoveLines(waitingLines, blankLines);
   }
   if (!closed.empty()) closed.clear();
   if (!entry) return;
@@ -328,8 +334,8 @@ void NodeBuilder::RecordFlowEnd(detail::node& collection, const Mark& mark,
   // The lines before the closing bracket are the collection's last.
   if (keepComments && (!waitingLines.empty() || !blankLines.empty())) {
     if (detail::flow_marks* flow = FlowMarks(collection)) {
-      flow->last.insert(flow->last.end(), waitingLines.begin(), waitingLines.end());
-      flow->last.insert(flow->last.end(), blankLines.begin(), blankLines.end());
+      MoveLines(flow->last, waitingLines);
+      MoveLines(flow->last, blankLines);
     }
     waitingLines.clear();
     blankLines.clear();
@@ -660,8 +666,7 @@ void NodeBuilder::Pop() {
     // The lines before a scalar document are its own, blank ones too.
     if (keepComments && stack.back()->type() != NodeType::Sequence &&
         stack.back()->type() != NodeType::Map) {
-      waitingLines.insert(waitingLines.end(), blankLines.begin(), blankLines.end());
-      blankLines.clear();
+      MoveLines(waitingLines, blankLines);
       AddLines(*stack.back(), waitingLines, false);
     }
     root = stack.back();
