@@ -422,8 +422,8 @@ void NodeBuilder::OnMovedScalar(const Mark& mark, const std::string& tag,
 
 // Nearly every scalar of a loaded document is a key, a value or a
 // sequence entry without an anchor, written on one line (or as a block
-// scalar, which starts no line of its own) and with no remark waiting for
-// it. Such a scalar is made and placed here in one go:
+// scalar, which starts no line of its own). Such a scalar is made and
+// placed here in one go:
 // what Push, FinishScalar and Pop would do for it, without the node stack
 // and the tests that only other nodes need.
 bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
@@ -431,13 +431,13 @@ bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
                               const ScalarForm& form) {
   if (anchor != NoAnchor || form.folds || stack.empty() || placedFrom.empty())
     return false;
-  if (flowDepth == 0) {
-    if (keepComments &&
-        (!blankLines.empty() || !closed.empty() || !waitingLines.empty()))
-      return false;
-  } else if (remarked && (!blankLines.empty() || !waitingLines.empty())) {
-    return false;
-  }
+  // Remarks waiting go to the scalar, or on to the next entry, as Push
+  // would hand them on.
+  const bool settle =
+      flowDepth == 0
+          ? keepComments && (!blankLines.empty() || !closed.empty() ||
+                             !waitingLines.empty())
+          : remarked && (!blankLines.empty() || !waitingLines.empty());
   const NodeType::value parent = stack.back()->type();
   bool key = false;
   if (parent == NodeType::Map) {
@@ -451,6 +451,7 @@ bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
   node.set_mark(mark);
   node.init_scalar(std::move(value), tag);
   node.set_form(form);
+  if (settle) SettleRemarks(node, key || parent == NodeType::Sequence);
   if (parent == NodeType::Map && !key) {
     // The pair is complete: both sides are placed, the value is no entry
     // of its own.
@@ -462,7 +463,7 @@ bool NodeBuilder::PlaceScalar(const Mark& mark, const std::string& tag,
     keys.pop_back();
     return true;
   }
-  if (keepComments && flowDepth == 0) {
+  if (!settle && keepComments && flowDepth == 0) {
     lineOwner = &node;
     lineOwnerLine = mark.line;
   }
