@@ -104,10 +104,11 @@ const RegEx& FlowPlainDisallowed() {
   return ex;
 }
 
-bool IsNonCharacter(std::uint32_t cp) {
-  return (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
-         (cp & 0xFFFE) == 0xFFFE;
-}
+// A surrogate is no character, and UTF-8 cannot carry one. The
+// noncharacters (U+FDD0 to U+FDEF, and the last two code points of every
+// plane) are characters a text may hold: the reader takes them, so the
+// writers keep them, or the text would read back as other data.
+bool IsSurrogate(std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
 // Reads one code point at `pos` and moves past it. A byte that cannot start
 // a character, a sequence cut short, an overlong form and a value outside
@@ -146,7 +147,7 @@ bool DecodeNextCodePoint(std::uint32_t& codePoint, const std::string& str,
   // The smallest value that needs n bytes.
   static constexpr std::uint32_t Shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (codePoint < Shortest[n] || codePoint >= 0x110000 ||
-      IsNonCharacter(codePoint))
+      IsSurrogate(codePoint))
     codePoint = Replacement;
   return true;
 }
@@ -218,7 +219,9 @@ bool IsAnchorChar(std::uint32_t cp) {
   if (cp < 0x20) return false;
   if (cp <= 0x7D) return true;
   if (cp <= 0x9F) return false;
-  if (IsNonCharacter(cp) || cp > 0x10FFFF) return false;
+  // U+FFFE and U+FFFF are not printable.
+  if (IsSurrogate(cp) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF)
+    return false;
   return true;
 }
 
@@ -271,6 +274,10 @@ bool IsValidPlainScalar(const std::string& str, FlowType::value flowType,
       continue;
     }
     if (escapeNonAscii && static_cast<unsigned char>(str[i]) >= 0x80)
+      return false;
+    // U+FFFE and U+FFFF stand only inside quotes.
+    if (str.compare(i, 3, "\xEF\xBF\xBE") == 0 ||
+        str.compare(i, 3, "\xEF\xBF\xBF") == 0)
       return false;
     // A carriage return before the line feed that ends the line would be
     // read as part of that line break.
@@ -434,7 +441,7 @@ bool IsWrittenUnchanged(const std::string& str) {
     if (lead >= 0xE0 && lead <= 0xEF && follows(pos + 1) && follows(pos + 2)) {
       const std::uint32_t cp = (lead & 0x0Fu) << 12 | (at(pos + 1) & 0x3Fu) << 6 |
                                (at(pos + 2) & 0x3Fu);
-      if (cp >= 0x800 && !IsNonCharacter(cp)) {
+      if (cp >= 0x800 && !IsSurrogate(cp)) {
         pos += 3;
         continue;
       }
@@ -443,7 +450,7 @@ bool IsWrittenUnchanged(const std::string& str) {
         follows(pos + 3)) {
       const std::uint32_t cp = (lead & 0x07u) << 18 | (at(pos + 1) & 0x3Fu) << 12 |
                                (at(pos + 2) & 0x3Fu) << 6 | (at(pos + 3) & 0x3Fu);
-      if (cp >= 0x10000 && cp < 0x110000 && !IsNonCharacter(cp)) {
+      if (cp >= 0x10000 && cp < 0x110000 && !IsSurrogate(cp)) {
         pos += 4;
         continue;
       }
@@ -656,7 +663,7 @@ bool WriteComment(ostream_wrapper& out, const std::string& str,
       out.write(start);
       out.set_comment();
     } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) ||
-               cp == 0xFEFF) {
+               cp == 0xFEFF || cp == 0xFFFE || cp == 0xFFFF) {
       // Not printable, so not allowed in a comment.
       WriteUtf8CodePoint(out, Replacement);
     } else {

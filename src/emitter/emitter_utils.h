@@ -50,11 +50,11 @@ TREELOOM_API bool HasUnquotable(const std::string& str);
 /// byte order mark, U+FFFE or U+FFFF.
 TREELOOM_API bool HoldsQuotedOnly(const std::string& str);
 /// True when every character of `str` is written as the bytes it has: no
-/// malformed sequence, overlong form, surrogate or noncharacter, each of
-/// which a writer would change.
+/// malformed sequence, overlong form or surrogate, each of which a writer
+/// would change.
 TREELOOM_API bool IsWrittenUnchanged(const std::string& str);
-/// `str` as the writers write it: U+FFFD for each malformed sequence,
-/// surrogate and noncharacter, overlong forms in their shortest encoding.
+/// `str` as the writers write it: U+FFFD for each malformed sequence and
+/// surrogate, overlong forms in their shortest encoding.
 /// A string is judged for its form in this shape, so that, say, an
 /// overlong ":" cannot pass as plain text and come out as ": ".
 TREELOOM_API std::string WrittenForm(const std::string& str);

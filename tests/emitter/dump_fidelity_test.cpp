@@ -191,3 +191,42 @@ TEST(DumpFidelity, TagsNoFormCanCarryArePercentEncoded) {
 }
 
 }  // namespace
+
+// Noncharacters are characters a text may hold: the reader takes them, so
+// each writer must give them back, or a file loaded and dumped would come
+// back holding other data (U+FFFD in their place).
+TEST(DumpFidelity, NoncharactersReadBackAsThemselves) {
+  const char* const inputs[] = {
+      "k: a\xEF\xB7\x90" "b\n",             // U+FDD0, plain
+      "k: \"a\\uFDEFb\"\n",                 // U+FDEF by escape
+      "k: \"a\\uFFFEb\"\n",                 // U+FFFE, printable only quoted
+      "k: 'a\xEF\xBF\xBF" "b'\n",           // U+FFFF, single-quoted
+      "k: a\xF0\x9F\xBF\xBE\n",             // U+1FFFE, plain
+      "k: |\n  a\xF4\x8F\xBF\xBF\n",        // U+10FFFF in a block
+      "- \xEF\xB7\x90: x\n",                // a key
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    const YAML::Node loaded = YAML::Load(input);
+    const YAML::Node node = loaded.IsMap() ? loaded["k"] : loaded[0];
+    const std::string text = loaded.IsMap()
+                                 ? node.Scalar()
+                                 : node.begin()->first.Scalar();
+    // The kept layout, the emitter's own, and the text built in code.
+    const std::string dumped = YAML::Dump(loaded);
+    YAML::Emitter reformatted;
+    reformatted << loaded;
+    YAML::Emitter built;
+    built << text;
+    for (const std::string& out :
+         {dumped, std::string(reformatted.c_str()), std::string(built.c_str())}) {
+      SCOPED_TRACE(out);
+      const YAML::Node back = YAML::Load(out);
+      const std::string again =
+          back.IsScalar() ? back.Scalar()
+          : back.IsMap()  ? back["k"].Scalar()
+                          : back[0].begin()->first.Scalar();
+      EXPECT_EQ(again, text);
+    }
+  }
+}

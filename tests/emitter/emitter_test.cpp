@@ -652,11 +652,18 @@ TEST(Emitter, Strings) {
       {"plain with bytes of a byte-order mark",
        [](Emitter& o) { o << "\xFE\xFF&"; },
        "\xEF\xBF\xBD\xEF\xBF\xBD&"},
+      // A noncharacter is a character and stays; U+FFFE and U+FFFF are
+      // not printable, and stand raw only inside quotes.
       {"plain with a truncated sequence and a noncharacter",
+       [](Emitter& o) {
+         o << BeginSeq << "a\xE4" "b\xEF\xB7\x90" "c" << EndSeq;
+       },
+       "- a\xEF\xBF\xBD" "b\xEF\xB7\x90" "c"},
+      {"U+FFFE quoted",
        [](Emitter& o) {
          o << BeginSeq << "a\xE4" "b\xEF\xBF\xBE" "c" << EndSeq;
        },
-       "- a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
+       "- \"a\xEF\xBF\xBD" "b\xEF\xBF\xBE" "c\""},
       // An overlong form is no character, so it can neither pass for a
       // structure or a control character nor come out as one.
       {"overlong colon",

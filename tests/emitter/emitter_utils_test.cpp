@@ -380,9 +380,10 @@ TEST(WriteDoubleQuotedString, MalformedUtf8BecomesReplacementCharacters) {
        "\xFC"
        "a",
        fffd + "a"},
-      {"noncharacter FDD0", "\xEF\xB7\x90", fffd},
-      {"noncharacter FFFE", "\xEF\xBF\xBE", fffd},
-      {"noncharacter 1FFFF", "\xF0\x9F\xBF\xBF", fffd},
+      // Noncharacters are characters a text may hold: they stay.
+      {"noncharacter FDD0", "\xEF\xB7\x90", "\xEF\xB7\x90"},
+      {"noncharacter FFFE", "\xEF\xBF\xBE", "\xEF\xBF\xBE"},
+      {"noncharacter 1FFFF", "\xF0\x9F\xBF\xBF", "\xF0\x9F\xBF\xBF"},
       // An overlong form is no character: read at its value, C0 AF would
       // slip a "/" past any check made on the bytes.
       {"overlong zero", "\xC0\x80", fffd},
