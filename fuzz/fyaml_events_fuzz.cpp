@@ -2096,7 +2096,8 @@ std::string ExplicitKeyEntriesIndented(const std::string& text) {
       while (key + 1 < line.size() && (line[key] == '-' || line[key] == '?') &&
              line[key + 1] == ' ') {
         const std::size_t next = line.find_first_not_of(' ', key + 1);
-        if (next == std::string::npos) break;
+        if (next == std::string::npos || line[next] == '\n' || line[next] == '\r')
+          break;
         key = next;
       }
       if (keyColumns.empty() || keyColumns.back() < key) keyColumns.push_back(key);
