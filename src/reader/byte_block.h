@@ -180,6 +180,111 @@ inline unsigned BitCount(std::uint32_t m) {
   return (m + (m >> 8)) & 0x1Fu;
 }
 
+/// What SkipPlainText found in the text it stepped over.
+struct PlainTextRun {
+  std::size_t end = 0;            // where it stopped
+  std::size_t lineFeeds = 0;      // the line feeds before `end`
+  std::size_t lastLineStart = 0;  // just past the last of them, if any
+};
+
+/// Steps over p[from, to) two blocks at a time while no byte of them may
+/// need the stream's closer look: a C0 control other than tab, line feed
+/// and carriage return, DEL, or 0xC2 or 0xEF, which may begin a C1 control
+/// or a byte order mark. It stops at the first pair holding one, or where
+/// fewer than two blocks remain, counting the line feeds it passed. Every
+/// mask is combined in the vector registers, one test per pair, and line
+/// feeds are counted there too, so that text with a line break every few
+/// dozen bytes runs without a branch that the text decides.
+inline PlainTextRun SkipPlainText(const unsigned char* p, std::size_t from,
+                                  std::size_t to) {
+  constexpr std::size_t Pair = 2 * ByteBlock::Size;
+  PlainTextRun run;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i c0Top = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i space = _mm_set1_epi8(0x20);
+  const auto odd = [&](__m128i v, __m128i isLf) {
+    const __m128i c0 = _mm_cmpeq_epi8(_mm_min_epu8(v, c0Top), v);
+    const __m128i allowed =
+        _mm_or_si128(isLf, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr)));
+    const __m128i lead =
+        _mm_or_si128(_mm_cmpeq_epi8(v, del),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, ef)));
+    return _mm_or_si128(_mm_andnot_si128(allowed, c0), lead);
+  };
+  // Each byte lane of `counts` takes at most two line feeds a round, so it
+  // is summed before 128 rounds can overflow it.
+  __m128i counts = zero;
+  unsigned rounds = 0;
+  const auto sum = [&] {
+    const __m128i s = _mm_sad_epu8(counts, zero);
+    run.lineFeeds += static_cast<std::size_t>(_mm_cvtsi128_si32(s)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    counts = zero;
+    rounds = 0;
+  };
+  while (i + Pair <= to) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(p + i + ByteBlock::Size));
+    const __m128i lfA = _mm_cmpeq_epi8(a, lf);
+    const __m128i lfB = _mm_cmpeq_epi8(b, lf);
+    // Printable ASCII (0x20 to 0x7E, the only bytes above 0x1F that stay
+    // positive once one is added) and line feeds are the common case, told
+    // in three steps a block; anything else has the full test.
+    const __m128i okA =
+        _mm_or_si128(_mm_cmpgt_epi8(_mm_add_epi8(a, one), space), lfA);
+    const __m128i okB =
+        _mm_or_si128(_mm_cmpgt_epi8(_mm_add_epi8(b, one), space), lfB);
+    if (_mm_movemask_epi8(_mm_and_si128(okA, okB)) != 0xFFFF &&
+        _mm_movemask_epi8(_mm_or_si128(odd(a, lfA), odd(b, lfB))) != 0)
+      break;
+    counts = _mm_sub_epi8(_mm_sub_epi8(counts, lfA), lfB);
+    if (++rounds == 127) sum();
+    i += Pair;
+  }
+  sum();
+  // The last line feed is found once, looking back from the end: it is
+  // seldom more than a line away.
+  if (run.lineFeeds != 0) {
+    std::size_t k = i;
+    for (;;) {
+      k -= ByteBlock::Size;
+      const std::uint32_t m = ByteBlock(p + k).Equal('\n');
+      if (m != 0) {
+        run.lastLineStart = k + LastBit(m) + 1;
+        break;
+      }
+    }
+  }
+#else
+  for (; i + Pair <= to; i += Pair) {
+    bool plain = true;
+    for (std::size_t k = i; k < i + Pair && plain; ++k) {
+      const unsigned char b = p[k];
+      plain = !((b < 0x20 && b != '\t' && b != '\n' && b != '\r') ||
+                b == 0x7F || b == 0xC2 || b == 0xEF);
+    }
+    if (!plain) break;
+    for (std::size_t k = i; k < i + Pair; ++k) {
+      if (p[k] != '\n') continue;
+      ++run.lineFeeds;
+      run.lastLineStart = k + 1;
+    }
+  }
+#endif
+  run.end = i;
+  return run;
+}
+
 /// The number of spaces p[0, avail) begins with.
 inline std::size_t LeadingSpaces(const char* p, std::size_t avail) {
   std::size_t n = 0;

@@ -256,11 +256,17 @@ void Stream::NoteRestricted() const {
     // test instead of eight rounds of the loop; eight that are not all
     // plain are then looked at one by one.
     if (i >= bytewiseTo) {
-      // Sixteen at a time first, line feeds counted from a mask: text has
-      // a line break every few dozen bytes, and stopping at each would
-      // cost a mispredicted branch per line.
+      // Thirty-two at a time first, then sixteen, line feeds counted from
+      // masks: text has a line break every few dozen bytes, and stopping
+      // at each would cost a mispredicted branch per line.
       Mark::value_type line = examinedLine_;
       std::int64_t lineStart = examinedLineStart_;
+      const PlainTextRun run = SkipPlainText(bytes, i, tail_);
+      if (run.lineFeeds != 0) {
+        line += static_cast<Mark::value_type>(run.lineFeeds);
+        lineStart = base + static_cast<std::int64_t>(run.lastLineStart);
+      }
+      i = run.end;
       while (i + ByteBlock::Size <= tail_) {
         const ByteBlock block(bytes + i);
         const std::uint32_t lineFeeds = block.Equal('\n');

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -114,6 +115,55 @@ TEST(ByteBlock, BitHelpers) {
     EXPECT_EQ(YAML::FirstBit(m), first) << m;
     EXPECT_EQ(YAML::LastBit(m), last) << m;
     EXPECT_EQ(YAML::BitCount(m), count) << m;
+  }
+}
+
+// SkipPlainText against a byte loop: long stretches of text (more than the
+// rounds after which it sums its line feeds), lines of every length, the
+// bytes it must stop for at every offset of a pair of blocks, and the
+// bytes it may pass (tab, carriage return, other non-ASCII) mixed in.
+TEST(ByteBlock, SkipPlainTextStopsAtThePairHoldingAStopAndCountsLineFeeds) {
+  const auto stops = [](unsigned char b) {
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F ||
+           b == 0xC2 || b == 0xEF;
+  };
+  const unsigned char passed[] = {'a', 'z', ' ', '~', '\n', '\t', '\r', 0x80,
+                                  0xC3, 0xA9, 0xFF, 0xC1, 0xC4, 0xEE, 0xF0, 0x20};
+  const unsigned char stopped[] = {0x00, 0x01, 0x08, 0x0B, 0x0C, 0x0E, 0x1F,
+                                   0x7F, 0xC2, 0xEF};
+  std::mt19937 rng(29);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t size = rng() % 2 ? rng() % 200 : rng() % 12000;
+    std::vector<unsigned char> text(size);
+    const unsigned lineEvery = 1 + rng() % 90;
+    const bool ascii = rng() % 2;
+    for (auto& b : text)
+      b = rng() % lineEvery == 0 ? '\n'
+          : ascii                 ? static_cast<unsigned char>('a' + rng() % 26)
+                                  : passed[rng() % sizeof passed];
+    if (size > 0 && rng() % 4 != 0)
+      text[rng() % size] = stopped[rng() % sizeof stopped];
+    const std::size_t from = size > 0 ? rng() % std::min<std::size_t>(size, 40) : 0;
+
+    std::size_t end = from;
+    while (end + 2 * ByteBlock::Size <= size &&
+           std::none_of(text.begin() + static_cast<std::ptrdiff_t>(end),
+                        text.begin() + static_cast<std::ptrdiff_t>(end + 2 * ByteBlock::Size),
+                        stops))
+      end += 2 * ByteBlock::Size;
+    std::size_t lineFeeds = 0, lastLineStart = 0;
+    for (std::size_t k = from; k < end; ++k)
+      if (text[k] == '\n') {
+        ++lineFeeds;
+        lastLineStart = k + 1;
+      }
+
+    const YAML::PlainTextRun run = YAML::SkipPlainText(text.data(), from, size);
+    ASSERT_EQ(run.end, end) << "round " << round;
+    ASSERT_EQ(run.lineFeeds, lineFeeds) << "round " << round;
+    if (lineFeeds > 0) {
+      ASSERT_EQ(run.lastLineStart, lastLineStart) << "round " << round;
+    }
   }
 }
 
