@@ -25,6 +25,16 @@ const std::string NonSpecificTag = "!";
 const std::string UnresolvedTag = "?";
 const std::string& NonSpecificTagText() { return NonSpecificTag; }
 const std::string& UnresolvedTagText() { return UnresolvedTag; }
+
+// A null spelling is one, four or no bytes long, and starts with '~', 'n'
+// or 'N': most scalars are told apart by those alone, without a call.
+inline bool IsNullText(const std::string& text) {
+  const std::size_t size = text.size();
+  if (size == 0) return true;
+  if (size != 1 && size != 4) return false;
+  const char first = text[0];
+  return (first == '~' || (first | 0x20) == 'n') && IsNullString(text);
+}
 }  // namespace
 
 SingleDocParser::SingleDocParser(Scanner& scanner_,
@@ -254,7 +264,7 @@ void SingleDocParser::HandlePlainScalar(EventHandler& handler,
                                         const std::string* tag,
                                         AnchorId anchor) {
   Token& token = scanner.peek();
-  if ((!tag || *tag == NullTag) && IsNullString(token.value))
+  if ((!tag || *tag == NullTag) && IsNullText(token.value))
     handler.OnSpelledNull(mark, anchor, token.value);
   else if (token.params.breaks())
     HandleBrokenScalar(handler, mark, tag, anchor, token,
