@@ -3,6 +3,8 @@
 #include "treeloom/node/detail/node.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -22,7 +24,7 @@ namespace detail {
 // each node's dependents in address order, depth first.
 void node::mark_undefined_defined() {
   if (!waited()) {
-    ref->mark_defined();
+    ref()->mark_defined();
     return;
   }
   std::vector<node*> pending{this};
@@ -30,7 +32,7 @@ void node::mark_undefined_defined() {
     node* current = pending.back();
     pending.pop_back();
     if (current->defined()) continue;
-    current->ref->mark_defined();
+    current->ref()->mark_defined();
     if (!current->waited()) continue;
     const std::vector<node*> waiting = current->take_dependents();
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
@@ -43,24 +45,24 @@ void node::mark_undefined_defined() {
 void node::set_data(const node& other) {
   note_shared();
   other.note_shared();
-  if (ref->data->is_key()) {
+  if (ref()->data->is_key()) {
     note_key_change();
-    other.ref->data->mark_as_key();
+    other.ref()->data->mark_as_key();
   }
   const bool wasDefined = defined();
-  ref->set_data(*other.ref);
+  ref()->set_data(*other.ref());
   if (!wasDefined && defined()) release_dependents();
 }
 
 void node::set_ref(const node& other) {
   note_shared();
   other.note_shared();
-  if (ref->data->is_key()) {
+  if (ref()->data->is_key()) {
     note_key_change();
-    other.ref->data->mark_as_key();
+    other.ref()->data->mark_as_key();
   }
   const bool wasDefined = defined();
-  ref = other.ref;
+  set_ref_word(other.ref());
   if (!wasDefined && defined()) release_dependents();
 }
 
@@ -73,48 +75,48 @@ void node::release_dependents() {
 
 void node::set_type(NodeType::value type) {
   if (type != NodeType::Undefined) mark_defined();
-  ref->set_type(type);
+  ref()->set_type(type);
 }
 
 void node::set_tag(const std::string& tag) {
   mark_defined();
-  ref->set_tag(tag);
+  ref()->set_tag(tag);
 }
 
 void node::set_null() {
   mark_defined();
-  ref->set_null();
+  ref()->set_null();
 }
 
 void node::set_scalar(const std::string& scalar) {
   mark_defined();
-  ref->set_scalar(scalar);
+  ref()->set_scalar(scalar);
 }
 
 void node::set_style(EmitterStyle::value style) {
   mark_defined();
-  ref->set_style(style);
+  ref()->set_style(style);
 }
 
 void node::push_back(node& n, const shared_memory_holder& mem) {
-  ref->push_back(n, mem);
+  ref()->push_back(n, mem);
   n.link_dependent(*this);
 }
 
 void node::insert(node& key, node& value, const shared_memory_holder& mem) {
-  ref->insert(key, value, mem);
+  ref()->insert(key, value, mem);
   key.link_dependent(*this);
   value.link_dependent(*this);
 }
 
 void node::adopt_entries(node* const* entries, std::size_t count) {
-  ref->data->append_entries(entries, count);
+  ref()->data->append_entries(entries, count);
   for (std::size_t i = 0; i < count; ++i) entries[i]->link_dependent(*this);
 }
 
 void node::adopt_pairs(node* const* sides, std::size_t count,
                        const shared_memory_holder& mem) {
-  ref->data->append_pairs(sides, count, mem);
+  ref()->data->append_pairs(sides, count, mem);
   for (std::size_t i = 0; i < 2 * count; ++i) sides[i]->link_dependent(*this);
 }
 
@@ -122,39 +124,120 @@ void node::adopt_pairs(node* const* sides, std::size_t count,
 // already, and linking it would define the map by the mere lookup. The
 // map becomes defined when the value does, as its pair starts to count.
 node& node::get(node& key, const shared_memory_holder& mem) {
-  node& value = ref->get(key, mem);
+  node& value = ref()->get(key, mem);
   value.link_dependent(*this);
   return value;
 }
 
 node& node::add_pair(node& key, const shared_memory_holder& mem) {
-  node& value = ref->data->add_pair(key, mem);
+  node& value = ref()->data->add_pair(key, mem);
   value.link_dependent(*this);
   return value;
 }
 
-// The most nodes a block holds; a slot of the notes of one of them fits
-// in 16 bits.
-constexpr std::size_t LargestBlock = 1024;
-static_assert(LargestBlock <= 0xFFFF, "a notes slot names any node of a block");
+class node_block;
+
+namespace {
+
+// The cells of a block lie in one run of memory, aligned to a power of two
+// at least its size, that begins with the address of the block: a node
+// finds its block by rounding its own address down to that alignment,
+// which its cell's payload records, so that a cell holds no pointer to its
+// block. Runs double in size as a pool grows, from one cell up to the
+// largest run, so a small graph takes little room and a large one few
+// allocations.
+constexpr unsigned FirstRunLog = 7;     // 128 bytes
+constexpr unsigned LargestRunLog = 16;  // 64 KiB
+constexpr std::size_t RunHeader = sizeof(node_block*);
+// Left free at the end of a run, for the allocator's own header of the
+// next allocation.
+constexpr std::size_t RunSlack = 32;
+// The runs of the largest size are taken from allocations of this many at
+// once: an allocation aligned to a run's size leaves room before it that
+// the allocator marks as free by writing into its last page, a page the
+// graph would not have touched otherwise.
+constexpr unsigned RunsPerStore = 16;
+
+constexpr std::size_t RunBytes(unsigned log) { return std::size_t{1} << log; }
+
+// Runs of the largest size, side by side in one allocation, shared by the
+// blocks built in them and freed with the last of those.
+class run_store {
+ public:
+  explicit run_store(std::size_t used)
+      : memory(static_cast<char*>(::operator new(
+            (RunsPerStore - 1) * RunBytes(LargestRunLog) + used,
+            std::align_val_t{RunBytes(LargestRunLog)}))) {}
+  run_store(const run_store&) = delete;
+  run_store& operator=(const run_store&) = delete;
+  ~run_store() {
+    ::operator delete(memory, std::align_val_t{RunBytes(LargestRunLog)});
+  }
+
+  bool spare() const { return taken < RunsPerStore; }
+  char* take() { return memory + RunBytes(LargestRunLog) * taken++; }
+
+ private:
+  char* memory;
+  unsigned taken = 0;
+};
+
+}  // namespace
 
 // A block of nodes with their payloads, built in place one at a time and
-// never moved. Blocks grow in size as a pool grows, so a small graph takes
-// little room and a large one few allocations.
+// never moved.
 class node_block {
  public:
-  explicit node_block(std::size_t capacity_)
-      : capacity(capacity_), cells(allocator.allocate(capacity_)) {}
+  // The block whose run is the `log`-th power of two bytes; one of the
+  // largest size comes from `from`, which has a spare run.
+  node_block(unsigned log, std::shared_ptr<run_store> from)
+      : runs(std::move(from)),
+        alignLog(log),
+        capacity(Capacity(log)),
+        run(runs ? runs->take()
+                  : static_cast<char*>(::operator new(
+                        RunHeader + capacity * sizeof(cell),
+                        std::align_val_t{RunBytes(log)}))),
+        cells(reinterpret_cast<cell*>(run + RunHeader)) {
+    node_block* self = this;
+    std::memcpy(run, &self, sizeof self);
+  }
   node_block(const node_block&) = delete;
   node_block& operator=(const node_block&) = delete;
   ~node_block() {
     for (std::size_t i = used; i > 0; --i) cells[i - 1].~cell();
-    allocator.deallocate(cells, capacity);
+    if (!runs) ::operator delete(run, std::align_val_t{RunBytes(alignLog)});
+  }
+
+  /// The most nodes that a run of the `log`-th power of two bytes holds.
+  static constexpr std::size_t Capacity(unsigned log) {
+    return (RunBytes(log) - RunSlack - RunHeader) / sizeof(cell);
+  }
+  /// The bytes of a run that its cells use, from its header on.
+  static constexpr std::size_t UsedBytes(unsigned log) {
+    return RunHeader + Capacity(log) * sizeof(cell);
+  }
+
+  /// The block holding `n`.
+  static node_block* of(const node* n) {
+    const cell* c = reinterpret_cast<const cell*>(n);
+    const std::uintptr_t mask =
+        (std::uintptr_t{1} << c->data.cell_alignment_log()) - 1;
+    node_block* block = nullptr;
+    std::memcpy(&block,
+                reinterpret_cast<const void*>(
+                    reinterpret_cast<std::uintptr_t>(n) & ~mask),
+                sizeof block);
+    return block;
   }
 
   bool full() const { return used == capacity; }
   std::size_t size() const { return used; }
-  std::size_t max_size() const { return capacity; }
+  unsigned run_log() const { return alignLog; }
+  /// The store of the block's run, while it has runs to give.
+  std::shared_ptr<run_store> spare_runs() const {
+    return runs && runs->spare() ? runs : nullptr;
+  }
 
   node_span span() const {
     return {reinterpret_cast<const char*>(&cells[0].ref), sizeof(cell), used,
@@ -163,7 +246,7 @@ class node_block {
   void mark_shared() { shared = true; }
 
   node& create() {
-    cell* c = new (cells + used) cell(this);
+    cell* c = new (cells + used) cell(alignLog);
     ++used;
     return c->vertex;
   }
@@ -175,32 +258,35 @@ class node_block {
   // too, lie close together, where a table keyed by node took a fetch from
   // memory or two for every node with notes.
   const node_notes* find_notes(const node* n) const {
-    if (slots.empty()) return nullptr;
-    const std::uint16_t slot = slots[index_of(n)];
-    return slot == 0 ? nullptr : &store[slot - 1];
+    if (!notes) return nullptr;
+    const std::uint16_t slot = notes->slots[index_of(n)];
+    return slot == 0 ? nullptr : &notes->store[slot - 1];
   }
   node_notes& notes_of(const node* n) {
-    if (slots.empty()) slots.assign(capacity, 0);
-    std::uint16_t& slot = slots[index_of(n)];
+    if (!notes) {
+      notes = std::make_unique<notes_table>();
+      notes->slots.assign(capacity, 0);
+    }
+    std::uint16_t& slot = notes->slots[index_of(n)];
     if (slot == 0) {
       // The notes dropped before are used again, so that notes set and
       // cleared over and over take no more room.
-      if (!unused.empty()) {
-        slot = unused.back();
-        unused.pop_back();
+      if (!notes->unused.empty()) {
+        slot = notes->unused.back();
+        notes->unused.pop_back();
       } else {
-        store.emplace_back();
-        slot = static_cast<std::uint16_t>(store.size());
+        notes->store.emplace_back();
+        slot = static_cast<std::uint16_t>(notes->store.size());
       }
     }
-    return store[slot - 1];
+    return notes->store[slot - 1];
   }
   void drop_notes(const node* n) {
-    if (slots.empty()) return;
-    std::uint16_t& slot = slots[index_of(n)];
+    if (!notes) return;
+    std::uint16_t& slot = notes->slots[index_of(n)];
     if (slot == 0) return;
-    store[slot - 1] = node_notes();
-    unused.push_back(slot);
+    notes->store[slot - 1] = node_notes();
+    notes->unused.push_back(slot);
     slot = 0;
   }
 
@@ -261,7 +347,9 @@ class node_block {
   // node (its identity, whether it is defined, its kind); replays fetch
   // cells ahead of their turn from the handle's address on.
   struct cell {
-    explicit cell(node_block* home) : vertex(&ref, home), ref(&data) {}
+    explicit cell(unsigned alignLog) : vertex(&ref), ref(&data) {
+      data.set_cell_alignment_log(alignLog);
+    }
     node vertex;
     node_ref ref;
     node_data data;
@@ -277,25 +365,40 @@ class node_block {
         sizeof(cell));
   }
 
-  std::allocator<cell> allocator;
-  // The notes of the block's nodes: a slot per cell (empty while none has
-  // any), and the notes themselves, which stay in place as more are made.
-  std::vector<std::uint16_t> slots;
-  std::deque<node_notes> store;
-  std::vector<std::uint16_t> unused;  // slots of notes dropped
+  // The notes of the block's nodes: a slot per cell, and the notes
+  // themselves, which stay in place as more are made. Made for the first
+  // node of the block that has notes, so that a block without them costs
+  // nothing more than a pointer.
+  struct notes_table {
+    std::vector<std::uint16_t> slots;
+    std::deque<node_notes> store;
+    std::vector<std::uint16_t> unused;  // slots of notes dropped
+  };
+  std::unique_ptr<notes_table> notes;
   std::unique_ptr<waiting_table> waiting;
   std::unique_ptr<break_store> breaks;
+  std::shared_ptr<run_store> runs;  // null for a run of the block's own
+  unsigned alignLog;
   std::size_t capacity;
   std::size_t used = 0;
   bool shared = false;
+  char* run;  // the run of the cells, from its header on
   cell* cells;
 };
 
+// A slot of the notes of a node names any node of a block in 16 bits.
+static_assert(node_block::Capacity(LargestRunLog) <= 0xFFFF,
+              "a notes slot names any node of a block");
+static_assert(node_block::UsedBytes(LargestRunLog) + RunSlack <=
+                  RunBytes(LargestRunLog),
+              "a run ends before the next one");
+
+node_block* node::home() const { return node_block::of(this); }
+
 void node::note_shared() const {
-  // A node's tags live in the low bits of its block's address.
-  static_assert(alignof(node_block) > PlaceTags,
-                "node blocks leave room for a node's tags");
-  if (node_block* block = home()) block->mark_shared();
+  // A node's tags live in the low bits of its node_ref's address.
+  static_assert(alignof(node_ref) > Tags, "node_refs leave room for tags");
+  home()->mark_shared();
 }
 
 void node::link_dependent(node& other) {
@@ -304,7 +407,7 @@ void node::link_dependent(node& other) {
     return;
   }
   std::vector<node*>& dependents = home()->dependents_of(this);
-  place |= WaitedBit;
+  word |= WaitedBit;
   const auto pos =
       std::lower_bound(dependents.begin(), dependents.end(), &other);
   if (pos == dependents.end() || *pos != &other)
@@ -318,33 +421,23 @@ const node* node::waiting_collection() const {
 }
 
 std::vector<node*> node::take_dependents() {
-  place &= ~WaitedBit;
+  word &= ~WaitedBit;
   return home()->take_dependents(this);
 }
 
-const node_notes* node::notes() const {
-  const node_block* block = home();
-  return block ? block->find_notes(this) : nullptr;
-}
+const node_notes* node::notes() const { return home()->find_notes(this); }
 
-node_notes* node::edit_notes() {
-  node_block* block = home();
-  return block ? &block->notes_of(this) : nullptr;
-}
+node_notes* node::edit_notes() { return &home()->notes_of(this); }
 
 void node::tidy_notes() {
   const node_notes* n = notes();
   if (n && n->empty()) home()->drop_notes(this);
 }
 
-scalar_breaks node::breaks() const {
-  const node_block* block = home();
-  return block ? block->find_breaks(this) : scalar_breaks();
-}
+scalar_breaks node::breaks() const { return home()->find_breaks(this); }
 
 void node::keep_breaks(const std::vector<std::size_t>& offsets) {
   node_block* block = home();
-  if (!block) return;
   if (offsets.empty())
     block->drop_breaks(this);
   else
@@ -353,7 +446,6 @@ void node::keep_breaks(const std::vector<std::size_t>& offsets) {
 
 void node::copy_breaks(const scalar_breaks& from) {
   node_block* block = home();
-  if (!block) return;
   if (from.empty())
     block->drop_breaks(this);
   else
@@ -366,10 +458,16 @@ memory::~memory() = default;
 node& memory::create_node() {
   if (!current || current->full()) {
     if (current) current->seal();
-    constexpr std::size_t FirstBlock = 1;
-    const std::size_t capacity =
-        current ? std::min(current->max_size() * 2, LargestBlock) : FirstBlock;
-    auto block = std::make_shared<node_block>(capacity);
+    const unsigned log =
+        current ? std::min(current->run_log() + 1, LargestRunLog) : FirstRunLog;
+    std::shared_ptr<run_store> store;
+    if (log == LargestRunLog) {
+      store = current->spare_runs();
+      if (!store)
+        store =
+            std::make_shared<run_store>(node_block::UsedBytes(LargestRunLog));
+    }
+    auto block = std::make_shared<node_block>(log, std::move(store));
     current = block.get();
     held.insert(current);
     blocks.push_back(std::move(block));

@@ -1221,6 +1221,104 @@ TEST(MemoryPool, AnOldPoolKeepsItsNodesAfterTheMergedOneIsGone) {
   EXPECT_EQ(kept->scalar(), "kept");
 }
 
+// Gives each node notes naming it, so that a node that finds another's
+// block (or another slot) reads the wrong text or none.
+void NameEach(const std::vector<node*>& nodes, const std::string& prefix) {
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    nodes[i]->edit_notes()->comments.line = prefix + std::to_string(i);
+}
+
+void ExpectNamed(const std::vector<node*>& nodes, const std::string& prefix) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const YAML::detail::node_notes* notes = nodes[i]->notes();
+    ASSERT_NE(notes, nullptr) << prefix << i;
+    ASSERT_EQ(notes->comments.line, prefix + std::to_string(i));
+  }
+}
+
+// Enough nodes for every size of block a pool makes and for several blocks
+// of the largest size, which share allocations.
+constexpr int ManyNodes = 40000;
+
+TEST(MemoryPool, EveryNodeFindsItsOwnBlockInEveryBlockSize) {
+  memory pool;
+  std::vector<node*> nodes;
+  for (int i = 0; i < ManyNodes; ++i) nodes.push_back(&pool.create_node());
+  NameEach(nodes, "n");
+
+  // Each block's span holds the next nodes in the order they were made.
+  std::vector<YAML::detail::node_span> spans;
+  pool.spans(spans);
+  ASSERT_GT(spans.size(), 20u);
+  std::vector<std::size_t> spanOf;
+  std::size_t at = 0;
+  for (std::size_t s = 0; s < spans.size(); ++s) {
+    for (std::size_t k = 0; k < spans[s].count; ++k, ++at) {
+      ASSERT_LT(at, nodes.size());
+      ASSERT_EQ(reinterpret_cast<const char*>(nodes[at]->identity()),
+                spans[s].first + k * spans[s].stride);
+      spanOf.push_back(s);
+    }
+  }
+  ASSERT_EQ(at, nodes.size());
+
+  // A node linked twice marks its own block, and only that one, shared.
+  std::vector<bool> marked(spans.size(), false);
+  for (std::size_t s = 0; s < spans.size(); s += 3) marked[s] = true;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!marked[spanOf[i]] || (i + 1 < nodes.size() && spanOf[i + 1] == spanOf[i]))
+      continue;  // the last node of each marked block
+    nodes[i]->note_link();
+    nodes[i]->note_link();
+  }
+  spans.clear();
+  pool.spans(spans);
+  for (std::size_t s = 0; s < spans.size(); ++s)
+    EXPECT_EQ(spans[s].shared, marked[s]) << s;
+
+  // Dependents are kept by the block of the node waited for.
+  for (std::size_t i = 0; i + 1 < nodes.size(); i += 101)
+    nodes[i]->link_dependent(*nodes[i + 1]);
+  for (std::size_t i = 0; i + 1 < nodes.size(); i += 101)
+    ASSERT_EQ(nodes[i]->waiting_collection(), nodes[i + 1]) << i;
+  ExpectNamed(nodes, "n");
+}
+
+TEST(MemoryPool, MergedPoolsKeepEveryBlockFindable) {
+  auto a = std::make_unique<memory_holder>();
+  auto b = std::make_unique<memory_holder>();
+  std::vector<node*> fromA;
+  std::vector<node*> fromB;
+  for (int i = 0; i < 3000; ++i) fromA.push_back(&a->create_node());
+  for (int i = 0; i < ManyNodes / 2; ++i) fromB.push_back(&b->create_node());
+  NameEach(fromA, "a");
+  NameEach(fromB, "b");
+  a->merge(*b);
+  b.reset();
+  std::vector<node*> later;
+  for (int i = 0; i < ManyNodes / 2; ++i) later.push_back(&a->create_node());
+  NameEach(later, "c");
+  ExpectNamed(fromA, "a");
+  ExpectNamed(fromB, "b");
+  ExpectNamed(later, "c");
+
+  // A pool that gave its blocks to another goes on making nodes in new
+  // blocks of its own, while the other keeps the old ones alive.
+  auto x = std::make_unique<memory>();
+  auto y = std::make_unique<memory>();
+  std::vector<node*> before;
+  for (int i = 0; i < ManyNodes / 2; ++i) before.push_back(&y->create_node());
+  NameEach(before, "y");
+  x->merge(*y);
+  std::vector<node*> after;
+  for (int i = 0; i < ManyNodes / 2; ++i) after.push_back(&y->create_node());
+  NameEach(after, "z");
+  ExpectNamed(after, "z");
+  y.reset();
+  EXPECT_EQ(x->size(), before.size());
+  ExpectNamed(before, "y");
+}
+
 TEST(NodeHandleStorage, DefaultHandleHoldsNoScalar) {
   const YAML::Node node;
   EXPECT_NE(node.Type(), NodeType::Scalar);

@@ -151,31 +151,30 @@ struct node_notes {
   }
 };
 
+/// A node lives in a cell of a block of its pool, made there by the block
+/// alone: the block is found from the node's address (see node.cpp).
 class TREELOOM_API node {
  public:
-  /// A node of block `home_`, which keeps the nodes waiting for it.
-  node(node_ref* ref_, node_block* home_)
-      : ref(ref_), place(reinterpret_cast<std::uintptr_t>(home_)) {}
   node(const node&) = delete;
   node& operator=(const node&) = delete;
 
   /// Two nodes are the same node when they share their node_ref.
-  bool is(const node& other) const { return ref == other.ref; }
-  const node_ref* identity() const { return ref; }
+  bool is(const node& other) const { return ref() == other.ref(); }
+  const node_ref* identity() const { return ref(); }
 
-  bool defined() const { return ref->defined(); }
-  Mark mark() const { return ref->mark(); }
-  NodeType::value type() const { return ref->type(); }
-  const std::string& scalar() const { return ref->scalar(); }
-  const std::string& tag() const { return ref->tag(); }
-  EmitterStyle::value style() const { return ref->style(); }
-  ScalarForm form() const { return ref->form(); }
-  unsigned null_spelling() const { return ref->null_spelling(); }
-  unsigned layout() const { return ref->layout(); }
-  bool loaded() const { return ref->loaded(); }
-  void set_loaded(bool l) { ref->set_loaded(l); }
-  bool anchor_first() const { return ref->anchor_first(); }
-  void set_anchor_first(bool f) { ref->set_anchor_first(f); }
+  bool defined() const { return ref()->defined(); }
+  Mark mark() const { return ref()->mark(); }
+  NodeType::value type() const { return ref()->type(); }
+  const std::string& scalar() const { return ref()->scalar(); }
+  const std::string& tag() const { return ref()->tag(); }
+  EmitterStyle::value style() const { return ref()->style(); }
+  ScalarForm form() const { return ref()->form(); }
+  unsigned null_spelling() const { return ref()->null_spelling(); }
+  unsigned layout() const { return ref()->layout(); }
+  bool loaded() const { return ref()->loaded(); }
+  void set_loaded(bool l) { ref()->set_loaded(l); }
+  bool anchor_first() const { return ref()->anchor_first(); }
+  void set_anchor_first(bool f) { ref()->set_anchor_first(f); }
 
   /// Marks this node defined and, through them, every dependent.
   void mark_defined() {
@@ -193,11 +192,11 @@ class TREELOOM_API node {
   /// as one where a graph may reach a node twice; a replay of a graph whose
   /// blocks are all unmarked needs no count of the references to each node.
   void note_link() {
-    const std::uintptr_t links = place & LinkBits;
+    const std::uintptr_t links = word & LinkBits;
     if (links > 0) note_shared();
-    if (links < 2) ++place;
+    if (links < 2) ++word;
   }
-  bool linked() const { return (place & LinkBits) != 0; }
+  bool linked() const { return (word & LinkBits) != 0; }
 
   /// Makes this node the same node as `other` (shares its node_ref); if
   /// that makes it defined, its dependents become defined too.
@@ -205,7 +204,7 @@ class TREELOOM_API node {
   /// Shares the payload of `other`, marking this node defined if it is.
   void set_data(const node& other);
 
-  void set_mark(const Mark& mark) { ref->set_mark(mark); }
+  void set_mark(const Mark& mark) { ref()->set_mark(mark); }
   /// Any kind but NodeType::Undefined marks the node defined first;
   /// NodeType::Undefined makes only the payload undefined and leaves the
   /// dependents as they are.
@@ -216,8 +215,7 @@ class TREELOOM_API node {
   void set_style(EmitterStyle::value style);
   /// The node's notes, or null when it has none.
   const node_notes* notes() const;
-  /// The node's notes, made empty when it has none; null for a node that
-  /// lives in no block.
+  /// The node's notes, made empty when it has none.
   node_notes* edit_notes();
   /// Drops the notes when they have become empty.
   void tidy_notes();
@@ -233,16 +231,16 @@ class TREELOOM_API node {
   /// Gives the node the breaks of another, which may live in any block,
   /// for the node's text now.
   void copy_breaks(const scalar_breaks& from);
-  void set_form(const ScalarForm& form) { ref->set_form(form); }
-  void set_null_spelling(unsigned s) { ref->set_null_spelling(s); }
-  void set_layout(unsigned l) { ref->set_layout(l); }
+  void set_form(const ScalarForm& form) { ref()->set_form(form); }
+  void set_null_spelling(unsigned s) { ref()->set_null_spelling(s); }
+  void set_layout(unsigned l) { ref()->set_layout(l); }
 
-  std::size_t size() const { return ref->size(); }
-  collection_iterator begin() const { return ref->begin(); }
-  collection_iterator end() const { return ref->end(); }
+  std::size_t size() const { return ref()->size(); }
+  collection_iterator begin() const { return ref()->begin(); }
+  collection_iterator end() const { return ref()->end(); }
   /// Entries and pairs as stored, defined or not.
-  const node_seq& sequence() const { return ref->data->sequence(); }
-  const node_map& map() const { return ref->data->map(); }
+  const node_seq& sequence() const { return ref()->data->sequence(); }
+  const node_map& map() const { return ref()->data->map(); }
 
   void push_back(node& n, const shared_memory_holder& mem);
   void insert(node& key, node& value, const shared_memory_holder& mem);
@@ -254,54 +252,54 @@ class TREELOOM_API node {
                    const shared_memory_holder& mem);
   /// set_scalar and set_tag at once, for a new node.
   void init_scalar(const std::string& value, const std::string& tag) {
-    if (waited() || ref->data->is_key()) {
+    if (waited() || ref()->data->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    ref->data->init_scalar(value, tag);
+    ref()->data->init_scalar(value, tag);
   }
   /// The same, taking the text rather than copying it.
   void init_scalar(std::string&& value, const std::string& tag) {
-    if (waited() || ref->data->is_key()) {
+    if (waited() || ref()->data->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    ref->data->init_scalar(std::move(value), tag);
+    ref()->data->init_scalar(std::move(value), tag);
   }
   node* get(node& key, const shared_memory_holder& mem) const {
-    return static_cast<const node_ref*>(ref)->get(key, mem);
+    return static_cast<const node_ref*>(ref())->get(key, mem);
   }
   /// The changing lookup. The value is linked to this node, so that
   /// defining it defines the map; the key is not, so that a lookup alone
   /// leaves an undefined map undefined.
   node& get(node& key, const shared_memory_holder& mem);
   bool remove(node& key, const shared_memory_holder& mem) {
-    return ref->remove(key, mem);
+    return ref()->remove(key, mem);
   }
-  bool remove_entry(std::size_t index) { return ref->remove_entry(index); }
+  bool remove_entry(std::size_t index) { return ref()->remove_entry(index); }
   /// See node_data::find_pair.
   std::size_t find_pair(const node& key) const {
-    return ref->data->find_pair(key);
+    return ref()->data->find_pair(key);
   }
   std::size_t find_stored_pair(const node& key) const {
-    return ref->data->find_stored_pair(key);
+    return ref()->data->find_stored_pair(key);
   }
   std::size_t find_text(const std::string& text) const {
-    return ref->data->find_text(text);
+    return ref()->data->find_text(text);
   }
   std::size_t find_stored_text(const std::string& text) const {
-    return ref->data->find_stored_text(text);
+    return ref()->data->find_stored_text(text);
   }
-  void drop_stale_index() { ref->data->drop_stale_index(); }
+  void drop_stale_index() { ref()->data->drop_stale_index(); }
   /// The changing lookup for a key known to be missing: no scan. The value
   /// is linked as by get.
   node& add_pair(node& key, const shared_memory_holder& mem);
   /// The payload the node reads through now.
-  const node_data* payload() const { return ref->data; }
+  const node_data* payload() const { return ref()->data; }
   /// Marks the payload as a map key's (see node_data::mark_as_key).
-  void mark_as_key() { ref->data->mark_as_key(); }
+  void mark_as_key() { ref()->data->mark_as_key(); }
 
  private:
   void mark_undefined_defined();
@@ -309,25 +307,31 @@ class TREELOOM_API node {
 
   void note_shared() const;
 
-  // The low bits of `place`: the count of links (0, 1, or 2 for two or
+  friend class node_block;
+  explicit node(node_ref* ref_)
+      : word(reinterpret_cast<std::uintptr_t>(ref_)) {}
+
+  // The low bits of `word`: the count of links (0, 1, or 2 for two or
   // more), and whether some node waits for this one.
   static constexpr std::uintptr_t LinkBits = 3;
   static constexpr std::uintptr_t WaitedBit = 4;
-  static constexpr std::uintptr_t PlaceTags = LinkBits | WaitedBit;
+  static constexpr std::uintptr_t Tags = LinkBits | WaitedBit;
 
-  node_block* home() const {
-    return reinterpret_cast<node_block*>(place & ~PlaceTags);
+  node_ref* ref() const { return reinterpret_cast<node_ref*>(word & ~Tags); }
+  void set_ref_word(node_ref* r) {
+    word = reinterpret_cast<std::uintptr_t>(r) | (word & Tags);
   }
-  bool waited() const { return (place & WaitedBit) != 0; }
+  /// The block the node lives in, found from the node's address.
+  node_block* home() const;
+  bool waited() const { return (word & WaitedBit) != 0; }
   /// The nodes waiting for this one, taken from its block's table.
   std::vector<node*> take_dependents();
 
-  node_ref* ref;
-  // The block the node lives in (null for none), with the tags above in
-  // its low bits: a node is two words, and nearly every node of a loaded
-  // document is nothing more. The nodes waiting for it, which none of a
-  // loaded document has, live in a table of its block.
-  std::uintptr_t place;
+  // The node_ref, with the tags above in its low bits: a node is one word,
+  // and nearly every node of a loaded document is nothing more. The nodes
+  // waiting for it, which none of a loaded document has, live in a table
+  // of its block.
+  std::uintptr_t word;
 };
 
 }  // namespace detail

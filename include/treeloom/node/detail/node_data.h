@@ -200,7 +200,8 @@ class TREELOOM_API node_data {
         tag_kind_(NoTag),
         wide_mark_(false),
         type_(NodeType::Null),
-        style_(EmitterStyle::Default) {}
+        style_(EmitterStyle::Default),
+        cell_align_(0) {}
   node_data(const node_data&) = delete;
   node_data& operator=(const node_data&) = delete;
   ~node_data();
@@ -278,6 +279,14 @@ class TREELOOM_API node_data {
                                               (first ? 0x40u : 0u));
   }
   bool anchor_first() const { return (scalar_style_ & 0x40u) != 0; }
+
+  /// Of the payload a block's cell was made with: the base-2 logarithm of
+  /// the alignment of the block's cells, which finds the block from the
+  /// address of the cell's node. Set once by the block; nothing else
+  /// changes it, and it stays with the cell whatever payload its node
+  /// reads.
+  unsigned cell_alignment_log() const { return cell_align_; }
+  void set_cell_alignment_log(unsigned log) { cell_align_ = log & 31u; }
 
   bool defined() const { return defined_; }
   ScalarForm form() const;
@@ -430,7 +439,8 @@ class TREELOOM_API node_data {
   unsigned tag_kind_ : 2;
   bool wide_mark_ : 1;  // mark_ holds a Mark of this payload's own
   NodeType::value type_ : 3;
-  EmitterStyle::value style_ : 8;
+  EmitterStyle::value style_ : 2;
+  unsigned cell_align_ : 5;  // see cell_alignment_log
   // How the text was written, in the rest of that word: no node pays for
   // it. The style byte holds the
   // scalar style in its low five bits, whether kept breaks fit the text in
