@@ -347,9 +347,8 @@ class node_block {
   // node (its identity, whether it is defined, its kind); replays fetch
   // cells ahead of their turn from the handle's address on.
   struct cell {
-    explicit cell(unsigned alignLog) : vertex(&ref), ref(&data) {
-      data.set_cell_alignment_log(alignLog);
-    }
+    explicit cell(unsigned alignLog)
+        : vertex(&ref), ref(&data), data(alignLog) {}
     node vertex;
     node_ref ref;
     node_data data;
@@ -456,23 +455,26 @@ memory::memory() = default;
 memory::~memory() = default;
 
 node& memory::create_node() {
-  if (!current || current->full()) {
-    if (current) current->seal();
-    const unsigned log =
-        current ? std::min(current->run_log() + 1, LargestRunLog) : FirstRunLog;
-    std::shared_ptr<run_store> store;
-    if (log == LargestRunLog) {
-      store = current->spare_runs();
-      if (!store)
-        store =
-            std::make_shared<run_store>(node_block::UsedBytes(LargestRunLog));
-    }
-    auto block = std::make_shared<node_block>(log, std::move(store));
-    current = block.get();
-    held.insert(current);
-    blocks.push_back(std::move(block));
-  }
+  if (!current || current->full()) add_block();
   return current->create();
+}
+
+// Apart from create_node, so that making a node in a block with room is a
+// few stores.
+__attribute__((noinline)) void memory::add_block() {
+  if (current) current->seal();
+  const unsigned log =
+      current ? std::min(current->run_log() + 1, LargestRunLog) : FirstRunLog;
+  std::shared_ptr<run_store> store;
+  if (log == LargestRunLog) {
+    store = current->spare_runs();
+    if (!store)
+      store = std::make_shared<run_store>(node_block::UsedBytes(LargestRunLog));
+  }
+  auto block = std::make_shared<node_block>(log, std::move(store));
+  current = block.get();
+  held.insert(current);
+  blocks.push_back(std::move(block));
 }
 
 void memory::merge(const memory& other) {

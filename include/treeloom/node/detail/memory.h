@@ -57,6 +57,9 @@ class TREELOOM_API memory {
  private:
   friend class memory_holder;
 
+  /// Starts a new block for the nodes to come.
+  void add_block();
+
   std::vector<std::shared_ptr<node_block>> blocks;
   std::unordered_set<const node_block*> held;  // the same blocks, to merge fast
   // The block that new nodes go into: always one this pool made, never one

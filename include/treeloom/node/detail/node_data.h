@@ -194,14 +194,16 @@ class TREELOOM_API node_data {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  node_data()
+  node_data() : node_data(0) {}
+  /// The payload a block's cell is made with (see cell_alignment_log).
+  explicit node_data(unsigned cellAlignmentLog)
       : defined_(false),
         key_(false),
         tag_kind_(NoTag),
         wide_mark_(false),
         type_(NodeType::Null),
         style_(EmitterStyle::Default),
-        cell_align_(0) {}
+        cell_align_(cellAlignmentLog & 63u) {}
   node_data(const node_data&) = delete;
   node_data& operator=(const node_data&) = delete;
   ~node_data();
@@ -282,11 +284,9 @@ class TREELOOM_API node_data {
 
   /// Of the payload a block's cell was made with: the base-2 logarithm of
   /// the alignment of the block's cells, which finds the block from the
-  /// address of the cell's node. Set once by the block; nothing else
-  /// changes it, and it stays with the cell whatever payload its node
-  /// reads.
+  /// address of the cell's node. Given by the block; nothing changes it,
+  /// and it stays with the cell whatever payload its node reads.
   unsigned cell_alignment_log() const { return cell_align_; }
-  void set_cell_alignment_log(unsigned log) { cell_align_ = log & 31u; }
 
   bool defined() const { return defined_; }
   ScalarForm form() const;
@@ -440,7 +440,7 @@ class TREELOOM_API node_data {
   bool wide_mark_ : 1;  // mark_ holds a Mark of this payload's own
   NodeType::value type_ : 3;
   EmitterStyle::value style_ : 2;
-  unsigned cell_align_ : 5;  // see cell_alignment_log
+  unsigned cell_align_ : 6;  // see cell_alignment_log
   // How the text was written, in the rest of that word: no node pays for
   // it. The style byte holds the
   // scalar style in its low five bits, whether kept breaks fit the text in
