@@ -699,6 +699,92 @@ bool LayoutWriter::IsBlockScalar(const node& n, ScalarStyle::value style) {
          BlockCanCarry(n.scalar());
 }
 
+bool LayoutWriter::QuickForm(const node& n, StringFormat& format) const {
+  const detail::node_data& data = *n.payload();
+  if (data.type() != NodeType::Scalar || data.breaks_fit()) return false;
+  const ScalarStyle::value style = data.form().style;
+  const bool bang = data.tag_is('!');
+  // No tag but "?", or the "!" that quotes carry (see HasProperties).
+  if (!data.tag_empty() && !data.tag_is('?') &&
+      !(bang && style != ScalarStyle::Plain))
+    return false;
+  // The common cases of InlineForm, which give what the judgement gives.
+  const std::string& text = data.scalar();
+  if (style == ScalarStyle::Plain || (style == ScalarStyle::Default && !bang)) {
+    if (!IsSimplePlain(text)) return false;
+    format = StringFormat::Plain;
+  } else if (style == ScalarStyle::SingleQuoted) {
+    if (!IsPrintableAscii(text)) return false;
+    format = StringFormat::SingleQuoted;
+  } else if (style == ScalarStyle::DoubleQuoted) {
+    if (!Utils::IsWrittenUnchanged(text)) return false;
+    format = StringFormat::DoubleQuoted;
+  } else {
+    return false;
+  }
+  const detail::node_notes* notes = NotesOf(n);
+  return !notes || notes->anchor.empty();
+}
+
+bool LayoutWriter::IsQuickNull(const node& n) const {
+  const detail::node_data& data = *n.payload();
+  if (data.type() != NodeType::Null || data.breaks_fit()) return false;
+  if (!data.tag_empty() && !data.tag_is('?')) return false;
+  const detail::node_notes* notes = NotesOf(n);
+  return !notes || notes->anchor.empty();
+}
+
+void LayoutWriter::WriteQuickNullValue(const node& n) {
+  // As WriteValue: an empty null that was loaded so writes nothing, not
+  // even the blank.
+  if (n.form().style == ScalarStyle::Plain) {
+    const char* const spelling = NullSpellings[n.null_spelling()];
+    out.write(" ", 1);
+    out.write(spelling, std::strlen(spelling));
+  } else if (!HasMark(n)) {
+    out.write(" ~", 2);
+  }
+}
+
+bool LayoutWriter::WriteQuickPair(const node& key, const node& value,
+                                  const NodeComments* c) {
+  StringFormat keyForm, valueForm = StringFormat::Plain;
+  if (!QuickForm(key, keyForm) || 4 * key.scalar().size() + 2 > MaxSimpleKey)
+    return false;
+  const bool null = IsQuickNull(value);
+  if (!null && !QuickForm(value, valueForm)) return false;
+  if (!WriteInForm(out, key.scalar(), keyForm)) failed = true;
+  out.write(":", 1);
+  if (null) {
+    WriteQuickNullValue(value);
+  } else {
+    out.write(" ", 1);
+    if (!WriteInForm(out, value.scalar(), valueForm)) failed = true;
+  }
+  WriteLineComment(c);
+  Newline();
+  return true;
+}
+
+bool LayoutWriter::WriteQuickFlowItem(const node& n) {
+  StringFormat format;
+  if (QuickForm(n, format)) {
+    if (!WriteInForm(out, n.scalar(), format)) failed = true;
+  } else if (IsQuickNull(n)) {
+    if (n.form().style == ScalarStyle::Plain) {
+      const char* const spelling = NullSpellings[n.null_spelling()];
+      out.write(spelling, std::strlen(spelling));
+    } else {
+      out.write("~", 1);
+    }
+  } else {
+    return false;
+  }
+  // A scalar with no kept breaks ends on the line it began.
+  if (HasMark(n)) flowLine = n.mark().line;
+  return true;
+}
+
 std::size_t LayoutWriter::ChildColumn(const node& child, std::size_t col,
                                       bool seqUnderKey) {
   if (const unsigned layout = IsCollection(child) ? child.layout() : 0) {
@@ -921,6 +1007,8 @@ void LayoutWriter::WriteFlow(const node& n) {
       inKey == 0 && ((marks && marks->trailingComma && marks->closeLine >= 0) ||
                      (ownLine && (bits & detail::FlowTrailingComma) != 0));
   bool first = true, broke = false;
+  // Where no node is written twice, scalars are written at once.
+  const bool quick = refs == nullptr;
 
   // Every entry and pair written but the last is followed by a ",".
   const std::size_t last = LastWritten(n);
@@ -931,8 +1019,10 @@ void LayoutWriter::WriteFlow(const node& n) {
       if (!brk && !first) out.write(" ", 1);
       broke = brk;
       first = false;
-      WriteInline(entry, true, false);
-      AfterFlowItem(entry);
+      if (!(quick && WriteQuickFlowItem(entry))) {
+        WriteInline(entry, true, false);
+        AfterFlowItem(entry);
+      }
       if (at != last || trailingComma) out.write(",", 1);
       WriteFlowLineComment(c);
     });
@@ -963,10 +1053,12 @@ void LayoutWriter::WriteFlow(const node& n) {
         if (probe.pos() > MaxSimpleKey) out.write("? ", 2);
       }
       const bool repeat = IsRepeat(k);
-      ++inKey;
-      WriteInline(k, true, true);
-      --inKey;
-      AfterFlowItem(k);
+      if (!(quick && WriteQuickFlowItem(k))) {
+        ++inKey;
+        WriteInline(k, true, true);
+        --inKey;
+        AfterFlowItem(k);
+      }
       // An alias's name could swallow the ":".
       if (repeat) out.write(" ", 1);
       out.write(":", 1);
@@ -979,8 +1071,10 @@ void LayoutWriter::WriteFlow(const node& n) {
       } else {
         out.write(" ", 1);
       }
-      WriteInline(v, true, false);
-      AfterFlowItem(v);
+      if (!(quick && WriteQuickFlowItem(v))) {
+        WriteInline(v, true, false);
+        AfterFlowItem(v);
+      }
       if (at != last || trailingComma) out.write(",", 1);
       WriteFlowLineComment(c);
     });
@@ -1238,15 +1332,33 @@ void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) 
   if (!Enter(seq)) return;
   ++blockDepth;
   bool first = true;
+  // Where no node is written twice, a scalar entry is written at once.
+  const bool quick = refs == nullptr;
   ForEachEntry(seq, [&](const node& entry) {
     if (failed) return;
     const NodeComments* c = IsRepeat(entry) ? nullptr : CommentsOf(entry);
+    StringFormat format = StringFormat::Plain;
+    const bool quickText = quick && QuickForm(entry, format);
+    const bool quickNull = quick && !quickText && IsQuickNull(entry);
     if (!(first && onLine)) {
       if (c) WriteLines(c->before, col);
-      if (IsCompact(entry, c)) WriteCompactLead(entry, col);
+      if (!quickText && !quickNull && IsCompact(entry, c))
+        WriteCompactLead(entry, col);
       Pad(col);
     }
     first = false;
+    if (quickText || quickNull) {
+      out.write("-", 1);
+      if (quickNull) {
+        WriteQuickNullValue(entry);
+      } else {
+        out.write(" ", 1);
+        if (!WriteInForm(out, entry.scalar(), format)) failed = true;
+      }
+      WriteLineComment(c);
+      Newline();
+      return;
+    }
     out.write("-", 1);
     WriteValue(entry, col, true, c);
   });
@@ -1259,6 +1371,8 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
   if (!Enter(map)) return;
   ++blockDepth;
   bool first = true;
+  // Where no node is written twice, a pair of scalars is written at once.
+  const bool quick = refs == nullptr;
   ForEachPair(map, [&](const node& key, const node& value) {
     if (failed) return;
     const NodeComments* c = CommentsOf(key);
@@ -1267,6 +1381,7 @@ void LayoutWriter::WriteBlockMap(const node& map, std::size_t col, bool onLine) 
       Pad(col);
     }
     first = false;
+    if (quick && WriteQuickPair(key, value, c)) return;
     if (IsRepeat(key)) {
       WriteAlias(key);
       // An alias's name could swallow the ":".

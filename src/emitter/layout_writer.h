@@ -19,6 +19,7 @@
 
 #include "treeloom/node/node.h"
 #include "treeloom/ostream_wrapper.h"
+#include "emitter/emitter_utils.h"
 #include "emitter/reference_counts.h"
 
 namespace YAML {
@@ -76,6 +77,30 @@ class LayoutWriter {
                           bool& onLine);
   /// The "..." and the lines after it.
   void WriteDocumentEnd(const detail::document_marks& doc);
+
+  /// The form a scalar takes at once, without the full judgement: true,
+  /// with `format` set, for one with no properties, no anchor name, no
+  /// kept line breaks and a text that the quick tests pass, which is
+  /// written so in block context as in flow context, as a key or a value.
+  /// Only for a writer that counts no references, where no node is
+  /// written twice.
+  bool QuickForm(const detail::node& n, StringFormat& format) const;
+  /// True for a null with no properties, no anchor name and no kept line
+  /// breaks, which its style and spelling alone write.
+  bool IsQuickNull(const detail::node& n) const;
+  /// What a quick null (see IsQuickNull) is as a block's value, after its
+  /// ":" or "-": a blank and its spelling, nothing, or " ~".
+  void WriteQuickNullValue(const detail::node& n);
+  /// A pair of a block map whose key and value are both written at once
+  /// (see QuickForm), after the key's comments and indentation: the key,
+  /// the ":", the value, the line comment `c` and the line break. False,
+  /// with nothing written, for any other pair.
+  bool WriteQuickPair(const detail::node& key, const detail::node& value,
+                      const NodeComments* c);
+  /// A scalar or null inside a flow collection, as WriteInline and
+  /// AfterFlowItem write and note it; false, with nothing written, for a
+  /// node that is not written at once.
+  bool WriteQuickFlowItem(const detail::node& n);
 
   void WriteBlockMap(const detail::node& map, std::size_t col, bool onLine);
   void WriteBlockSeq(const detail::node& seq, std::size_t col, bool onLine);
