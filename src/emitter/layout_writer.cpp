@@ -515,6 +515,50 @@ std::string TagText(const std::string& tag, const Utils::TagHandles* handles) {
   return ok ? text.release() : std::string();
 }
 
+// The form that a scalar's style and tag let it take at once, before its
+// text is tested (see QuickText): no kept line breaks, no tag but "?" or
+// the "!" that quotes carry (see LayoutWriter::HasProperties), and one of
+// the styles whose common texts InlineForm tells without the judgement.
+bool QuickCandidate(const detail::node_data& data, StringFormat& format) {
+  if (data.type() != NodeType::Scalar || data.breaks_fit()) return false;
+  const ScalarStyle::value style = data.form().style;
+  const bool bang = data.tag_is('!');
+  if (!data.tag_empty() && !data.tag_is('?') &&
+      !(bang && style != ScalarStyle::Plain))
+    return false;
+  if (style == ScalarStyle::Plain || (style == ScalarStyle::Default && !bang))
+    format = StringFormat::Plain;
+  else if (style == ScalarStyle::SingleQuoted)
+    format = StringFormat::SingleQuoted;
+  else if (style == ScalarStyle::DoubleQuoted)
+    format = StringFormat::DoubleQuoted;
+  else
+    return false;
+  return true;
+}
+
+// True when the text of a candidate passes the quick test of its form, as
+// InlineForm tests it.
+bool QuickText(const std::string& text, StringFormat format) {
+  switch (format) {
+    case StringFormat::Plain:
+      return IsSimplePlain(text);
+    case StringFormat::SingleQuoted:
+      return IsPrintableAscii(text);
+    case StringFormat::DoubleQuoted:
+      return Utils::IsWrittenUnchanged(text);
+    case StringFormat::Literal:
+      break;
+  }
+  return false;
+}
+
+// The same for a null: no kept line breaks and no tag but "?".
+bool IsNullCandidate(const detail::node_data& data) {
+  return data.type() == NodeType::Null && !data.breaks_fit() &&
+         (data.tag_empty() || data.tag_is('?'));
+}
+
 // About the length of the text of a document read from text and not much
 // changed since: from where its root was read to where its last node was,
 // and that node's own text; 0 when the marks tell nothing.
@@ -699,39 +743,19 @@ bool LayoutWriter::IsBlockScalar(const node& n, ScalarStyle::value style) {
          BlockCanCarry(n.scalar());
 }
 
-bool LayoutWriter::QuickForm(const node& n, StringFormat& format) const {
-  const detail::node_data& data = *n.payload();
-  if (data.type() != NodeType::Scalar || data.breaks_fit()) return false;
-  const ScalarStyle::value style = data.form().style;
-  const bool bang = data.tag_is('!');
-  // No tag but "?", or the "!" that quotes carry (see HasProperties).
-  if (!data.tag_empty() && !data.tag_is('?') &&
-      !(bang && style != ScalarStyle::Plain))
-    return false;
-  // The common cases of InlineForm, which give what the judgement gives.
-  const std::string& text = data.scalar();
-  if (style == ScalarStyle::Plain || (style == ScalarStyle::Default && !bang)) {
-    if (!IsSimplePlain(text)) return false;
-    format = StringFormat::Plain;
-  } else if (style == ScalarStyle::SingleQuoted) {
-    if (!IsPrintableAscii(text)) return false;
-    format = StringFormat::SingleQuoted;
-  } else if (style == ScalarStyle::DoubleQuoted) {
-    if (!Utils::IsWrittenUnchanged(text)) return false;
-    format = StringFormat::DoubleQuoted;
-  } else {
-    return false;
-  }
+bool LayoutWriter::Unnamed(const node& n) const {
   const detail::node_notes* notes = NotesOf(n);
   return !notes || notes->anchor.empty();
 }
 
-bool LayoutWriter::IsQuickNull(const node& n) const {
+bool LayoutWriter::QuickForm(const node& n, StringFormat& format) const {
   const detail::node_data& data = *n.payload();
-  if (data.type() != NodeType::Null || data.breaks_fit()) return false;
-  if (!data.tag_empty() && !data.tag_is('?')) return false;
-  const detail::node_notes* notes = NotesOf(n);
-  return !notes || notes->anchor.empty();
+  return QuickCandidate(data, format) && QuickText(data.scalar(), format) &&
+         Unnamed(n);
+}
+
+bool LayoutWriter::IsQuickNull(const node& n) const {
+  return IsNullCandidate(*n.payload()) && Unnamed(n);
 }
 
 void LayoutWriter::WriteQuickNullValue(const node& n) {
@@ -748,11 +772,19 @@ void LayoutWriter::WriteQuickNullValue(const node& n) {
 
 bool LayoutWriter::WriteQuickPair(const node& key, const node& value,
                                   const NodeComments* c) {
+  // What the kinds, styles and tags tell first, then the texts, then the
+  // notes: a pair that is not written at once costs its writer little.
+  const detail::node_data& k = *key.payload();
+  const detail::node_data& v = *value.payload();
   StringFormat keyForm, valueForm = StringFormat::Plain;
-  if (!QuickForm(key, keyForm) || 4 * key.scalar().size() + 2 > MaxSimpleKey)
+  if (!QuickCandidate(k, keyForm) || 4 * k.scalar().size() + 2 > MaxSimpleKey)
     return false;
-  const bool null = IsQuickNull(value);
-  if (!null && !QuickForm(value, valueForm)) return false;
+  const bool null = IsNullCandidate(v);
+  if (!null && !QuickCandidate(v, valueForm)) return false;
+  if (!QuickText(k.scalar(), keyForm) ||
+      !(null || QuickText(v.scalar(), valueForm)) || !Unnamed(key) ||
+      !Unnamed(value))
+    return false;
   if (!WriteInForm(out, key.scalar(), keyForm)) failed = true;
   out.write(":", 1);
   if (null) {

@@ -88,6 +88,8 @@ class LayoutWriter {
   /// True for a null with no properties, no anchor name and no kept line
   /// breaks, which its style and spelling alone write.
   bool IsQuickNull(const detail::node& n) const;
+  /// True when the node has no anchor name.
+  bool Unnamed(const detail::node& n) const;
   /// What a quick null (see IsQuickNull) is as a block's value, after its
   /// ":" or "-": a blank and its spelling, nothing, or " ~".
   void WriteQuickNullValue(const detail::node& n);
