@@ -777,10 +777,10 @@ bool LayoutWriter::WriteQuickPair(const node& key, const node& value,
   const detail::node_data& k = *key.payload();
   const detail::node_data& v = *value.payload();
   StringFormat keyForm, valueForm = StringFormat::Plain;
-  if (!QuickCandidate(k, keyForm) || 4 * k.scalar().size() + 2 > MaxSimpleKey)
-    return false;
   const bool null = IsNullCandidate(v);
   if (!null && !QuickCandidate(v, valueForm)) return false;
+  if (!QuickCandidate(k, keyForm) || 4 * k.scalar().size() + 2 > MaxSimpleKey)
+    return false;
   if (!QuickText(k.scalar(), keyForm) ||
       !(null || QuickText(v.scalar(), valueForm)) || !Unnamed(key) ||
       !Unnamed(value))
