@@ -37,6 +37,14 @@ constexpr std::size_t MaxBlockDepth = MaxBlockDumpDepth;
 
 const char* const NullSpellings[] = {"~", "null", "Null", "NULL"};
 
+// A null spelled out, by its spelling's number.
+inline void WriteNullSpelling(ostream_wrapper& out, unsigned spelling) {
+  if (spelling == 0)
+    out.write("~", 1);
+  else
+    out.write(NullSpellings[spelling], 4);
+}
+
 bool HasMark(const node& n) { return !n.mark().IsNull(); }
 
 // Asks for a node's cell ahead of its turn: its handle, identity and
@@ -720,8 +728,8 @@ bool LayoutWriter::IsShared(const node& n) const {
   return refs && refs->Count(n.identity()) > 1;
 }
 
-bool LayoutWriter::IsRepeat(const node& n) const {
-  return !names.empty() && names.find(n.identity()) != names.end();
+bool LayoutWriter::HasName(const node& n) const {
+  return names.find(n.identity()) != names.end();
 }
 
 bool LayoutWriter::IsBlock(const node& n) const {
@@ -761,11 +769,12 @@ bool LayoutWriter::IsQuickNull(const node& n) const {
 void LayoutWriter::WriteQuickNullValue(const node& n) {
   // As WriteValue: an empty null that was loaded so writes nothing, not
   // even the blank.
-  if (n.form().style == ScalarStyle::Plain) {
-    const char* const spelling = NullSpellings[n.null_spelling()];
+  const detail::node_data& data = *n.payload();
+  if (data.form().style == ScalarStyle::Plain) {
+    const unsigned spelling = data.null_spelling();
     out.write(" ", 1);
-    out.write(spelling, std::strlen(spelling));
-  } else if (!HasMark(n)) {
+    WriteNullSpelling(out, spelling);
+  } else if (data.mark().IsNull()) {
     out.write(" ~", 2);
   }
 }
@@ -799,21 +808,29 @@ bool LayoutWriter::WriteQuickPair(const node& key, const node& value,
 }
 
 bool LayoutWriter::WriteQuickFlowItem(const node& n) {
-  StringFormat format;
-  if (QuickForm(n, format)) {
-    if (!WriteInForm(out, n.scalar(), format)) failed = true;
-  } else if (IsQuickNull(n)) {
-    if (n.form().style == ScalarStyle::Plain) {
-      const char* const spelling = NullSpellings[n.null_spelling()];
-      out.write(spelling, std::strlen(spelling));
-    } else {
-      out.write("~", 1);
-    }
+  const detail::node_data& data = *n.payload();
+  StringFormat format = StringFormat::Plain;
+  bool null = false;
+  if (QuickCandidate(data, format)) {
+    if (!QuickText(data.scalar(), format) || !Unnamed(n)) return false;
+  } else if (IsNullCandidate(data) && Unnamed(n)) {
+    null = true;
   } else {
     return false;
   }
+  // Read before the writes, which the compiler cannot tell from stores to
+  // the node.
+  const Mark mark = data.mark();
+  const bool spelled = data.form().style == ScalarStyle::Plain;
+  if (!null) {
+    if (!WriteInForm(out, data.scalar(), format)) failed = true;
+  } else if (spelled) {
+    WriteNullSpelling(out, data.null_spelling());
+  } else {
+    out.write("~", 1);
+  }
   // A scalar with no kept breaks ends on the line it began.
-  if (HasMark(n)) flowLine = n.mark().line;
+  if (!mark.IsNull()) flowLine = mark.line;
   return true;
 }
 
@@ -948,7 +965,7 @@ void LayoutWriter::WriteScalarText(const node& n, ScalarStyle::value style,
                                    bool flow, bool key) {
   if (n.type() == NodeType::Null) {
     if (style == ScalarStyle::Plain) {
-      out.write(NullSpellings[n.null_spelling()]);
+      WriteNullSpelling(out, n.null_spelling());
     } else if (flow || key || !HasMark(n) || HasProperties(n)) {
       out.write("~", 1);
     }

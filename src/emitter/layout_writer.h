@@ -190,7 +190,10 @@ class LayoutWriter {
   /// The same for a scalar in `style`.
   static bool IsBlockScalar(const detail::node& n, ScalarStyle::value style);
   /// True when the node is written as an alias to its earlier place.
-  bool IsRepeat(const detail::node& n) const;
+  bool IsRepeat(const detail::node& n) const {
+    return !names.empty() && HasName(n);
+  }
+  bool HasName(const detail::node& n) const;
   /// The column of a block collection below one at `col`.
   std::size_t ChildColumn(const detail::node& child, std::size_t col,
                           bool seqUnderKey);
