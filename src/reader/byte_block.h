@@ -105,9 +105,50 @@ class ByteSet {
     for (std::size_t k = 0; k < MaxBytes; ++k)
       splats[k] = _mm_set1_epi8(static_cast<char>(values[k]));
 #endif
+    // The stops of scalar text are mostly blanks, line breaks and the
+    // end-of-input byte, all below 0x21: every byte up to the highest of
+    // them is one range, told in two steps, and the few above it are
+    // compared one by one. That names some bytes outside the set too
+    // (other controls, which text seldom holds), so it serves Candidates.
+    std::size_t top = 0x21;
+    while (top > 0 && table[top - 1] == 0) --top;
+    if (top == 0) return;
+    std::size_t above = 0;
+    for (int b = static_cast<int>(top); b < 256; ++b) {
+      if (table[b] == 0) continue;
+      if (above == MaxAbove) return;
+      aboveValues[above++] = static_cast<unsigned char>(b);
+    }
+    // Worth it only when cheaper than the exact comparisons.
+    if (1 + above >= (few ? Few : groups * Group)) return;
+    rangeEnd = static_cast<unsigned char>(top);
+    aboveCount = above;
+#if defined(__SSE2__)
+    rangeTop = _mm_set1_epi8(static_cast<char>(top - 1));
+    for (std::size_t k = 0; k < above; ++k)
+      aboveSplats[k] = _mm_set1_epi8(static_cast<char>(aboveValues[k]));
+#endif
   }
 
   bool usable() const { return groups > 0; }
+
+  /// Every byte of `block` in the set, and maybe some others below 0x21:
+  /// a caller looks up each byte named before it takes it for one of the
+  /// set. Cheaper than In for most sets of scalar text. REQUIRES: usable().
+  std::uint32_t Candidates(const ByteBlock& block) const {
+    if (rangeEnd == 0) return In(block);
+#if defined(__SSE2__)
+    const __m128i v = block.v;
+    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, rangeTop), v);
+    for (std::size_t k = 0; k < aboveCount; ++k)
+      m = _mm_or_si128(m, _mm_cmpeq_epi8(v, aboveSplats[k]));
+    return ByteBlock::Mask(m);
+#else
+    std::uint32_t m = block.Below(rangeEnd);
+    for (std::size_t k = 0; k < aboveCount; ++k) m |= block.Equal(aboveValues[k]);
+    return m;
+#endif
+  }
 
   /// The bytes of `block` in the set; REQUIRES: usable().
   std::uint32_t In(const ByteBlock& block) const {
@@ -154,11 +195,20 @@ class ByteSet {
 #endif
   }
 
+  static constexpr std::size_t MaxAbove = 8;
+
   std::size_t groups = 0;
   bool few = false;  // at most Few bytes: the rest repeat the first
   unsigned char values[MaxBytes] = {};
+  // Candidates' form, when it has one: the bytes below rangeEnd, and
+  // aboveCount more.
+  unsigned char rangeEnd = 0;
+  std::size_t aboveCount = 0;
+  unsigned char aboveValues[MaxAbove] = {};
 #if defined(__SSE2__)
   __m128i splats[MaxBytes] = {};
+  __m128i rangeTop = {};
+  __m128i aboveSplats[MaxAbove] = {};
 #endif
 };
 

@@ -373,7 +373,7 @@ inline bool ReadQuotedChunk(const QuotedEscapes& escapes, const char* p,
       // no escape's text is longer than one and a half times the escape.
       const ByteBlock block(bytes + i);
       block.StoreTo(d + o);
-      std::uint32_t hits = notOrdinary.In(block);
+      std::uint32_t hits = notOrdinary.Candidates(block);
       if (limit - i < ByteBlock::Size) hits |= 1u << (limit - i);
       if (hits == 0) {
         i += ByteBlock::Size;
@@ -384,6 +384,12 @@ inline bool ReadQuotedChunk(const QuotedEscapes& escapes, const char* p,
       i += first;
       o += first;
       if (i >= limit) break;
+      // A candidate that is no stop is text, copied with the block.
+      if (ordinary[bytes[i]] == 0) {
+        ++i;
+        ++o;
+        continue;
+      }
     } else {
       while (i + 4 <= limit && (ordinary[bytes[i]] | ordinary[bytes[i + 1]] |
                                 ordinary[bytes[i + 2]] |

@@ -64,8 +64,11 @@ std::size_t SkipOrdinary(const ScalarRunStops& stops, const unsigned char* p,
                          std::size_t n, std::size_t avail) {
   if (stops.notOrdinary.usable()) {
     while (n + ByteBlock::Size <= avail) {
-      const std::uint32_t hits = stops.notOrdinary.In(ByteBlock(p + n));
-      if (hits != 0) return n + FirstBit(hits);
+      std::uint32_t hits = stops.notOrdinary.Candidates(ByteBlock(p + n));
+      for (; hits != 0; hits &= hits - 1) {
+        const std::size_t at = n + FirstBit(hits);
+        if (stops.first[p[at]] != ScalarRunStops::Ordinary) return at;
+      }
       n += ByteBlock::Size;
     }
   }

@@ -88,6 +88,42 @@ TEST(ByteSet, FindsExactlyItsBytesForEverySize) {
   }
 }
 
+// Candidates names every byte In names, and besides only bytes no higher
+// than the set's highest byte below 0x21: sets like those of scalar text
+// (blanks, line breaks and controls, and a few bytes above them), of every
+// size, with blocks made mostly of bytes near them.
+TEST(ByteSet, CandidatesHoldTheSetAndOnlyLowBytesBesides) {
+  std::mt19937 rng(11);
+  for (std::size_t size = 1; size <= ByteSet::MaxBytes; ++size) {
+    for (int round = 0; round < 300; ++round) {
+      unsigned char table[256] = {};
+      std::vector<int> members;
+      int lowTop = -1;
+      while (members.size() < size) {
+        const int b = rng() % 2 ? static_cast<int>(rng() % 0x21)
+                                : static_cast<int>(rng() % 256);
+        if (table[b]) continue;
+        table[b] = 1;
+        members.push_back(b);
+        if (b < 0x21) lowTop = std::max(lowTop, b);
+      }
+      const ByteSet set(table);
+      std::vector<int> favoured = members;
+      for (int b = 0; b < 0x24; ++b) favoured.push_back(b);
+      const auto bytes = RandomBlock(rng, favoured);
+      const ByteBlock block(bytes.data());
+      const std::uint32_t exact = set.In(block);
+      const std::uint32_t candidates = set.Candidates(block);
+      SCOPED_TRACE("size " + std::to_string(size) + ", round " + std::to_string(round));
+      ASSERT_EQ(candidates & exact, exact);
+      for (std::size_t k = 0; k < ByteBlock::Size; ++k) {
+        if (!((candidates & ~exact) >> k & 1u)) continue;
+        ASSERT_LE(static_cast<int>(bytes[k]), lowTop) << "byte " << k;
+      }
+    }
+  }
+}
+
 TEST(ByteBlock, LeadingSpacesCountsAcrossBlocksAndStopsAtTheEnd) {
   for (std::size_t spaces = 0; spaces < 3 * ByteBlock::Size + 2; ++spaces) {
     for (const char after : {'a', '\t', '\n', '\0'}) {
