@@ -133,7 +133,8 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   const Mark::value_type minColumn = propertyMinColumn;
   propertyMinColumn = -1;
 
-  if (scanner.empty()) {
+  Token* const next = scanner.next();
+  if (!next) {
     handler.OnNull(scanner.mark(), NoAnchor);
     return;
   }
@@ -142,12 +143,12 @@ void SingleDocParser::HandleNode(EventHandler& handler) {
   // scalar, or a collection. Those need none of the steps of
   // HandleGeneralNode but the indentation check, which a block collection's
   // start passes wherever it stands.
-  const Token& first = scanner.peek();
+  Token& first = *next;
   switch (first.type) {
     case Token::SCALAR:
       if (first.mark.column < minColumn)
         throw ParserException(first.mark, ErrorMsg::UnderIndented);
-      HandlePlainScalar(handler, first.mark, nullptr, NoAnchor);
+      HandlePlainScalar(handler, first, first.mark, nullptr, NoAnchor);
       return;
     case Token::QUOTED_OR_BLOCK_SCALAR:
     case Token::FLOW_SEQ_START:
@@ -239,9 +240,9 @@ void SingleDocParser::HandleGeneralNode(EventHandler& handler,
     return;
   }
 
-  const Token& token = scanner.peek();
+  Token& token = scanner.peek();
   if (token.type == Token::SCALAR) {
-    HandlePlainScalar(handler, mark, tag.empty() ? nullptr : &tag, anchor);
+    HandlePlainScalar(handler, token, mark, tag.empty() ? nullptr : &tag, anchor);
     return;
   }
 
@@ -259,11 +260,10 @@ void SingleDocParser::HandleGeneralNode(EventHandler& handler,
 // A scalar token is removed right after its event, so its text is handed
 // over with the event (OnMovedScalar) rather than lent: a handler that keeps
 // it, as the node builder does, takes the string instead of copying it.
-void SingleDocParser::HandlePlainScalar(EventHandler& handler,
+void SingleDocParser::HandlePlainScalar(EventHandler& handler, Token& token,
                                         const Mark& mark,
                                         const std::string* tag,
                                         AnchorId anchor) {
-  Token& token = scanner.peek();
   if ((!tag || *tag == NullTag) && IsNullText(token.value))
     handler.OnSpelledNull(mark, anchor, token.value);
   else if (token.params.breaks())
@@ -273,7 +273,7 @@ void SingleDocParser::HandlePlainScalar(EventHandler& handler,
     Straight(handler).OnMovedScalar(mark, tag ? *tag : UnresolvedTagText(),
                                     anchor, std::move(token.value),
                                     ScalarForm{ScalarStyle::Plain, 0, 0});
-  scanner.pop();
+  scanner.drop();
 }
 
 void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
@@ -329,7 +329,7 @@ void SingleDocParser::HandleTaggedNode(EventHandler& handler, const Mark& mark,
       else
         HandleBrokenScalar(handler, mark, &tag, anchor, token, form);
       if (block && weaver) weaver->HandHeaderComment(mark);
-      scanner.pop();
+      scanner.drop();
       return;
     }
     default:
@@ -373,23 +373,21 @@ void SingleDocParser::HandleBlockSequence(EventHandler& handler) {
   PushCollection(CollectionType::BlockSeq, scanner.peek().mark);
   scanner.pop();
 
-  while (!scanner.empty()) {
-    const Token& entry = scanner.peek();
-    if (entry.type != Token::BLOCK_ENTRY && entry.type != Token::BLOCK_SEQ_END)
-      throw ParserException(entry.mark, ErrorMsg::EndOfSeq);
+  while (const Token* const entry = scanner.next()) {
+    if (entry->type != Token::BLOCK_ENTRY && entry->type != Token::BLOCK_SEQ_END)
+      throw ParserException(entry->mark, ErrorMsg::EndOfSeq);
 
-    const bool end = entry.type == Token::BLOCK_SEQ_END;
-    scanner.pop();
+    const bool end = entry->type == Token::BLOCK_SEQ_END;
+    scanner.drop();
     if (end) {
       PopCollection();
       return;
     }
 
-    if (!scanner.empty()) {
-      const Token& next = scanner.peek();
-      if (next.type == Token::BLOCK_ENTRY ||
-          next.type == Token::BLOCK_SEQ_END) {
-        handler.OnNull(next.mark, NoAnchor);
+    if (const Token* const next = scanner.next()) {
+      if (next->type == Token::BLOCK_ENTRY ||
+          next->type == Token::BLOCK_SEQ_END) {
+        handler.OnNull(next->mark, NoAnchor);
         continue;
       }
     }
@@ -408,30 +406,29 @@ void SingleDocParser::HandleFlowSequence(EventHandler& handler) {
   // Whether a "," stands after the last entry read.
   bool comma = false;
   for (;;) {
-    if (scanner.empty())
-      throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
+    const Token* const entry = scanner.next();
+    if (!entry) throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
 
-    if (scanner.peek().type == Token::FLOW_SEQ_END) {
+    if (entry->type == Token::FLOW_SEQ_END) {
       if (marks) TellFlowEnd(handler, openLine, comma);
-      scanner.pop();
+      scanner.drop();
       PopCollection();
       return;
     }
     // An entry cannot be empty: "[,a]" and "[a,,b]" hold no null.
-    if (scanner.peek().type == Token::FLOW_ENTRY)
-      throw ParserException(scanner.peek().mark, ErrorMsg::EndOfSeqFlow);
+    if (entry->type == Token::FLOW_ENTRY)
+      throw ParserException(entry->mark, ErrorMsg::EndOfSeqFlow);
 
     HandleNode(handler);
 
-    if (scanner.empty())
-      throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
+    const Token* const token = scanner.next();
+    if (!token) throw ParserException(scanner.mark(), ErrorMsg::EndOfSeqFlow);
 
-    const Token& token = scanner.peek();
-    comma = token.type == Token::FLOW_ENTRY;
+    comma = token->type == Token::FLOW_ENTRY;
     if (comma)
-      scanner.pop();
-    else if (token.type != Token::FLOW_SEQ_END)
-      throw ParserException(token.mark, ErrorMsg::EndOfSeqFlow);
+      scanner.drop();
+    else if (token->type != Token::FLOW_SEQ_END)
+      throw ParserException(token->mark, ErrorMsg::EndOfSeqFlow);
   }
 }
 
@@ -459,24 +456,23 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
   PushCollection(CollectionType::BlockMap, scanner.peek().mark);
   scanner.pop();
 
-  while (!scanner.empty()) {
-    const Token& token = scanner.peek();
-    const Token::TYPE type = token.type;
-    const Mark mark = token.mark;
+  while (const Token* const token = scanner.next()) {
+    const Token::TYPE type = token->type;
+    const Mark mark = token->mark;
 
     if (type == Token::BLOCK_MAP_END) {
-      scanner.pop();
+      scanner.drop();
       PopCollection();
       return;
     }
 
     if (type == Token::KEY) {
-      scanner.pop();
+      scanner.drop();
       // An explicit key's content on a later line must be indented more
       // than the map, as a value's must: "?\na" is a second key without
       // its ':'. (An implicit key starts where its KEY token does.)
-      if (!scanner.empty() && scanner.peek().mark.pos != mark.pos)
-        propertyMinColumn = column + 1;
+      const Token* const key = scanner.next();
+      if (key && key->mark.pos != mark.pos) propertyMinColumn = column + 1;
       HandleNode(handler);
     } else if (type == Token::VALUE) {
       handler.OnNull(mark, NoAnchor);
@@ -484,18 +480,21 @@ void SingleDocParser::HandleBlockMap(EventHandler& handler) {
       throw ParserException(mark, ErrorMsg::EndOfMap);
     }
 
-    if (!scanner.empty() && scanner.peek().type == Token::VALUE) {
-      const Mark::value_type valueLine = scanner.peek().mark.line;
-      scanner.pop();
+    const Token* const value = scanner.next();
+    if (value && value->type == Token::VALUE) {
+      const Mark::value_type valueLine = value->mark.line;
+      scanner.drop();
       // The value of an empty implicit key (": a: b", ": - a") is no
       // compact collection, as an explicit key's value may be: a block
       // collection starts on a line of its own, as after "k:".
-      if (type == Token::VALUE && !scanner.empty() &&
-          scanner.peek().mark.line == valueLine) {
-        if (scanner.peek().type == Token::BLOCK_MAP_START)
-          throw ParserException(scanner.peek().mark, ErrorMsg::MapValue);
-        if (scanner.peek().type == Token::BLOCK_SEQ_START)
-          throw ParserException(scanner.peek().mark, ErrorMsg::BlockEntry);
+      if (type == Token::VALUE) {
+        const Token* const after = scanner.next();
+        if (after && after->mark.line == valueLine) {
+          if (after->type == Token::BLOCK_MAP_START)
+            throw ParserException(after->mark, ErrorMsg::MapValue);
+          if (after->type == Token::BLOCK_SEQ_START)
+            throw ParserException(after->mark, ErrorMsg::BlockEntry);
+        }
       }
       propertyMinColumn = column + 1;
       HandleNode(handler);
@@ -513,16 +512,16 @@ void SingleDocParser::HandleFlowMap(EventHandler& handler) {
   scanner.pop();
 
   bool comma = false;  // as in a flow sequence
-  while (!scanner.empty()) {
-    const Mark mark = scanner.peek().mark;
-    const Token::TYPE type = scanner.peek().type;
+  while (const Token* const entry = scanner.next()) {
+    const Mark mark = entry->mark;
+    const Token::TYPE type = entry->type;
 
     if (type == Token::KEY) {
-      scanner.pop();
+      scanner.drop();
       HandleNode(handler);
     } else if (type == Token::FLOW_MAP_END) {
       if (marks) TellFlowEnd(handler, openLine, comma);
-      scanner.pop();
+      scanner.drop();
       PopCollection();
       return;
     } else if (type == Token::FLOW_ENTRY) {

@@ -59,7 +59,8 @@ class TREELOOM_API SingleDocParser {
   // limit HandleNode took for its properties.
   void HandleGeneralNode(EventHandler& handler, Mark::value_type minColumn);
   // The plain scalar at the front; `tag` is null for a scalar without one.
-  void HandlePlainScalar(EventHandler& handler, const Mark& mark,
+  /// `token` is the plain scalar's, at the front of the scanner's queue.
+  void HandlePlainScalar(EventHandler& handler, Token& token, const Mark& mark,
                          const std::string* tag, AnchorId anchor);
   void HandleTaggedNode(EventHandler& handler, const Mark& mark,
                         const std::string& tag, AnchorId anchor);

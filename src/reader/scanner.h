@@ -54,6 +54,16 @@ class TREELOOM_API Scanner {
     if (!FrontIsReady()) EnsureTokensInQueue();
     return tokens.front();
   }
+  /// empty() and peek() in one: the front token, or null when none is
+  /// left.
+  Token* next() {
+    if (!FrontIsReady()) EnsureTokensInQueue();
+    return tokens.empty() ? nullptr : &tokens.front();
+  }
+  /// pop() of the token that peek() or next() has just given: a token
+  /// ready at the front stays there, whatever is scanned after it, so it
+  /// needs no second look.
+  void drop() { tokens.pop_front(); }
   /// The stream's current position.
   Mark mark() const;
 
