@@ -55,7 +55,7 @@ class TokenQueue {
       spare.push_back(std::move(chunks.back()));
       chunks.pop_back();
       if (chunks.empty()) {
-        head = tail = backEnd = nullptr;
+        head = tail = backEnd = frontEnd = nullptr;
       } else {
         backEnd = Begin(*chunks.back()) + ChunkTokens;
         tail = backEnd;
@@ -71,12 +71,13 @@ class TokenQueue {
       // Empty, which a parser taking each token as it comes leaves the
       // queue most of the time: the one chunk stays and fills again from
       // its start.
-      head = tail = Begin(*chunks.back());
-    } else if (head == Begin(*chunks.front()) + ChunkTokens) {
+      head = tail = backEnd - ChunkTokens;
+    } else if (head == frontEnd) {
       // The front chunk is drained: keep it for reuse.
       spare.push_back(std::move(chunks.front()));
       chunks.pop_front();
       head = Begin(*chunks.front());
+      frontEnd = head + ChunkTokens;
     }
   }
 
@@ -100,7 +101,10 @@ class TokenQueue {
     }
     tail = Begin(*chunks.back());
     backEnd = tail + ChunkTokens;
-    if (count == 0) head = tail;
+    if (count == 0) {
+      head = tail;
+      frontEnd = backEnd;
+    }
   }
 
   std::deque<std::unique_ptr<Chunk>> chunks;
@@ -108,6 +112,7 @@ class TokenQueue {
   Token* head = nullptr;     // the front token, in the first chunk
   Token* tail = nullptr;     // one past the back token, in the last chunk
   Token* backEnd = nullptr;  // the end of the last chunk
+  Token* frontEnd = nullptr;  // the end of the first chunk
   std::size_t count = 0;
 };
 
