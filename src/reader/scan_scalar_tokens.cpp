@@ -88,7 +88,7 @@ void Scanner::ScanPlainScalar() {
 
   InsertPotentialSimpleKey();
   const Mark mark = input.CurrentMark();
-  if (FindOneLinePlain(input, line)) {
+  if (FindOneLinePlain(input, line) || FindOneLinePlainFurther(line)) {
     // The token's text is made from the bytes in sight, at its size, with
     // no string to grow; they are consumed only then.
     tokens.emplace_back(Token::SCALAR, mark, input._Front(), line.length);
@@ -107,6 +107,17 @@ void Scanner::ScanPlainScalar() {
   // else is queued meanwhile, so it lands where it would have anyway.
   Token& token = tokens.emplace_back(Token::SCALAR, mark);
   ScanPlainScalarLines(token, line);
+}
+
+// A one-line scalar that runs past the bytes decoded so far, as one in
+// every few hundred does at the end of a read, is looked for again once
+// more is decoded: the general reader would cost more than the reading.
+// The look-ahead changes nothing that is read, only how much is in sight.
+__attribute__((noinline)) bool Scanner::FindOneLinePlainFurther(
+    OneLinePlain& line) {
+  if (input._Buffered() >= OneLineLookAhead || !input) return false;
+  input.EnsureLookAhead(OneLineLookAhead);
+  return FindOneLinePlain(input, line);
 }
 
 // The general reader's way, for the plain scalars that ScanOneLinePlain

@@ -244,6 +244,11 @@ class TREELOOM_API Scanner {
   void ScanTag();
   void ScanPlainScalar();
   // Takes a reader type of its own, so it stays inside the library.
+  __attribute__((visibility("hidden"))) bool FindOneLinePlainFurther(
+      OneLinePlain& line);
+  // How far FindOneLinePlainFurther reads ahead: more than nearly any
+  // line, and less than the decoded text a read gives.
+  static constexpr std::size_t OneLineLookAhead = 512;
   __attribute__((visibility("hidden"))) void ScanPlainScalarLines(
       Token& token, const OneLinePlain& line);
   void ScanQuotedScalar();
