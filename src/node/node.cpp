@@ -24,7 +24,7 @@ namespace detail {
 // each node's dependents in address order, depth first.
 void node::mark_undefined_defined() {
   if (!waited()) {
-    ref()->mark_defined();
+    data()->mark_defined();
     return;
   }
   std::vector<node*> pending{this};
@@ -32,7 +32,7 @@ void node::mark_undefined_defined() {
     node* current = pending.back();
     pending.pop_back();
     if (current->defined()) continue;
-    current->ref()->mark_defined();
+    current->data()->mark_defined();
     if (!current->waited()) continue;
     const std::vector<node*> waiting = current->take_dependents();
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
@@ -45,24 +45,24 @@ void node::mark_undefined_defined() {
 void node::set_data(const node& other) {
   note_shared();
   other.note_shared();
-  if (ref()->data->is_key()) {
+  if (data()->is_key()) {
     note_key_change();
-    other.ref()->data->mark_as_key();
+    other.data()->mark_as_key();
   }
   const bool wasDefined = defined();
-  ref()->set_data(*other.ref());
+  owner()->set_identity_data(other.data());
   if (!wasDefined && defined()) release_dependents();
 }
 
 void node::set_ref(const node& other) {
   note_shared();
   other.note_shared();
-  if (ref()->data->is_key()) {
+  if (data()->is_key()) {
     note_key_change();
-    other.ref()->data->mark_as_key();
+    other.data()->mark_as_key();
   }
   const bool wasDefined = defined();
-  set_ref_word(other.ref());
+  word = reinterpret_cast<std::uintptr_t>(other.owner()) | (word & Tags);
   if (!wasDefined && defined()) release_dependents();
 }
 
@@ -75,48 +75,48 @@ void node::release_dependents() {
 
 void node::set_type(NodeType::value type) {
   if (type != NodeType::Undefined) mark_defined();
-  ref()->set_type(type);
+  data()->set_type(type);
 }
 
 void node::set_tag(const std::string& tag) {
   mark_defined();
-  ref()->set_tag(tag);
+  data()->set_tag(tag);
 }
 
 void node::set_null() {
   mark_defined();
-  ref()->set_null();
+  data()->set_null();
 }
 
 void node::set_scalar(const std::string& scalar) {
   mark_defined();
-  ref()->set_scalar(scalar);
+  data()->set_scalar(scalar);
 }
 
 void node::set_style(EmitterStyle::value style) {
   mark_defined();
-  ref()->set_style(style);
+  data()->set_style(style);
 }
 
 void node::push_back(node& n, const shared_memory_holder& mem) {
-  ref()->push_back(n, mem);
+  data()->push_back(n, mem);
   n.link_dependent(*this);
 }
 
 void node::insert(node& key, node& value, const shared_memory_holder& mem) {
-  ref()->insert(key, value, mem);
+  data()->insert(key, value, mem);
   key.link_dependent(*this);
   value.link_dependent(*this);
 }
 
 void node::adopt_entries(node* const* entries, std::size_t count) {
-  ref()->data->append_entries(entries, count);
+  data()->append_entries(entries, count);
   for (std::size_t i = 0; i < count; ++i) entries[i]->link_dependent(*this);
 }
 
 void node::adopt_pairs(node* const* sides, std::size_t count,
                        const shared_memory_holder& mem) {
-  ref()->data->append_pairs(sides, count, mem);
+  data()->append_pairs(sides, count, mem);
   for (std::size_t i = 0; i < 2 * count; ++i) sides[i]->link_dependent(*this);
 }
 
@@ -124,13 +124,13 @@ void node::adopt_pairs(node* const* sides, std::size_t count,
 // already, and linking it would define the map by the mere lookup. The
 // map becomes defined when the value does, as its pair starts to count.
 node& node::get(node& key, const shared_memory_holder& mem) {
-  node& value = ref()->get(key, mem);
+  node& value = data()->get(key, mem);
   value.link_dependent(*this);
   return value;
 }
 
 node& node::add_pair(node& key, const shared_memory_holder& mem) {
-  node& value = ref()->data->add_pair(key, mem);
+  node& value = data()->add_pair(key, mem);
   value.link_dependent(*this);
   return value;
 }
@@ -146,11 +146,14 @@ namespace {
 // block. Runs double in size as a pool grows, from one cell up to the
 // largest run, so a small graph takes little room and a large one few
 // allocations.
-constexpr unsigned FirstRunLog = 7;     // 128 bytes
+constexpr unsigned FirstRunLog = 7;     // 128 bytes: one cell
 constexpr unsigned LargestRunLog = 16;  // 64 KiB
-constexpr std::size_t RunHeader = sizeof(node_block*);
-// Left free at the end of a run, for the allocator's own header of the
-// next allocation.
+// The block's address, padded to a cell, so that every cell is aligned to
+// a cache line.
+constexpr std::size_t RunHeader = sizeof(node_cell);
+// Left free at the end of a run of the largest size, so that a store of
+// them asks for a little less than a power of two bytes: room for the
+// allocator's own header without a page more.
 constexpr std::size_t RunSlack = 32;
 // The runs of the largest size are taken from allocations of this many at
 // once: an allocation aligned to a run's size leaves room before it that
@@ -196,31 +199,32 @@ class node_block {
         capacity(Capacity(log)),
         run(runs ? runs->take()
                   : static_cast<char*>(::operator new(
-                        RunHeader + capacity * sizeof(cell),
+                        RunHeader + capacity * sizeof(node_cell),
                         std::align_val_t{RunBytes(log)}))),
-        cells(reinterpret_cast<cell*>(run + RunHeader)) {
+        cells(reinterpret_cast<node_cell*>(run + RunHeader)) {
     node_block* self = this;
     std::memcpy(run, &self, sizeof self);
   }
   node_block(const node_block&) = delete;
   node_block& operator=(const node_block&) = delete;
   ~node_block() {
-    for (std::size_t i = used; i > 0; --i) cells[i - 1].~cell();
+    for (std::size_t i = used; i > 0; --i) cells[i - 1].~node_cell();
     if (!runs) ::operator delete(run, std::align_val_t{RunBytes(alignLog)});
   }
 
   /// The most nodes that a run of the `log`-th power of two bytes holds.
   static constexpr std::size_t Capacity(unsigned log) {
-    return (RunBytes(log) - RunSlack - RunHeader) / sizeof(cell);
+    return (RunBytes(log) - RunHeader - (log == LargestRunLog ? RunSlack : 0)) /
+           sizeof(node_cell);
   }
   /// The bytes of a run that its cells use, from its header on.
   static constexpr std::size_t UsedBytes(unsigned log) {
-    return RunHeader + Capacity(log) * sizeof(cell);
+    return RunHeader + Capacity(log) * sizeof(node_cell);
   }
 
   /// The block holding `n`.
   static node_block* of(const node* n) {
-    const cell* c = reinterpret_cast<const cell*>(n);
+    const node_cell* c = reinterpret_cast<const node_cell*>(n);
     const std::uintptr_t mask =
         (std::uintptr_t{1} << c->data.cell_alignment_log()) - 1;
     node_block* block = nullptr;
@@ -240,13 +244,13 @@ class node_block {
   }
 
   node_span span() const {
-    return {reinterpret_cast<const char*>(&cells[0].ref), sizeof(cell), used,
-            shared};
+    return {reinterpret_cast<const char*>(&cells[0].vertex), sizeof(node_cell),
+            used, shared};
   }
   void mark_shared() { shared = true; }
 
   node& create() {
-    cell* c = new (cells + used) cell(alignLog);
+    node_cell* c = new (cells + used) node_cell(alignLog);
     ++used;
     return c->vertex;
   }
@@ -288,6 +292,14 @@ class node_block {
     notes->store[slot - 1] = node_notes();
     notes->unused.push_back(slot);
     slot = 0;
+  }
+
+  // The payload that the identity a cell of this block began reads
+  // instead of the cell's own, for those given one by node::set_data.
+  node_data* moved_data(const node* n) const { return moved[index_of(n)]; }
+  void move_data(const node* n, node_data* to) {
+    if (!moved) moved = std::make_unique<node_data*[]>(capacity);
+    moved[index_of(n)] = to;
   }
 
   // The nodes waiting for a node of this block, for the few nodes that
@@ -342,18 +354,6 @@ class node_block {
   }
 
  private:
-  // The handle comes first and the payload's flags follow the identity, so
-  // that the first cache line of a cell answers what a walk asks of every
-  // node (its identity, whether it is defined, its kind); replays fetch
-  // cells ahead of their turn from the handle's address on.
-  struct cell {
-    explicit cell(unsigned alignLog)
-        : vertex(&ref), ref(&data), data(alignLog) {}
-    node vertex;
-    node_ref ref;
-    node_data data;
-  };
-
   using waiting_table = std::unordered_map<const node*, std::vector<node*>>;
 
   // A node is the first member of its cell.
@@ -361,7 +361,7 @@ class node_block {
     return static_cast<std::uint32_t>(
         (reinterpret_cast<const char*>(n) -
          reinterpret_cast<const char*>(cells)) /
-        sizeof(cell));
+        sizeof(node_cell));
   }
 
   // The notes of the block's nodes: a slot per cell, and the notes
@@ -375,6 +375,7 @@ class node_block {
   };
   std::unique_ptr<notes_table> notes;
   std::unique_ptr<waiting_table> waiting;
+  std::unique_ptr<node_data*[]> moved;  // by cell; see moved_data
   std::unique_ptr<break_store> breaks;
   std::shared_ptr<run_store> runs;  // null for a run of the block's own
   unsigned alignLog;
@@ -382,7 +383,7 @@ class node_block {
   std::size_t used = 0;
   bool shared = false;
   char* run;  // the run of the cells, from its header on
-  cell* cells;
+  node_cell* cells;
 };
 
 // A slot of the notes of a node names any node of a block in 16 bits.
@@ -394,9 +395,20 @@ static_assert(node_block::UsedBytes(LargestRunLog) + RunSlack <=
 
 node_block* node::home() const { return node_block::of(this); }
 
+node_data* node::moved_data() const { return home()->moved_data(this); }
+
+void node::set_identity_data(node_data* to) {
+  if (to == &reinterpret_cast<node_cell*>(this)->data) {
+    word &= ~MovedBit;
+    return;
+  }
+  home()->move_data(this, to);
+  word |= MovedBit;
+}
+
 void node::note_shared() const {
-  // A node's tags live in the low bits of its node_ref's address.
-  static_assert(alignof(node_ref) > Tags, "node_refs leave room for tags");
+  // A node's tags live in the low bits of the address of a cell.
+  static_assert(alignof(node_cell) > Tags, "cells leave room for tags");
   home()->mark_shared();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1041,6 +1042,65 @@ TEST_F(NodeStorage, SetDataFromADefinedNodeDefinesTheDependents) {
   EXPECT_TRUE(entry.defined());
   EXPECT_TRUE(seq.defined());
   EXPECT_EQ(seq.size(), 1u);
+}
+
+// Identities and payloads shared and given again, in any order, across
+// blocks, against a model: set_ref gives a node another's identity,
+// set_data gives the identity a node has another's payload, and a
+// payload given back to the identity of the cell it lives in counts too.
+TEST(NodeSharing, RefsAndPayloadsFollowTheirModelAcrossBlocks) {
+  memory pool;
+  constexpr std::size_t Count = 3000;  // several blocks, of several sizes
+  std::vector<node*> nodes;
+  for (std::size_t i = 0; i < Count; ++i) {
+    nodes.push_back(&pool.create_node());
+    nodes.back()->set_scalar("p" + std::to_string(i));
+  }
+  // The identity of each node, by the node that began it, and the payload
+  // each identity reads, by the node whose cell holds it.
+  std::vector<std::size_t> identity(Count);
+  std::vector<std::size_t> payload(Count);
+  for (std::size_t i = 0; i < Count; ++i) identity[i] = payload[i] = i;
+
+  // A few nodes from far apart, so that most steps cross blocks.
+  const std::size_t picks[] = {0, 1, 2, 5, 17, 100, 640, 1500, 2047, 2999};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 16) % n);
+  };
+  for (int step = 0; step < 400; ++step) {
+    const std::size_t a = picks[next(10)];
+    const std::size_t b = picks[next(10)];
+    if (next(2) == 0) {
+      nodes[a]->set_ref(*nodes[b]);
+      identity[a] = identity[b];
+    } else {
+      nodes[a]->set_data(*nodes[b]);
+      payload[identity[a]] = payload[identity[b]];
+    }
+    for (std::size_t x : picks) {
+      ASSERT_EQ(nodes[x]->scalar(), "p" + std::to_string(payload[identity[x]]))
+          << "step " << step << ", node " << x;
+      for (std::size_t y : picks)
+        ASSERT_EQ(nodes[x]->is(*nodes[y]), identity[x] == identity[y]);
+    }
+  }
+  // Writing through a node shows through every node reading that payload.
+  for (std::size_t x : picks) {
+    nodes[x]->set_scalar("w" + std::to_string(x));
+    for (std::size_t y : picks) {
+      if (payload[identity[y]] == payload[identity[x]]) {
+        ASSERT_EQ(nodes[y]->scalar(), "w" + std::to_string(x));
+      }
+    }
+  }
+  // The nodes that took part in nothing keep their own.
+  for (std::size_t i = 3; i < Count; i += 97) {
+    if (identity[i] == i && payload[i] == i) {
+      EXPECT_EQ(nodes[i]->scalar(), "p" + std::to_string(i));
+    }
+  }
 }
 
 TEST_F(NodeStorage, AMillionLongChainIsMarkedDefined) {

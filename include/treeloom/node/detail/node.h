@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// node_ref and node: the vertex of a node graph. A node reaches its payload
-// through a node_ref, which nodes may share (then they are the same node:
-// identity is the node_ref); a node also keeps the nodes that become
-// defined when it does.
+// node: the vertex of a node graph. A node reaches its payload through an
+// identity (node_ref), which nodes may share (then they are the same node);
+// a node also keeps the nodes that become defined when it does.
 #ifndef TREELOOM_NODE_DETAIL_NODE_H_
 #define TREELOOM_NODE_DETAIL_NODE_H_
 
@@ -21,65 +20,10 @@
 namespace YAML {
 namespace detail {
 
-/// A shared indirection to a node_data. Every operation forwards to it.
-/// node_refs and node_datas live in the pools of their nodes and are
-/// referred to by plain pointers: a pool outlives everything that points
-/// into it, since graphs merge their pools before they share nodes.
-class TREELOOM_API node_ref {
- public:
-  explicit node_ref(node_data* data_) : data(data_) {}
-
-  /// Shares the payload of `other`.
-  void set_data(const node_ref& other) { data = other.data; }
-
-  bool defined() const { return data->defined(); }
-  Mark mark() const { return data->mark(); }
-  NodeType::value type() const { return data->type(); }
-  const std::string& scalar() const { return data->scalar(); }
-  const std::string& tag() const { return data->tag(); }
-  EmitterStyle::value style() const { return data->style(); }
-  ScalarForm form() const { return data->form(); }
-  unsigned null_spelling() const { return data->null_spelling(); }
-  unsigned layout() const { return data->layout(); }
-  bool loaded() const { return data->loaded(); }
-  void set_loaded(bool l) { data->set_loaded(l); }
-  bool anchor_first() const { return data->anchor_first(); }
-  void set_anchor_first(bool f) { data->set_anchor_first(f); }
-
-  void mark_defined() { data->mark_defined(); }
-  void set_mark(const Mark& mark) { data->set_mark(mark); }
-  void set_type(NodeType::value type) { data->set_type(type); }
-  void set_tag(const std::string& tag) { data->set_tag(tag); }
-  void set_null() { data->set_null(); }
-  void set_scalar(const std::string& scalar) { data->set_scalar(scalar); }
-  void set_style(EmitterStyle::value style) { data->set_style(style); }
-  void set_form(const ScalarForm& form) { data->set_form(form); }
-  void set_null_spelling(unsigned s) { data->set_null_spelling(s); }
-  void set_layout(unsigned l) { data->set_layout(l); }
-
-  std::size_t size() const { return data->size(); }
-  collection_iterator begin() const { return data->begin(); }
-  collection_iterator end() const { return data->end(); }
-
-  void push_back(node& n, const shared_memory_holder& mem) {
-    data->push_back(n, mem);
-  }
-  void insert(node& key, node& value, const shared_memory_holder& mem) {
-    data->insert(key, value, mem);
-  }
-  node* get(node& key, const shared_memory_holder& mem) const {
-    return static_cast<const node_data*>(data)->get(key, mem);
-  }
-  node& get(node& key, const shared_memory_holder& mem) {
-    return data->get(key, mem);
-  }
-  bool remove(node& key, const shared_memory_holder& mem) {
-    return data->remove(key, mem);
-  }
-  bool remove_entry(std::size_t index) { return data->remove_entry(index); }
-
-  node_data* data;
-};
+/// The identity of a node: nodes that share one are the same node. Only
+/// its address is ever used (see node::identity), the address of the cell
+/// whose node first had it.
+class node_ref;
 
 class node_block;
 
@@ -158,23 +102,25 @@ class TREELOOM_API node {
   node(const node&) = delete;
   node& operator=(const node&) = delete;
 
-  /// Two nodes are the same node when they share their node_ref.
-  bool is(const node& other) const { return ref() == other.ref(); }
-  const node_ref* identity() const { return ref(); }
+  /// Two nodes are the same node when they share their identity.
+  bool is(const node& other) const { return owner() == other.owner(); }
+  const node_ref* identity() const {
+    return reinterpret_cast<const node_ref*>(owner());
+  }
 
-  bool defined() const { return ref()->defined(); }
-  Mark mark() const { return ref()->mark(); }
-  NodeType::value type() const { return ref()->type(); }
-  const std::string& scalar() const { return ref()->scalar(); }
-  const std::string& tag() const { return ref()->tag(); }
-  EmitterStyle::value style() const { return ref()->style(); }
-  ScalarForm form() const { return ref()->form(); }
-  unsigned null_spelling() const { return ref()->null_spelling(); }
-  unsigned layout() const { return ref()->layout(); }
-  bool loaded() const { return ref()->loaded(); }
-  void set_loaded(bool l) { ref()->set_loaded(l); }
-  bool anchor_first() const { return ref()->anchor_first(); }
-  void set_anchor_first(bool f) { ref()->set_anchor_first(f); }
+  bool defined() const { return data()->defined(); }
+  Mark mark() const { return data()->mark(); }
+  NodeType::value type() const { return data()->type(); }
+  const std::string& scalar() const { return data()->scalar(); }
+  const std::string& tag() const { return data()->tag(); }
+  EmitterStyle::value style() const { return data()->style(); }
+  ScalarForm form() const { return data()->form(); }
+  unsigned null_spelling() const { return data()->null_spelling(); }
+  unsigned layout() const { return data()->layout(); }
+  bool loaded() const { return data()->loaded(); }
+  void set_loaded(bool l) { data()->set_loaded(l); }
+  bool anchor_first() const { return data()->anchor_first(); }
+  void set_anchor_first(bool f) { data()->set_anchor_first(f); }
 
   /// Marks this node defined and, through them, every dependent.
   void mark_defined() {
@@ -204,7 +150,7 @@ class TREELOOM_API node {
   /// Shares the payload of `other`, marking this node defined if it is.
   void set_data(const node& other);
 
-  void set_mark(const Mark& mark) { ref()->set_mark(mark); }
+  void set_mark(const Mark& mark) { data()->set_mark(mark); }
   /// Any kind but NodeType::Undefined marks the node defined first;
   /// NodeType::Undefined makes only the payload undefined and leaves the
   /// dependents as they are.
@@ -231,16 +177,16 @@ class TREELOOM_API node {
   /// Gives the node the breaks of another, which may live in any block,
   /// for the node's text now.
   void copy_breaks(const scalar_breaks& from);
-  void set_form(const ScalarForm& form) { ref()->set_form(form); }
-  void set_null_spelling(unsigned s) { ref()->set_null_spelling(s); }
-  void set_layout(unsigned l) { ref()->set_layout(l); }
+  void set_form(const ScalarForm& form) { data()->set_form(form); }
+  void set_null_spelling(unsigned s) { data()->set_null_spelling(s); }
+  void set_layout(unsigned l) { data()->set_layout(l); }
 
-  std::size_t size() const { return ref()->size(); }
-  collection_iterator begin() const { return ref()->begin(); }
-  collection_iterator end() const { return ref()->end(); }
+  std::size_t size() const { return data()->size(); }
+  collection_iterator begin() const { return data()->begin(); }
+  collection_iterator end() const { return data()->end(); }
   /// Entries and pairs as stored, defined or not.
-  const node_seq& sequence() const { return ref()->data->sequence(); }
-  const node_map& map() const { return ref()->data->map(); }
+  const node_seq& sequence() const { return data()->sequence(); }
+  const node_map& map() const { return data()->map(); }
 
   void push_back(node& n, const shared_memory_holder& mem);
   void insert(node& key, node& value, const shared_memory_holder& mem);
@@ -252,54 +198,54 @@ class TREELOOM_API node {
                    const shared_memory_holder& mem);
   /// set_scalar and set_tag at once, for a new node.
   void init_scalar(const std::string& value, const std::string& tag) {
-    if (waited() || ref()->data->is_key()) {
+    if (waited() || data()->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    ref()->data->init_scalar(value, tag);
+    data()->init_scalar(value, tag);
   }
   /// The same, taking the text rather than copying it.
   void init_scalar(std::string&& value, const std::string& tag) {
-    if (waited() || ref()->data->is_key()) {
+    if (waited() || data()->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    ref()->data->init_scalar(std::move(value), tag);
+    data()->init_scalar(std::move(value), tag);
   }
   node* get(node& key, const shared_memory_holder& mem) const {
-    return static_cast<const node_ref*>(ref())->get(key, mem);
+    return static_cast<const node_data*>(data())->get(key, mem);
   }
   /// The changing lookup. The value is linked to this node, so that
   /// defining it defines the map; the key is not, so that a lookup alone
   /// leaves an undefined map undefined.
   node& get(node& key, const shared_memory_holder& mem);
   bool remove(node& key, const shared_memory_holder& mem) {
-    return ref()->remove(key, mem);
+    return data()->remove(key, mem);
   }
-  bool remove_entry(std::size_t index) { return ref()->remove_entry(index); }
+  bool remove_entry(std::size_t index) { return data()->remove_entry(index); }
   /// See node_data::find_pair.
   std::size_t find_pair(const node& key) const {
-    return ref()->data->find_pair(key);
+    return data()->find_pair(key);
   }
   std::size_t find_stored_pair(const node& key) const {
-    return ref()->data->find_stored_pair(key);
+    return data()->find_stored_pair(key);
   }
   std::size_t find_text(const std::string& text) const {
-    return ref()->data->find_text(text);
+    return data()->find_text(text);
   }
   std::size_t find_stored_text(const std::string& text) const {
-    return ref()->data->find_stored_text(text);
+    return data()->find_stored_text(text);
   }
-  void drop_stale_index() { ref()->data->drop_stale_index(); }
+  void drop_stale_index() { data()->drop_stale_index(); }
   /// The changing lookup for a key known to be missing: no scan. The value
   /// is linked as by get.
   node& add_pair(node& key, const shared_memory_holder& mem);
   /// The payload the node reads through now.
-  const node_data* payload() const { return ref()->data; }
+  const node_data* payload() const { return data(); }
   /// Marks the payload as a map key's (see node_data::mark_as_key).
-  void mark_as_key() { ref()->data->mark_as_key(); }
+  void mark_as_key() { data()->mark_as_key(); }
 
  private:
   void mark_undefined_defined();
@@ -308,31 +254,63 @@ class TREELOOM_API node {
   void note_shared() const;
 
   friend class node_block;
-  explicit node(node_ref* ref_)
-      : word(reinterpret_cast<std::uintptr_t>(ref_)) {}
+  friend struct node_cell;
+  node() : word(reinterpret_cast<std::uintptr_t>(this)) {}
 
   // The low bits of `word`: the count of links (0, 1, or 2 for two or
-  // more), and whether some node waits for this one.
+  // more), whether some node waits for this one, and whether the identity
+  // that this cell began (whichever nodes share it now) reads a payload
+  // other than the cell's own, which the cell's block then keeps.
   static constexpr std::uintptr_t LinkBits = 3;
   static constexpr std::uintptr_t WaitedBit = 4;
-  static constexpr std::uintptr_t Tags = LinkBits | WaitedBit;
+  static constexpr std::uintptr_t MovedBit = 8;
+  static constexpr std::uintptr_t Tags = 63;
 
-  node_ref* ref() const { return reinterpret_cast<node_ref*>(word & ~Tags); }
-  void set_ref_word(node_ref* r) {
-    word = reinterpret_cast<std::uintptr_t>(r) | (word & Tags);
-  }
+  /// The payload the node reads through.
+  node_data* data() const;
+  /// The node whose cell began this node's identity.
+  node* owner() const { return reinterpret_cast<node*>(word & ~Tags); }
+  /// The payload of the identity this node's cell began.
+  node_data* own_identity_data() const;
+  node_data* moved_data() const;
+  /// Makes the identity this node's cell began read `to`.
+  void set_identity_data(node_data* to);
   /// The block the node lives in, found from the node's address.
   node_block* home() const;
   bool waited() const { return (word & WaitedBit) != 0; }
   /// The nodes waiting for this one, taken from its block's table.
   std::vector<node*> take_dependents();
 
-  // The node_ref, with the tags above in its low bits: a node is one word,
-  // and nearly every node of a loaded document is nothing more. The nodes
-  // waiting for it, which none of a loaded document has, live in a table
-  // of its block.
+  // The cell whose node began the identity this node has (at first its
+  // own), with the tags above in its low bits: a node is one word, and
+  // nearly every node of a loaded document is nothing more. The nodes
+  // waiting for it, which none of a loaded document has, and payloads
+  // given by set_data live in tables of its block.
   std::uintptr_t word;
 };
+
+/// Where a node lives: the node and the payload it starts with, in one
+/// cache line, which so answers what a walk asks of every node (its
+/// identity, whether it is defined, its kind, its text); replays fetch
+/// cells ahead of their turn from the node's address on. The cell's
+/// address is the identity its node begins with. Made by its block alone.
+struct alignas(64) node_cell {
+  node vertex;
+  node_data data;
+
+ private:
+  friend class node_block;
+  explicit node_cell(unsigned alignLog) : data(alignLog) {}
+};
+static_assert(sizeof(node_cell) == 64, "a node's cell is one cache line");
+
+inline node_data* node::own_identity_data() const {
+  return (word & MovedBit) == 0
+             ? &reinterpret_cast<node_cell*>(const_cast<node*>(this))->data
+             : moved_data();
+}
+
+inline node_data* node::data() const { return owner()->own_identity_data(); }
 
 }  // namespace detail
 }  // namespace YAML
