@@ -1027,7 +1027,7 @@ void LayoutWriter::WriteFlow(const node& n) {
   const bool seq = n.type() == NodeType::Sequence;
   const std::size_t bracket = out.col();
   out.write(seq ? "[" : "{", 1);
-  const detail::node_notes* notes = n.notes();
+  const detail::node_notes* notes = NotesOf(n);
   const detail::flow_marks* marks = notes ? notes->flow.get() : nullptr;
   const Mark::value_type outerLine = flowLine;
   const std::size_t outerBreak = flowBreakColumn;
