@@ -607,15 +607,20 @@ bool LayoutWriter::Write(const Node& n) {
 
 // Only a block where a node gained a second holder (or shares another
 // node's identity or payload) can give a node reached twice, or a cycle,
-// which passes through the start node or through such a node.
-bool LayoutWriter::MayReachTwice(const Node& n) {
-  if (n.target->linked()) return true;
-  if (!n.holder) return false;
+// which passes through the start node or through such a node. The same
+// look at the blocks tells whether any of them holds notes.
+bool LayoutWriter::MayReachTwice(const Node& n, bool& noted) {
+  noted = true;
+  if (!n.holder) return n.target->linked();
   std::vector<detail::node_span> blocks;
   n.holder->spans(blocks);
-  for (const detail::node_span& block : blocks)
-    if (block.shared) return true;
-  return false;
+  bool shared = n.target->linked();
+  noted = false;
+  for (const detail::node_span& block : blocks) {
+    shared = shared || block.shared;
+    noted = noted || block.noted;
+  }
+  return shared;
 }
 
 // Counts the references to each node, to know which need an anchor, and
@@ -625,7 +630,7 @@ bool LayoutWriter::MayReachTwice(const Node& n) {
 // some collection or block scalar records none of its own.
 bool LayoutWriter::Survey(const Node& top) {
   document = top.target;
-  if (!MayReachTwice(top)) {
+  if (!MayReachTwice(top, anyNotes)) {
     depthLimit = MaxDepth;
     return true;
   }
@@ -712,6 +717,7 @@ bool LayoutWriter::Enter(const node& collection) {
 }
 
 const detail::node_notes* LayoutWriter::NotesOf(const node& n) const {
+  if (!anyNotes) return nullptr;
   if (&n != notesNode) {
     notesNode = &n;
     notesFound = n.notes();
@@ -1090,6 +1096,7 @@ void LayoutWriter::WriteFlow(const node& n) {
         ostream_wrapper probe;
         LayoutWriter keyWriter(probe);
         keyWriter.refs = refs;
+        keyWriter.anyNotes = anyNotes;
         keyWriter.names = names;
         keyWriter.usedNames = usedNames;
         keyWriter.nextAnchor = nextAnchor;

@@ -54,8 +54,9 @@ class LayoutWriter {
 
  private:
   /// True when some node of the graph may be reached twice (shared, or on
-  /// a cycle), so that the references to each must be counted.
-  static bool MayReachTwice(const Node& node);
+  /// a cycle), so that the references to each must be counted; `noted`
+  /// is set to whether some node of its pool may have notes.
+  static bool MayReachTwice(const Node& node, bool& noted);
   bool Survey(const Node& top);
   /// Walks the graph from the root, counting references if `counting`
   /// (false past the depth limit then), and finds the layout; a walk that
@@ -249,6 +250,9 @@ class LayoutWriter {
   std::size_t wrapBase = 0;
   bool wrapStepped = false;
   std::size_t WrapColumn();
+  // False when no block of the graph's pool holds notes: no node is then
+  // asked for its own.
+  bool anyNotes = true;
   mutable const detail::node* notesNode = nullptr;
   mutable const detail::node_notes* notesFound = nullptr;
 };

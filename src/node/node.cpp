@@ -245,7 +245,7 @@ class node_block {
 
   node_span span() const {
     return {reinterpret_cast<const char*>(&cells[0].vertex), sizeof(node_cell),
-            used, shared};
+            used, shared, notes != nullptr};
   }
   void mark_shared() { shared = true; }
 

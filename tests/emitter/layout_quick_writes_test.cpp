@@ -186,3 +186,50 @@ TEST(KeptLayoutQuickWrites, WriteWhatTheFullStepsWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graph whose pool holds no notes at all is written without asking any
+// node for them; a pool of many blocks, notes in any one of them, notes
+// set in code after the load, and notes of a graph joined to another must
+// each still be found.
+std::string Entries(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += "- entry " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(KeptLayoutNotes, AreFoundWhereverThePoolHoldsThem) {
+  // Thousands of nodes lie in several blocks; the comment and the anchor
+  // name belong to nodes of the last.
+  // Failures show the ends of the texts, where the notes are.
+  const auto ends = [](const std::string& text) {
+    return text.substr(0, 40) + " ... " + text.substr(text.size() - 40);
+  };
+  const std::string late = Entries(3000) + "# near the end\n- &named last\n";
+  const std::string lateDump = YAML::Dump(YAML::Load(late));
+  EXPECT_TRUE(lateDump == late) << ends(lateDump);
+  const std::string early = "# at the start\n" + Entries(3000);
+  const std::string earlyDump = YAML::Dump(YAML::Load(early));
+  EXPECT_TRUE(earlyDump == early) << ends(earlyDump);
+
+  // Set in code on a graph that was loaded without any.
+  YAML::Node plain = YAML::Load(Entries(3000));
+  YAML::NodeComments comments;
+  comments.before = {"# set in code"};
+  plain[2999].SetComments(comments);
+  const std::string dumped = YAML::Dump(plain);
+  EXPECT_NE(dumped.find("# set in code\n- entry 2999\n"), std::string::npos)
+      << ends(dumped);
+
+  // A graph without notes that takes in a node of one with them.
+  YAML::Node target = YAML::Load("a: 1\nb: 2\n");
+  const YAML::Node source = YAML::Load("k: v  # kept\n");
+  target["c"] = source;
+  const std::string joined = YAML::Dump(target);
+  EXPECT_NE(joined.find("k: v"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("# kept\n"), std::string::npos) << joined;
+}
+
+}  // namespace

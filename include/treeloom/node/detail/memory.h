@@ -35,6 +35,7 @@ struct node_span {
   std::size_t stride;
   std::size_t count;
   bool shared;  ///< some node of the block may be reached twice
+  bool noted;   ///< some node of the block may have notes
 };
 
 class TREELOOM_API memory {
