@@ -33,12 +33,18 @@ class TREELOOM_API ostream_wrapper {
   ~ostream_wrapper();
 
   void write(const std::string& s) { write(s.data(), s.size()); }
+  // Always inlined: a compiler left to choose may keep a copy for a
+  // constant argument out of line, a call for every indicator written.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   void write(const char* p, std::size_t n) {
     // A short write, which most of an emitter's are (an indicator, a
     // blank, a line break, an indentation, a short scalar), goes in place
     // while the buffer has room, without a call; written from a constant,
-    // it folds to a few stores.
-    if (!stream && n <= ShortWrite && position + n + 1 <= buffer.size()) {
+    // it folds to a few stores. In stream mode the buffer stays empty, so
+    // that the test of its room sends every write to the stream.
+    if (n <= ShortWrite && position + n + 1 <= buffer.size()) {
       WriteShort(p, n);
       return;
     }
@@ -49,7 +55,7 @@ class TREELOOM_API ostream_wrapper {
   /// without looking at the bytes: the line breaks and indentation that
   /// make up much of a writer's output.
   void newline() {
-    if (!stream && position + 2 <= buffer.size()) {
+    if (position + 2 <= buffer.size()) {
       buffer[position++] = '\n';
       ++line;
       column = 0;
@@ -59,7 +65,7 @@ class TREELOOM_API ostream_wrapper {
     WriteOut("\n", 1);
   }
   void blanks(std::size_t n) {
-    if (!stream && n <= ShortWrite && position + n + 1 <= buffer.size()) {
+    if (n <= ShortWrite && position + n + 1 <= buffer.size()) {
       WriteShortBlanks(n);
       return;
     }
@@ -181,7 +187,8 @@ class TREELOOM_API ostream_wrapper {
   void WriteLong(const char* p, std::size_t n);
 
   // In buffer mode `buffer` is always longer than the text, and everything
-  // past the text is NUL, so str() needs no terminator written.
+  // past the text is NUL, so str() needs no terminator written; in stream
+  // mode it is empty.
   std::string buffer;
   std::ostream* stream;
   std::size_t position = 0;

@@ -238,6 +238,25 @@ TEST(OstreamWrapper, StreamModeHandsEverythingToTheStream) {
   ExpectPosition(out, {4, 1, 1, false});
 }
 
+// The short writes, line breaks and blanks that go in place in buffer mode
+// reach the stream in stream mode, a reserve asked for or not.
+TEST(OstreamWrapper, StreamModeTakesNoShortWriteInPlace) {
+  for (const bool reserved : {false, true}) {
+    SCOPED_TRACE(reserved ? "reserved" : "not reserved");
+    std::ostringstream sink;
+    YAML::ostream_wrapper out(sink);
+    if (reserved) out.reserve(64);
+    out.write("k:", 2);
+    out.blanks(3);
+    out.write("v", 1);
+    out.newline();
+    out.write("- x\n", 4);
+    EXPECT_EQ(out.str(), nullptr);
+    EXPECT_EQ(sink.str(), "k:   v\n- x\n");
+    ExpectPosition(out, {11, 2, 0, false});
+  }
+}
+
 TEST(OstreamWrapper, StreamModeCountsWhatAFailedStreamRefuses) {
   std::ostringstream sink;
   sink.setstate(std::ios::badbit);
