@@ -113,6 +113,9 @@ class TREELOOM_API ostream_wrapper {
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
 #endif
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   void WriteShort(const char* p, std::size_t n) {
     char* const to = &buffer[position];
     position += n;
