@@ -1398,7 +1398,9 @@ void LayoutWriter::WriteBlockSeq(const node& seq, std::size_t col, bool onLine) 
     const bool quickNull = quick && !quickText && IsQuickNull(entry);
     if (!(first && onLine)) {
       if (c) WriteLines(c->before, col);
-      if (!quickText && !quickNull && IsCompact(entry, c))
+      // The lead is the comments before the first entries, which a graph
+      // without notes has none of.
+      if (anyNotes && !quickText && !quickNull && IsCompact(entry, c))
         WriteCompactLead(entry, col);
       Pad(col);
     }

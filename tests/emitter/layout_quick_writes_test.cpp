@@ -223,6 +223,17 @@ TEST(KeptLayoutNotes, AreFoundWhereverThePoolHoldsThem) {
   EXPECT_NE(dumped.find("# set in code\n- entry 2999\n"), std::string::npos)
       << ends(dumped);
 
+  // Comments set in code on the first key of a map written on its "-"
+  // line go before that line.
+  YAML::Node records = YAML::Load("- x: 1\n- y: 2\n  z: 3\n");
+  YAML::NodeComments lead;
+  lead.before = {"# about y"};
+  for (auto pair : records[1]) {
+    pair.first.SetComments(lead);
+    break;
+  }
+  EXPECT_EQ(YAML::Dump(records), "- x: 1\n# about y\n- y: 2\n  z: 3\n");
+
   // A graph without notes that takes in a node of one with them.
   YAML::Node target = YAML::Load("a: 1\nb: 2\n");
   const YAML::Node source = YAML::Load("k: v  # kept\n");
