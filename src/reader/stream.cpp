@@ -366,7 +366,7 @@ void Stream::NormaliseBreaks(std::size_t live) const {
   }
 }
 
-bool Stream::FillPrefetch() const {
+std::size_t Stream::ReadInput(char* out, std::size_t n) const {
   std::streambuf* buf = input_.rdbuf();
   std::streamsize got = 0;
   if (buf) {
@@ -375,20 +375,24 @@ bool Stream::FillPrefetch() const {
     // read marks the input bad and ends it, like a failed input at the
     // start. The caller's exception mask still decides whether that throws.
     try {
-      got = buf->sgetn(reinterpret_cast<char*>(prefetch_.get()),
-                       static_cast<std::streamsize>(PrefetchSize));
+      got = buf->sgetn(out, static_cast<std::streamsize>(n));
     } catch (...) {
       got = 0;
       input_.setstate(std::ios_base::badbit);
     }
   }
-  prefetchSize_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-  prefetchUsed_ = 0;
-  if (prefetchSize_ == 0) {
+  if (got <= 0) {
     input_.setstate(std::ios_base::eofbit);
-    return false;
+    return 0;
   }
-  return true;
+  return static_cast<std::size_t>(got);
+}
+
+bool Stream::FillPrefetch() const {
+  prefetchSize_ = ReadInput(reinterpret_cast<char*>(prefetch_.get()),
+                            PrefetchSize);
+  prefetchUsed_ = 0;
+  return prefetchSize_ != 0;
 }
 
 unsigned char Stream::GetNextByte() const {
@@ -438,8 +442,11 @@ void Stream::StreamInUtf8() const {
     prefetchUsed_ = prefetchSize_;
     return;
   }
-  const unsigned char b = GetNextByte();
-  if (input_.good()) Append(static_cast<char>(b));
+  // Once the bytes read ahead to tell the encoding are used up, UTF-8 is
+  // read straight into the buffer, a block at a time: through the prefetch
+  // buffer each byte would be copied once more, and each block would come
+  // in two steps (its first byte, then the rest), each examined on its own.
+  tail_ += ReadInput(Reserve(PrefetchSize), PrefetchSize);
 }
 
 void Stream::StreamInUtf16() const {

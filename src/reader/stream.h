@@ -153,6 +153,9 @@ class TREELOOM_API Stream {
   void StreamInUtf32() const;
   unsigned char GetNextByte() const;
   bool FillPrefetch() const;
+  // Up to n bytes of the input into `out`: how many came, 0 at its end or
+  // on a read error, which end the input.
+  std::size_t ReadInput(char* out, std::size_t n) const;
 
   // The queue is a sliding window data_[head_, tail_) in one growable
   // buffer: constant-time indexing and front removal, and a whole block of
