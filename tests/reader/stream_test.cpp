@@ -500,6 +500,47 @@ TEST(Stream, ReadErrorEndsTheInputAndMarksItBad) {
   EXPECT_TRUE(in.bad());
 }
 
+// A stream buffer that delivers its bytes, then fails by throwing.
+class FailingAfterBuf : public std::streambuf {
+ public:
+  explicit FailingAfterBuf(const std::string& data) : data_(data) {
+    char* begin = &data_[0];
+    setg(begin, begin, begin + data_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+  std::streamsize xsgetn(char* out, std::streamsize n) override {
+    const std::streamsize k =
+        std::min(n, static_cast<std::streamsize>(egptr() - gptr()));
+    if (k <= 0) throw std::ios_base::failure("read error");
+    std::memcpy(out, gptr(), static_cast<std::size_t>(k));
+    gbump(static_cast<int>(k));
+    return k;
+  }
+
+ private:
+  std::string data_;
+};
+
+// A read that fails after some blocks came ends the input after them, at
+// every length around a block's: the bytes read stay, nothing follows.
+TEST(Stream, ReadErrorAfterSomeBlocksEndsTheInputThere) {
+  for (std::size_t size : {Stream::PrefetchSize - 1, Stream::PrefetchSize,
+                           Stream::PrefetchSize + 1, 3 * Stream::PrefetchSize + 7}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i)
+      text += i % 41 == 40 ? '\n' : static_cast<char>('a' + i % 26);
+    FailingAfterBuf buf(text);
+    std::istream in(&buf);
+    Stream stream(in);
+    EXPECT_EQ(Drain(stream), text);
+    EXPECT_EQ(stream.peek(), Eoi);
+    EXPECT_TRUE(in.bad());
+  }
+}
+
 TEST(Stream, GetAndEatCountBytes) {
   struct Case {
     const char* name;
