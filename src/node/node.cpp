@@ -111,13 +111,26 @@ void node::insert(node& key, node& value, const shared_memory_holder& mem) {
 
 void node::adopt_entries(node* const* entries, std::size_t count) {
   data()->append_entries(entries, count);
-  for (std::size_t i = 0; i < count; ++i) entries[i]->link_dependent(*this);
+  link_each(entries, count);
 }
 
 void node::adopt_pairs(node* const* sides, std::size_t count,
                        const shared_memory_holder& mem) {
   data()->append_pairs(sides, count, mem);
-  for (std::size_t i = 0; i < 2 * count; ++i) sides[i]->link_dependent(*this);
+  link_each(sides, 2 * count);
+}
+
+// link_dependent of each with this node, which is marked defined once for
+// all of them that are: nearly every entry of a loaded collection is.
+void node::link_each(node* const* nodes, std::size_t count) {
+  bool anyDefined = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (nodes[i]->defined())
+      anyDefined = true;
+    else
+      nodes[i]->link_dependent(*this);
+  }
+  if (anyDefined) mark_defined();
 }
 
 // Only the value is linked: the key of a lookup is normally defined

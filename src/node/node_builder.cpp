@@ -231,10 +231,11 @@ void NodeBuilder::SettleRemarks(detail::node& node, bool entry) {
 
 void NodeBuilder::CloseCollection(detail::node& collection) {
   const std::size_t n = columns.size();
-  if (collection.style() != EmitterStyle::Flow && n >= 2 && columns[n - 1] >= 0 &&
+  const bool flow = collection.style() == EmitterStyle::Flow;
+  if (!flow && n >= 2 && columns[n - 1] >= 0 &&
       columns[n - 2] >= 0 && columns[n - 1] >= columns[n - 2])
     collection.set_layout(static_cast<unsigned>(columns[n - 1] - columns[n - 2]) + 1);
-  if (collection.style() == EmitterStyle::Flow) {
+  if (flow) {
     if (flowDepth > 0) --flowDepth;
   } else if (keepComments && parsed && flowDepth == 0) {
     // Each collection that ends holds those that ended just before it:

@@ -198,21 +198,23 @@ class TREELOOM_API node {
                    const shared_memory_holder& mem);
   /// set_scalar and set_tag at once, for a new node.
   void init_scalar(const std::string& value, const std::string& tag) {
-    if (waited() || data()->is_key()) {
+    node_data* d = data();
+    if (waited() || d->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    data()->init_scalar(value, tag);
+    d->init_scalar(value, tag);
   }
   /// The same, taking the text rather than copying it.
   void init_scalar(std::string&& value, const std::string& tag) {
-    if (waited() || data()->is_key()) {
+    node_data* d = data();
+    if (waited() || d->is_key()) {
       set_scalar(value);
       set_tag(tag);
       return;
     }
-    data()->init_scalar(std::move(value), tag);
+    d->init_scalar(std::move(value), tag);
   }
   node* get(node& key, const shared_memory_holder& mem) const {
     return static_cast<const node_data*>(data())->get(key, mem);
@@ -249,6 +251,7 @@ class TREELOOM_API node {
 
  private:
   void mark_undefined_defined();
+  void link_each(node* const* nodes, std::size_t count);
   void release_dependents();
 
   void note_shared() const;
