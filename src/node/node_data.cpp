@@ -149,7 +149,7 @@ void node_data::set_wide_mark(const Mark& mark) {
 
 void node_data::set_other_tag(const std::string& tag) {
   if (tag_kind_ == OwnTag) {
-    *coll_->tag = tag;
+    *coll_->rare->tag = tag;
     return;
   }
   if (tag.empty()) {
@@ -160,7 +160,7 @@ void node_data::set_other_tag(const std::string& tag) {
     tag_kind_ = tag[0] == '?' ? NonSpecificTag : BangTag;
     return;
   }
-  coll().tag = std::make_unique<std::string>(tag);
+  coll().rare_part().tag = std::make_unique<std::string>(tag);
   tag_kind_ = OwnTag;
 }
 
@@ -171,7 +171,7 @@ const std::string& node_data::stored_tag() const {
     case BangTag:
       return BangTagText();
     case OwnTag:
-      return *coll_->tag;
+      return *coll_->rare->tag;
     default:
       return no_tag();
   }
@@ -354,24 +354,24 @@ void node_data::compute_seq_size() const {
 std::size_t node_data::compute_map_size() const {
   if (!coll_) return 0;
   std::size_t undefined = 0;
-  if (coll_->pending)
-    for (const node_pair& pair : coll_->pending->pairs)
+  if (coll_->rare)
+    for (const node_pair& pair : coll_->rare->pairs)
       if (!BothDefined(pair)) ++undefined;
   return coll_->map.size() - undefined;
 }
 
 void node_data::prune_pending_pairs() {
-  if (!coll_ || !coll_->pending ||
-      coll_->pending->pairs.size() < coll_->pending->prune_at)
+  if (!coll_ || !coll_->rare ||
+      coll_->rare->pairs.size() < coll_->rare->prune_at)
     return;
-  auto& pending = coll_->pending->pairs;
+  auto& pending = coll_->rare->pairs;
   for (auto it = pending.begin(); it != pending.end();) {
     if (BothDefined(*it))
       it = pending.erase(it);
     else
       ++it;
   }
-  coll_->pending->prune_at = std::max<std::size_t>(16, 2 * pending.size());
+  coll_->rare->prune_at = std::max<std::size_t>(16, 2 * pending.size());
 }
 
 collection_iterator node_data::begin() const {
@@ -470,8 +470,8 @@ bool node_data::remove(node& key, const shared_memory_holder&) {
     // The pairs after it move up: positions in the index no longer hold.
     drop_index();
     pairs.erase(it);
-    if (!coll_->pending) return true;
-    auto& pending = coll_->pending->pairs;
+    if (!coll_->rare) return true;
+    auto& pending = coll_->rare->pairs;
     for (auto p = pending.begin(); p != pending.end(); ++p) {
       if (p->first == removed.first && p->second == removed.second) {
         pending.erase(p);
@@ -540,7 +540,7 @@ void node_data::insert_map_pair(node& key, node& value) {
       drop_index();
   }
   if (!key.defined() || !value.defined())
-    c.pending_pairs().pairs.emplace_back(&key, &value);
+    c.rare_part().pairs.emplace_back(&key, &value);
 }
 
 void node_data::append_entries(node* const* entries, std::size_t count) {
@@ -572,7 +572,7 @@ void node_data::append_pairs(node* const* sides, std::size_t count,
     c.map.emplace_back(&key, &value);
     key.mark_as_key();
     if (!key.defined() || !value.defined())
-      c.pending_pairs().pairs.emplace_back(&key, &value);
+      c.rare_part().pairs.emplace_back(&key, &value);
   }
   prune_pending_pairs();
 }
@@ -587,7 +587,10 @@ void node_data::reset_map() {
   if (!coll_) return;
   drop_index();
   coll_->map.clear();
-  coll_->pending.reset();
+  if (coll_->rare) {
+    coll_->rare->pairs.clear();
+    coll_->rare->prune_at = 16;
+  }
 }
 
 }  // namespace detail

@@ -483,9 +483,13 @@ class TREELOOM_API node_data {
   // const or not: concurrent readers may race to build it, and the first to
   // publish wins. Only non-const calls replace or drop one, which no reader
   // may overlap.
-  struct pending_list {
-    std::list<node_pair> pairs;
+  // What few collections have: the pending pairs and a tag of their own.
+  // Made for the first, and kept from then on.
+  struct rare_fields {
+    std::list<node_pair> pairs;  // pending
     std::size_t prune_at = 16;
+    // The tag of a payload with a tag of its own.
+    std::unique_ptr<std::string> tag;
   };
   struct collection {
     collection() = default;
@@ -497,16 +501,15 @@ class TREELOOM_API node_data {
     std::atomic<std::size_t> sequence_size{0};
     node_map map;
     // Made for the first pair added with an undefined side, which no map
-    // of a loaded document has.
-    std::unique_ptr<pending_list> pending;
+    // of a loaded document has, or for an own tag. One pointer for both
+    // keeps a collection's fields at 72 bytes, which with the allocator's
+    // header round to a multiple of 16 exactly.
+    std::unique_ptr<rare_fields> rare;
     mutable std::atomic<key_index*> index{nullptr};
 
-    // The tag of a payload with a tag of its own.
-    std::unique_ptr<std::string> tag;
-
-    pending_list& pending_pairs() {
-      if (!pending) pending = std::make_unique<pending_list>();
-      return *pending;
+    rare_fields& rare_part() {
+      if (!rare) rare = std::make_unique<rare_fields>();
+      return *rare;
     }
   };
   /// Drops the pending pairs that became defined, when due.
