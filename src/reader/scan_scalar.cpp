@@ -3,6 +3,8 @@
 #include "reader/scan_scalar.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "treeloom/exceptions.h"
@@ -127,6 +129,26 @@ void CheckContinuationIndent(const Stream& in, const ScanScalarParams& params) {
   throw ParserException(mark, ErrorMsg::UnderIndented);
 }
 
+// True when p[0, indent) are all spaces, of avail >= indent bytes in
+// sight. Most indentations are at most 8 spaces, which one 8-byte test
+// tells where 8 bytes are in sight.
+inline bool IndentedBySpaces(const char* p, std::size_t indent,
+                             std::size_t avail) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (indent <= 8 && avail >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t mask =
+        indent == 8 ? ~std::uint64_t{0}
+                    : (std::uint64_t{1} << (8 * indent)) - 1;
+    return ((word ^ 0x2020202020202020ULL) & mask) == 0;
+  }
+#endif
+  for (std::size_t k = 0; k < indent; ++k)
+    if (p[k] != ' ') return false;
+  return true;
+}
+
 // At a block scalar's line feed: when the next line holds the scalar's
 // whole indentation (params.indent spaces, at least one) and then a byte
 // of content, all in sight, steps over the feed and the indentation and
@@ -137,13 +159,12 @@ inline __attribute__((always_inline)) bool QuickBlockBreak(
   const std::size_t avail = in._Buffered();
   const auto indent = static_cast<std::size_t>(params.indent);
   if (avail < indent + 2 || p[0] != '\n') return false;
-  for (std::size_t k = 1; k <= indent; ++k)
-    if (p[k] != ' ') return false;
+  if (!IndentedBySpaces(p + 1, indent, avail - 1)) return false;
   if (params.runStops->first[static_cast<unsigned char>(p[indent + 1])] !=
       ScalarRunStops::Ordinary)
     return false;
-  in.get();  // the line feed
-  in._SkipInLine(indent);
+  // The byte after the indentation is in sight, so neither step reads on.
+  in._StepOverLineFeedWithinBuffer(indent);
   return true;
 }
 

@@ -96,6 +96,16 @@ class TREELOOM_API Stream {
     if (head_ == tail_) _ReadAheadTo(0);
   }
 
+  /// Steps over the line feed at the front and the `n` bytes after it,
+  /// none of them a line break, where more than n + 1 bytes are buffered:
+  /// the next line's column n, without reading ahead.
+  void _StepOverLineFeedWithinBuffer(std::size_t n) {
+    head_ += n + 1;
+    mark_.pos += static_cast<Mark::value_type>(n + 1);
+    mark_.column = static_cast<Mark::value_type>(n);
+    ++mark_.line;
+  }
+
   /// _SkipInLine for fewer bytes than are buffered, which leaves some to
   /// read without reading ahead: n < _Buffered().
   void _StepWithinBuffer(std::size_t n) {

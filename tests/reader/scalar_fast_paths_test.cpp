@@ -375,6 +375,38 @@ TEST(ScalarFastPaths, LongScalarsDoNotDependOnHowMuchIsBuffered) {
   }
 }
 
+// Block scalars indented by 1 to 12 spaces whose next line is indented by
+// anything from none to more than the scalar, and then holds text, a tab,
+// a '#' or nothing: the line break's quick step, which tests the next
+// line's indentation at once, folds, keeps and ends the scalar exactly as
+// the byte loop does, whatever breaks the indentation and wherever.
+TEST(ScalarFastPaths, BlockScalarIndentationAgreesWithTheByteLoop) {
+  const char* const afters[] = {"yy", "\tq", "#c", "", " zz"};
+  const YAML::ScalarRunStops letters = LettersOnly();
+  const YAML::ScalarRunStops blanks = LettersAndBlanks();
+  for (const YAML::FoldMode fold : {YAML::NoFold, YAML::BlockFold}) {
+    for (int width = 1; width <= 12; ++width) {
+      Kind kind{"block", "k: |", "\n", ScanScalarParams()};
+      kind.params.indent = width;
+      kind.params.autoIndent = false;
+      kind.params.foldMode = fold;
+      kind.params.onTabIndent = YAML::Fail;
+      const std::string indent(static_cast<std::size_t>(width), ' ');
+      for (int spaces = 0; spaces <= width + 2; ++spaces) {
+        for (const char* after : afters) {
+          const std::string text = kind.start + indent + "firstline\n" +
+                                   std::string(static_cast<std::size_t>(spaces), ' ') +
+                                   after + "\n" + indent + "lastline\n";
+          SCOPED_TRACE(treeloom_test::HexBytes(text));
+          const Outcome expected = Scan(kind, text, nullptr);
+          ASSERT_EQ(Scan(kind, text, &letters), expected);
+          ASSERT_EQ(Scan(kind, text, &blanks), expected) << "blanks ordinary";
+        }
+      }
+    }
+  }
+}
+
 // The outcome of reading one escape: its expansion and where the stream
 // stands after it, or the error and its mark.
 std::string EscapeOutcome(YAML::Stream& stream) {
